@@ -1,6 +1,7 @@
 #include "game/level/game_desktop.h"
 #include "game/level/simple_game_creator.h"
 #include "game/level/desktop/contour_pictures.h"
+#include "game/level/desktop/desktop_actions.h"
 #include "game/scene/obj_contours.h"
 
 #include "engine/gui/basic_screen.h"
@@ -71,6 +72,51 @@ bool cursor_visible()
 }
 
 } // namespace
+
+// ---- what the game actions are given ----
+
+struct GameDesktop::ActionsHost : DesktopActionsHost {
+    explicit ActionsHost(GameDesktop& desktop) : d(desktop) {}
+
+    logic::Game& actions_game() override { return *d.m_game; }
+    core::Session* actions_session() const override { return d.m_session; }
+    logic::CampaignProgressData* actions_campaign_data() override { return d.m_creator->campaign_data(); }
+    GameInterface& actions_scene() override { return d; }
+    math::Point2<int> actions_cursor_pos() const override { return d.cursor_pos(); }
+    bool actions_screen_on_top() const override { return d.owner_screen_on_top(); }
+    bool actions_level_started() const override { return d.m_level_started; }
+    float actions_level_start_time() const override { return d.m_level_start_time; }
+    void send_to_subscribers(const GameAction& action) override { d.send_to_subscribers(action); }
+    void play_action_sound(const std::string& name, bool random_variant) override { d.play_sound(name, random_variant); }
+    void show_modal_screen(const std::shared_ptr<screens::Screen>& screen) override { push_modal_screen(screen); }
+    bool bad_click_counts() override { return d.m_tutor->foul_allowed(d.tutoring_enabled()); }
+    void keep_progress_after_frame() override { d.m_progress_to_keep = true; }
+
+    void change_tutoring_disabling(bool enable) override { d.change_tutoring_disabling(enable); }
+    void change_tooltips_disabling(bool enable) override { d.change_tooltips_disabling(enable); }
+    void set_enable_click_on_objs(bool enable) override { d.set_enable_click_on_objs(enable); }
+
+    void light_source_switched(const GameAction& action) override { d.on_light_source_switched(action); }
+    void level_objs_created() override
+    {
+        if (d.m_interface)
+            d.m_interface->clear_panels();
+        d.rebuild_light_sources();
+    }
+    void obj_state_light(const GameAction& action) override { d.on_obj_state_set_light(action); }
+    void play_animation(const GameAction& action) override { d.play_animation(action); }
+    void show_take_obj_effects(const GameAction& action) override { d.show_take_obj_effects(action); }
+    void bonus_task_success(const GameAction& action) override { d.on_bonus_task_success(action); }
+    void bonus_task_fail() override { d.on_bonus_task_fail(); }
+    void start_scene_foul(int fouls_type) override { d.m_effects->start_scene_foul(fouls_type); }
+    void preload_mini_game(const GameAction& action) override { d.m_mini_game->preload_mini_game(action); }
+    void run_mini_game(const GameAction& action) override { d.m_mini_game->run_mini_game(action); }
+    void preload_dialog(const GameAction& action) override { d.m_mini_game->preload_dialog(action); }
+    void answer_may_complete_mission(const GameAction& action) override { d.m_tasks->answer_may_complete_mission(action); }
+    void start_compound_part_flight(const GameAction& action) override { d.m_tasks->start_compound_part_flight(action); }
+
+    GameDesktop& d;
+};
 
 // ---- SimpleGameCreator ----
 
@@ -176,7 +222,8 @@ GameDesktop::GameDesktop(engine::Control* parent, const GameScreenData& data, co
       m_effects(std::make_unique<DesktopEffects>(static_cast<DesktopEffectsHost&>(*this))),
       m_precompute(std::make_unique<presentation_drawer::PrecomputeTable>()),
       m_tasks(std::make_unique<DesktopTasks>(static_cast<DesktopTasksHost&>(*this))),
-      m_tips(std::make_unique<DesktopTips>(static_cast<DesktopTipsHost&>(*this)))
+      m_tips(std::make_unique<DesktopTips>(static_cast<DesktopTipsHost&>(*this))),
+      m_actions_host(std::make_unique<ActionsHost>(*this)), m_actions(std::make_unique<DesktopActions>(*m_actions_host))
 {
     if (parent)
         parent->add_child(this);
@@ -298,7 +345,7 @@ void GameDesktop::set_level(const GameScreenData& data)
     add_default_results();
     m_new_level = !loaded;
     if (!loaded)
-        m_cursor_hidden_until = std::numeric_limits<float>::infinity();
+        m_actions->reset_cursor_hiding();
     m_effects->set_up(loaded);
     preload_task_take_sound();
     preload_group_take_sound();
@@ -429,11 +476,7 @@ void GameDesktop::update()
     // editor through its commands, which may rebuild what the frame has just used.
     if (m_editor_dll)
         m_editor_dll->update();
-    if (m_cursor_hidden_until <= m_game->play_time()) {
-        m_cursor_hidden_until = std::numeric_limits<float>::infinity();
-        if (ScreenSystem* system = screen_system())
-            system->cursor_manager().show();
-    }
+    m_actions->show_cursor_when_due();
 }
 
 void GameDesktop::level_end(int state)
@@ -506,9 +549,7 @@ void GameDesktop::on_screen_activated()
         m_game->resume();
         m_game_paused_for_deactivation = false;
     }
-    if (m_cursor_hidden_until != std::numeric_limits<float>::infinity())
-        if (ScreenSystem* system = screen_system())
-            system->cursor_manager().hide();
+    m_actions->hide_cursor_again();
 }
 
 // ---- input ----
@@ -540,7 +581,7 @@ engine::EventResult GameDesktop::on_event(const ev::Event& event)
             // A press on the editor's own panel is not a pick on the level.
             if (m_editor && !(m_editor->is_visible() && m_editor->is_point_inside(absolute_position() + mouse_pos())))
                 m_editor->select_place_at_cursor();
-        } else if (!paused && cursor_visible() && m_cursor_hidden_until == std::numeric_limits<float>::infinity()) {
+        } else if (!paused && cursor_visible() && !m_actions->cursor_hidden()) {
             on_scene_click();
         }
         if (m_editor)
@@ -602,36 +643,6 @@ void GameDesktop::editor_context_click_at(const math::Point2F& point)
     }
 }
 
-void GameDesktop::on_dyn_obj_unlock(const GameAction& action)
-{
-    auto* data = action.data<logic::GameActionDynObjUnlock>();
-    if (!soft_check(data != nullptr, "data"))
-        return;
-    play_sound("data/sound/game/dyn_obj_unlock");
-    auto renderer = std::dynamic_pointer_cast<ObjRenderer>(find_renderer(data->obj));
-    const std::shared_ptr<fw::MemoryImage> image = renderer ? snapshot_image(renderer->drawer()) : nullptr;
-    if (!image) {
-        // Nothing shows the object: the logic goes on at once rather than wait for stars
-        // that never come.
-        if (data->on_complete)
-            data->on_complete();
-        data->done = true;
-        return;
-    }
-    add_renderer(create_obj_star_effects(*this, *image, scene_pos(renderer->drawer()), data->obj.position(),
-                                         data->on_complete));
-}
-
-void GameDesktop::show_tooltip(const GameAction& action)
-{
-    auto* request = action.data<logic::GameActionCreateTooltip>();
-    if (!soft_check(request != nullptr, "data"))
-        return;
-    const math::RectI whole{0, 0, dimensions().x, dimensions().y};
-    const math::RectI box = tooltip_fit_box(*request, whole, free_rect());
-    add_renderer(std::make_shared<TooltipRenderer>(*this, *request, render_tooltip(*request, box)));
-}
-
 void GameDesktop::on_scene_click()
 {
     send_to_subscribers(GameAction(logic::game_action_select_press));
@@ -670,204 +681,13 @@ std::shared_ptr<logic::Shape> GameDesktop::obj_shape_function(logic::MaterialObj
 
 // ---- game actions ----
 
-void GameDesktop::send_packet(const GameAction& action) { on_game_action(action); }
+void GameDesktop::send_packet(const GameAction& action) { m_actions->on_game_action(action); }
+float GameDesktop::cursor_hidden_until() const { return m_actions->cursor_hidden_until(); }
 void GameDesktop::send_simple_packet(int id) { send_packet(GameAction(id)); }
-
-void GameDesktop::switch_by_payload(const GameAction& action, void (GameDesktop::*change)(bool))
-{
-    auto* data = action.data<logic::GameActionData_Bool>();
-    if (!soft_check(data != nullptr, "data"))
-        return;
-    (this->*change)(data->value);
-}
-
-void GameDesktop::on_game_action(const GameAction& action)
-{
-    send_to_subscribers(action);
-    switch (action.id()) {
-    case logic::game_action_light_source_changed:
-        play_sound("data/sound/game/light_source_changed");
-        on_light_source_switched(action);
-        break;
-    case logic::game_action_level_objs_created:
-        if (m_interface)
-            m_interface->clear_panels();
-        rebuild_light_sources();
-        break;
-    case logic::game_action_foul: on_foul(); break;
-    case logic::game_action_play_animation: play_animation(action); break;
-    case logic::game_action_bonus_task_success: on_bonus_task_success(action); break;
-    case logic::game_action_bonus_task_fail: on_bonus_task_fail(); break;
-    case logic::game_action_load_mini_game: m_mini_game->preload_mini_game(action); break;
-    case logic::game_action_run_mini_game: m_mini_game->run_mini_game(action); break;
-    case logic::game_action_take_obj:
-        on_take_obj(action);
-        m_progress_to_keep = true;
-        break;
-    case logic::game_action_task_element_complete: m_progress_to_keep = true; break;
-    case logic::game_action_may_complete_mission: m_tasks->answer_may_complete_mission(action); break;
-    case logic::game_action_set_compound_part: m_tasks->start_compound_part_flight(action); break;
-    case logic::game_action_dyn_obj_change_state: on_dyn_obj_change_state(action); break;
-    case logic::game_action_compound_obj_changed: play_sound("data/sound/game/compound_obj_changed"); break;
-    case logic::game_action_bad_click: on_bad_click(action); break;
-    case logic::game_action_confirm_take_request: confirm_take(); break;
-    case logic::game_action_get_packet_sender:
-        if (auto* data = action.data<logic::GameActionData_GamePacketSender>())
-            if (m_session)
-                // The session owns its sender; the payload only lends it.
-                data->sender = std::shared_ptr<logic::GamePacketSender>(std::shared_ptr<void>(), &m_session->packet_sender());
-        break;
-    case logic::game_action_obj_placed: start_obj_appearance(action); break;
-    case logic::game_action_dyn_obj_unlock: on_dyn_obj_unlock(action); break;
-    case logic::game_action_create_tooltip: show_tooltip(action); break;
-    case logic::game_action_start_dialog: start_dialog(action); break;
-    case logic::game_action_load_dialog: m_mini_game->preload_dialog(action); break;
-    case logic::game_action_show_message: show_message(action); break;
-    case logic::game_action_obj_state_changed:
-        soft_check(action.data_ptr() != nullptr, "data");
-        on_obj_state_set_light(action);
-        break;
-    case logic::game_action_tutoring_enabled: switch_by_payload(action, &GameDesktop::change_tutoring_disabling); break;
-    case logic::game_action_tooltips_enabled: switch_by_payload(action, &GameDesktop::change_tooltips_disabling); break;
-    case logic::game_action_click_on_objs_enabled:
-        switch_by_payload(action, &GameDesktop::set_enable_click_on_objs);
-        break;
-    default: break;
-    }
-}
-
-void GameDesktop::on_take_obj(const GameAction& action)
-{
-    auto* data = action.data<logic::GameActionTakeObj>();
-    if (!soft_check(data && data->obj, "data"))
-        return;
-    show_take_obj_effects(action);
-    play_sound(data->item ? "data/sound/game/take_obj_to_inventory" : "data/sound/game/take_obj", true);
-    if (auto shared = m_game->shared_obj(*data->obj))
-        if (auto* material = dynamic_cast<logic::MaterialObj*>(shared.get()))
-            if (std::shared_ptr<logic::PresentationData> presentation = material->presentation_data_curr())
-                m_game->add_tip_progress(presentation->tip_progress);
-}
-
-void GameDesktop::on_bad_click(const GameAction& action)
-{
-    play_sound("data/sound/game/bad_click", true);
-    add_renderer(create_click_mark(*this, ClickMark::missed, cursor_pos()));
-    auto* data = action.data<logic::GameActionData_BadClick>();
-    if (!soft_check(data != nullptr, "data"))
-        return;
-    // The tutor's bad-click lessons decide; without one the foul counts.
-    data->foul_allowed = m_tutor->foul_allowed(tutoring_enabled());
-    data->reset_on_foul = !m_session || m_session->fouls().type != core::FoulsSettings::ghosts;
-}
-
-void GameDesktop::on_foul()
-{
-    const std::int32_t type = m_session ? m_session->fouls().type : core::FoulsSettings::empty;
-    if (type == core::FoulsSettings::cursor_hide) {
-        auto* params = m_session ? dynamic_cast<const core::FoulCursorHideParams*>(m_session->fouls().params.get()) : nullptr;
-        if (soft_check(params != nullptr,
-                       "dynamic_cast<const FoulCursorHideParams*>(session.foul().foul_params())")) {
-            if (m_cursor_hidden_until != std::numeric_limits<float>::infinity()) {
-                m_cursor_hidden_until += params->value;
-            } else {
-                m_cursor_hidden_until = m_game->play_time() + params->value;
-                if (ScreenSystem* system = screen_system())
-                    system->cursor_manager().hide();
-            }
-        }
-    } else if (type == core::FoulsSettings::score) {
-        logic::CampaignProgressData* progress = m_creator->campaign_data();
-        if (auto* base = dynamic_cast<core::CampaignProgressBase*>(progress)) {
-            const std::int32_t score = base->score(logic::CampaignProgressData::location_level);
-            const engine::Skin* skin = engine::common_skin();
-            const auto value = static_cast<std::int32_t>(skin ? skin->float_value("menu/game/fouls", "value", 0.0f) : 0.0f);
-            const std::int32_t loss = std::max(0, std::min(score, value));
-            base->dec_score(loss, core::CampaignProgressBase::score_foul);
-            if (loss > 0)
-                add_renderer(create_pop_up_loss(*this, loss, cursor_pos()));
-            if (base->score(logic::CampaignProgressData::location_level) == 0 && m_game->mission())
-                m_game->mission()->set_state_3();
-        }
-    }
-    m_effects->start_scene_foul(type);
-    play_sound("data/sound/game/foul");
-}
-
-void GameDesktop::on_dyn_obj_change_state(const GameAction& action)
-{
-    auto* data = action.data<logic::GameActionData_DynObjChangeState>();
-    std::shared_ptr<logic::DynamicObj> obj = data ? data->obj.lock() : nullptr;
-    if (!obj)
-        return;
-    // The kind of an object whose data is not a dynamic object's has no state sounds.
-    const auto* kind = dynamic_cast<const logic::DynamicObjData*>(obj->obj_data());
-    if (!soft_check(kind != nullptr, "dynamic_cast<const DynamicObjData*>(obj->obj_data())"))
-        return;
-    if (kind->change_state_sound.empty())
-        return;
-    const int states = static_cast<int>(obj->states().size());
-    int index = obj->dyn_state_index() - 1;
-    if (states > 0)
-        index = ((index % states) + states) % states;
-    play_sound("data//sound//game//" + kind->change_state_sound + "_" + std::to_string(index));
-}
-
-void GameDesktop::confirm_take()
-{
-    auto screen = make_named_screen({screen_take_object,
-                                     [this](int button) {
-                                         send_packet(GameAction(logic::game_action_confirm_take_answer,
-                                                                std::make_shared<logic::GameActionData_Bool>(
-                                                                    button == named_button_continue)));
-                                     },
-                                     {},
-                                     {}});
-    if (screen)
-        push_modal_screen(screen);
-}
 
 const std::vector<std::shared_ptr<ScreenDataBasic>>& GameDesktop::preloaded_mini_games() const
 {
     return m_mini_game->preloaded_mini_games();
-}
-
-void GameDesktop::show_message(const GameAction& action)
-{
-    soft_check(owner_screen_on_top(), "self->game_screen_on_top()");
-    auto* data = action.data<logic::GameActionData_ShowMessage>();
-    if (!soft_check(data && data->value, "data && data->value"))
-        return;
-    // The dialog closes itself. A message that shows an object shows the picture of the
-    // object's current presentation, taken now: the dialog keeps no hold on the level.
-    std::shared_ptr<fw::Image> look;
-    if (const StrDup& name = data->value->obj_for_image_id; !name.empty())
-        if (const std::shared_ptr<logic::MaterialObj> obj = m_game->obj_by_name(name))
-            if (const std::shared_ptr<logic::PresentationData> presentation = obj->presentation_data_curr())
-                look = m_images_cache.load_image(obj_image_path(*presentation), lib::no_check);
-    push_modal_screen(create_game_message_screen(*data->value, [look](StrDup) { return look; }));
-}
-
-void GameDesktop::start_dialog(const GameAction& action)
-{
-    soft_check(owner_screen_on_top(), "self->game_screen_on_top()");
-    auto* data = action.data<logic::GameActionData_StartDialog>();
-    if (!soft_check(data != nullptr, "data"))
-        return;
-    const float now = m_game->play_time();
-    const bool shown_at_once = !m_level_started || now - m_level_start_time < 0.5f || now - m_last_dialog_time < 0.5f;
-    auto dialog = std::make_shared<DialogScreenData>(screen_system(), GameScreenData::start_dialog_skin, data->dialog_id,
-                                                     shown_at_once ? 1 : 0);
-    std::function<void()> done = data->on_complete;
-    dialog->set_complete_notify([this, done](bool) {
-        m_last_dialog_time = m_game->play_time();
-        if (done)
-            done();
-    });
-    auto screen = screens_background_creator().create_screen(dialog);
-    if (!screen)
-        return;
-    push_modal_screen(screen);
 }
 
 } // namespace korvo::game::gui
@@ -1011,24 +831,6 @@ void GameDesktop::renew_obj_renderer(logic::Obj* obj)
     }
     if (kept)
         add_obj_renderer(kept);
-}
-
-void GameDesktop::start_obj_appearance(const logic::GameAction& action)
-{
-    auto* data = action.data<logic::GameActionData_ObjPlaced>();
-    std::shared_ptr<logic::MaterialObj> obj = data ? data->obj_appear.lock() : nullptr;
-    if (!obj)
-        return;
-    auto renderer = std::dynamic_pointer_cast<ObjRenderer>(find_renderer(*obj));
-    if (!soft_check(renderer != nullptr, "obj_renderer_"))
-        return;
-    AppearanceParams params;
-    if (const engine::Skin* skin = engine::common_skin()) {
-        const std::string node = "menu/game/task/TaskElementPlaceObjects/obj_appearance/params";
-        params.alpha_dst = skin->float_value(node, "alpha_dst", 255.0f);
-        params.alpha_speed = skin->float_value(node, "alpha_speed", 255.0f);
-    }
-    renderer->start_appearance(params);
 }
 
 // ---- the renderers' frame ----

@@ -86,6 +86,7 @@ class TipLoupeHost;
 class Tutor;
 class EditorInterface;
 class EditorDll;
+class DesktopActions;
 
 class GameDesktop : public engine::Control,
                     public SceneDesktop,
@@ -279,7 +280,7 @@ public:
 
     // The level end ran for this mission state (0 none).
     int level_end_state() const { return m_level_end_state; }
-    float cursor_hidden_until() const { return m_cursor_hidden_until; }
+    float cursor_hidden_until() const;
 
     // ---- what the scene's actors and fouls ask (game_desktop_effects.cpp) ----
     float step_seconds() const override;
@@ -382,31 +383,20 @@ private:
     void fade_music_for_complete_effect();
     friend class HudHost;
     friend class SimpleGameCreator;
-    void on_game_action(const logic::GameAction& action);
     void add_obj_renderer(const std::weak_ptr<logic::Obj>& obj);
     void renew_obj_renderer(logic::Obj* obj);
-    void start_obj_appearance(const logic::GameAction& action);
-    void on_dyn_obj_unlock(const logic::GameAction& action);
-    void show_tooltip(const logic::GameAction& action);
     void on_scene_click();
     // The editor's right click at a scene point: the dynamic objects under it, disabled
     // ones enabled for the moment, are offered to the editor's selection.
     void editor_context_click_at(const math::Point2F& point);
     // The cursor's place in the other picture while the mirror cursor is active.
     std::optional<math::Point2F> mirror_cursor_point() const;
-    void on_take_obj(const logic::GameAction& action);
     // ---- what the task list's work is given ----
     GameInterface& tasks_scene() override { return *this; }
     logic::Game& tasks_game() override { return *m_game; }
     Interface* tasks_hud() const override { return m_interface.get(); }
     // An object to put in place gets the renderer of its place.
     bool add_task_place_renderer(const std::shared_ptr<logic::Obj>& obj);
-    void on_bad_click(const logic::GameAction& action);
-    void on_foul();
-    void on_dyn_obj_change_state(const logic::GameAction& action);
-    void show_message(const logic::GameAction& action);
-    void start_dialog(const logic::GameAction& action);
-    void confirm_take();
     // ---- what the mini-game preparation is given ----
     void show_mini_game_screen(const std::shared_ptr<screens::Screen>& screen) override;
     void hold_level_game() override { game_retain(); }
@@ -423,7 +413,6 @@ private:
     void play_tip_sound() override;
     void ask_subscribers(const logic::GameAction& action) override;
     void send_tip_packet(const logic::GameAction& action) override;
-    void switch_by_payload(const logic::GameAction& action, void (GameDesktop::*change)(bool));
     void play_sound(const std::string& name, bool random_variant = false) const;
     void make_hud();
     void add_default_results();
@@ -519,9 +508,7 @@ private:
     bool m_enable_click_on_objs = true;
     int m_tutoring_disabling = 0;
     int m_tooltips_disabling = 0;
-    float m_cursor_hidden_until = std::numeric_limits<float>::infinity();
     int m_level_end_state = 0;
-    float m_last_dialog_time = -std::numeric_limits<float>::infinity();
     float m_last_draw_time = -std::numeric_limits<float>::infinity();
     // ---- view ----
     std::unique_ptr<ViewParts, ViewPartsDeleter> m_view;
@@ -538,6 +525,10 @@ private:
     std::unique_ptr<DesktopTasks> m_tasks;
     // The tips; last, so that the loupes' view of the desktop goes first.
     std::unique_ptr<DesktopTips> m_tips;
+    // The game actions' handler, through the adapter that answers it for the desktop.
+    struct ActionsHost;
+    std::unique_ptr<ActionsHost> m_actions_host;
+    std::unique_ptr<DesktopActions> m_actions;
 };
 
 // The tip's star bursts for every object renderer (once at start-up).
