@@ -6,6 +6,7 @@
 #include "platform/d3d9/d3d9.h"
 
 #include <array>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <set>
@@ -65,10 +66,39 @@ struct Registered {
     virtual D3DPOOL resource_pool() const = 0;
 };
 
+// A level's texels in memory. They are taken only when something reads or writes
+// them on the CPU: a render target or back buffer the GPU alone draws never has
+// them, and a fresh texture's zeroed pages come from the system untouched until
+// its first lock writes them (no pass over them to clear).
+class Texels {
+public:
+    Texels() = default;
+    Texels(const Texels& other) { *this = other; }
+    Texels& operator=(const Texels& other);
+    ~Texels() { std::free(m_data); }
+
+    // The bytes, zeroed when first asked for.
+    uint8_t* data() const;
+    uint8_t& operator[](size_t i) const { return data()[i]; }
+    size_t size() const { return m_size; }
+    bool taken() const { return m_data != nullptr; }
+    // Sets the size; what was there goes.
+    void resize(size_t size);
+    // Gives the memory back; the next data() brings zeroed bytes again.
+    void release();
+
+private:
+    mutable uint8_t* m_data = nullptr;
+    size_t m_size = 0;
+};
+
 struct Level {
     UINT width = 0, height = 0;
     int pitch = 0;
-    std::vector<uint8_t> bits;
+    Texels bits;
+    // The texels live only in the backend (its copy made at the upload); a lock
+    // brings them back into `bits` first.
+    bool in_backend_only = false;
 };
 
 class TextureImpl;
@@ -138,6 +168,8 @@ public:
     Level& level(UINT i) { return m_levels[i]; }
     size_t level_count() const { return m_levels.size(); }
     SurfaceImpl* surface(UINT level);  // made on first use, owned here
+    // A level kept only in the backend comes back into memory.
+    void bring_back(UINT level);
     // Raised whenever the texels in memory change; the backend uploads when it moves.
     uint64_t version = 1;
     std::unique_ptr<BackendData> backend;
@@ -243,6 +275,8 @@ public:
     virtual void settle_vertices(VertexBufferImpl&) {}
     // The buffer goes: its bytes in the backend are no longer wanted.
     virtual void forget_vertices(VertexBufferImpl&) {}
+    // Brings a level whose texels live only in the backend back into its memory.
+    virtual void restore_texels(DeviceCore&, TextureImpl&, UINT /*level*/) {}
     // Draws sent to the renderer below since the device was made (gathered draws count once).
     virtual uint64_t renderer_draws() const { return 0; }
 };

@@ -56,6 +56,17 @@ bool is_depth_format(D3DFORMAT format)
     }
 }
 
+bool texels_round_trip(D3DFORMAT format)
+{
+    switch (format) {
+    case D3DFMT_A8R8G8B8: case D3DFMT_R8G8B8: case D3DFMT_R5G6B5: case D3DFMT_A1R5G5B5: case D3DFMT_A4R4G4B4:
+    case D3DFMT_A8: case D3DFMT_L8:
+        return true;
+    default:
+        return false;
+    }
+}
+
 uint32_t texel_to_argb(D3DFORMAT format, const uint8_t* t, const PALETTEENTRY* palette)
 {
     switch (format) {

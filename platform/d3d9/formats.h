@@ -22,6 +22,10 @@ uint32_t texel_to_argb(D3DFORMAT format, const uint8_t* texel, const PALETTEENTR
 // Writes 0xAARRGGBB as one texel of `format` (not for P8 or depth formats).
 void argb_to_texel(D3DFORMAT format, uint32_t argb, uint8_t* texel);
 
+// Formats whose every texel comes back the same from its ARGB word (no unused bits,
+// no palette, no mixing of channels).
+bool texels_round_trip(D3DFORMAT format);
+
 // A row of `count` texels converted into ARGB words.
 void row_to_argb(D3DFORMAT format, const uint8_t* src, size_t count, const PALETTEENTRY* palette, uint32_t* dst);
 void row_from_argb(D3DFORMAT format, const uint32_t* src, size_t count, uint8_t* dst);

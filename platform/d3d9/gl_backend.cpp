@@ -1327,8 +1327,54 @@ private:
             glTexImage2D(GL_TEXTURE_2D, GLint(i), texel_storage, GLsizei(l.width), GLsizei(l.height), 0, GL_BGRA,
                          GL_UNSIGNED_BYTE, m_scratch.data());
         }
+        if (kept_here_alone(t)) {
+            // The GL holds the texels now; a second copy in memory would only wait
+            // for a lock, which reads them back from here instead.
+            for (UINT i = 0; i < t.level_count(); ++i) {
+                t.level(i).bits.release();
+                t.level(i).in_backend_only = true;
+            }
+        }
         data->version = t.version;
         data->palette_version = palette_version;
+        glActiveTexture(GL_TEXTURE0);
+        m_bound_ids[0] = m_bound_ids[1] = ~0ull;
+    }
+
+    // A managed texture the GL stores exactly (its texels come back unchanged from the
+    // GL's words) needs no copy in memory between its locks. P8 is not: its words
+    // depend on the palette at the upload.
+    static bool kept_here_alone(const TextureImpl& t)
+    {
+        if (t.pool() != D3DPOOL_MANAGED || (t.usage() & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DYNAMIC)))
+            return false;
+        for (UINT i = 0; i < t.level_count(); ++i)
+            if (t.locked[i])
+                return false;
+        return texels_round_trip(t.format());
+    }
+
+    void restore_texels(DeviceCore&, TextureImpl& t, UINT level) override
+    {
+        auto* data = static_cast<GlTexture*>(t.backend.get());
+        Level& l = t.level(level);
+        if (!data || !data->texture || !l.bits.data())
+            return;
+        current();
+        glActiveTexture(GL_TEXTURE0 + 7);
+        glBindTexture(GL_TEXTURE_2D, data->texture);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        if (t.format() == D3DFMT_A8R8G8B8) {
+            glPixelStorei(GL_PACK_ROW_LENGTH, l.pitch / 4);
+            glGetTexImage(GL_TEXTURE_2D, GLint(level), GL_BGRA, GL_UNSIGNED_BYTE, l.bits.data());
+            glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        } else {
+            m_scratch.resize(size_t(l.width) * l.height);
+            glGetTexImage(GL_TEXTURE_2D, GLint(level), GL_BGRA, GL_UNSIGNED_BYTE, m_scratch.data());
+            for (UINT y = 0; y < l.height; ++y)
+                row_from_argb(t.format(), m_scratch.data() + size_t(y) * l.width, l.width,
+                              l.bits.data() + size_t(y) * l.pitch);
+        }
         glActiveTexture(GL_TEXTURE0);
         m_bound_ids[0] = m_bound_ids[1] = ~0ull;
     }

@@ -5,6 +5,40 @@
 #include <cstring>
 
 namespace platform::d3d9::detail {
+
+// ---- texels ----------------------------------------------------------------
+
+Texels& Texels::operator=(const Texels& other)
+{
+    if (this == &other)
+        return *this;
+    resize(other.m_size);
+    if (other.m_data)
+        std::memcpy(data(), other.m_data, m_size);
+    return *this;
+}
+
+uint8_t* Texels::data() const
+{
+    // calloc's large blocks are fresh pages the system gives zeroed, so nothing
+    // is written here: the pages are touched first by whoever fills them.
+    if (!m_data && m_size)
+        m_data = static_cast<uint8_t*>(std::calloc(m_size, 1));
+    return m_data;
+}
+
+void Texels::resize(size_t size)
+{
+    release();
+    m_size = size;
+}
+
+void Texels::release()
+{
+    std::free(m_data);
+    m_data = nullptr;
+}
+
 namespace {
 
 void size_level(Level& l, UINT width, UINT height, D3DFORMAT format)
@@ -13,7 +47,7 @@ void size_level(Level& l, UINT width, UINT height, D3DFORMAT format)
     l.height = height;
     const UINT bytes = storage_bytes(format);
     l.pitch = int((width * bytes + 3) & ~3u);
-    l.bits.assign(size_t(l.pitch) * height, 0);
+    l.bits.resize(size_t(l.pitch) * height);
 }
 
 HRESULT lock_level(Level& l, D3DFORMAT format, D3DLOCKED_RECT* locked, const RECT* rect)
@@ -252,6 +286,7 @@ HRESULT TextureImpl::lock(UINT level, D3DLOCKED_RECT* out, const RECT* rect, DWO
     // Video-memory textures are locked only when made dynamic; render targets never.
     if (m_pool == D3DPOOL_DEFAULT && !(m_usage & D3DUSAGE_DYNAMIC))
         return D3DERR_INVALIDCALL;
+    bring_back(level);
     const HRESULT hr = lock_level(m_levels[level], m_format, out, rect);
     if (hr == D3D_OK) {
         locked[level] = true;
@@ -273,8 +308,20 @@ HRESULT TextureImpl::UnlockRect(UINT level)
     return record_lock(m_device->log(), "Texture::UnlockRect", D3D_OK, level);
 }
 
+void TextureImpl::bring_back(UINT level)
+{
+    Level& l = m_levels[level];
+    if (!l.in_backend_only)
+        return;
+    m_device->backend().restore_texels(*m_device, *this, level);
+    l.in_backend_only = false;
+}
+
 HRESULT TextureImpl::AddDirtyRect(const RECT*)
 {
+    // The next upload reads every level from memory.
+    for (UINT i = 0; i < m_levels.size(); ++i)
+        bring_back(i);
     ++version;
     return D3D_OK;
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ostream>
 #include <set>
 #include <vector>
@@ -89,6 +90,46 @@ TEST(TexelWriting, keeps_the_top_bits_and_reads_back_what_the_format_holds)
     EXPECT_EQ(0x84, t[0]);
     argb_to_texel(D3DFMT_A1R5G5B5, 0x7FFFFFFF, t);
     EXPECT_EQ(0x7F, t[1]) << "alpha below one half clears the alpha bit";
+}
+
+// The formats said to come back unchanged from their ARGB words (a copy kept only as
+// words is let go of on that word) do so for every texel value (grey comes back as
+// its own luma); the others do not.
+TEST(TexelRoundTrip, holds_for_the_formats_that_claim_it_and_fails_for_the_others)
+{
+    struct Case {
+        D3DFORMAT format;
+        bool round_trip;
+    };
+    const Case cases[] = {{D3DFMT_A8R8G8B8, true},  {D3DFMT_R8G8B8, true},    {D3DFMT_R5G6B5, true},
+                          {D3DFMT_A1R5G5B5, true},  {D3DFMT_A4R4G4B4, true},  {D3DFMT_A8, true},
+                          {D3DFMT_X8R8G8B8, false}, {D3DFMT_X1R5G5B5, false}, {D3DFMT_X4R4G4B4, false},
+                          {D3DFMT_L8, true},        {D3DFMT_P8, false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.round_trip, texels_round_trip(c.format)) << "format " << c.format;
+        if (c.format == D3DFMT_P8)
+            continue;
+        const UINT bytes = storage_bytes(c.format);
+        // Every value of the narrow formats; for four bytes, each byte's every value
+        // beside the others' changing ones.
+        const uint32_t values = bytes == 4 ? 0x40000 : 1u << (8 * bytes);
+        std::vector<uint8_t> row(size_t(values) * bytes);
+        for (uint32_t v = 0; v < values; ++v)
+            for (UINT b = 0; b < bytes; ++b)
+                row[size_t(v) * bytes + b] =
+                    uint8_t(bytes == 4 ? (b == (v >> 8) % 4 ? v : v * 37 + b * 91) : v >> (8 * b));
+        std::vector<uint32_t> words(values);
+        row_to_argb(c.format, row.data(), values, nullptr, words.data());
+        std::vector<uint8_t> back(row.size());
+        row_from_argb(c.format, words.data(), values, back.data());
+        uint32_t changed = 0;
+        for (uint32_t v = 0; v < values; ++v)
+            changed += std::memcmp(&row[size_t(v) * bytes], &back[size_t(v) * bytes], bytes) != 0;
+        if (c.round_trip)
+            EXPECT_EQ(0u, changed) << "format " << c.format;
+        else
+            EXPECT_LT(0u, changed) << "format " << c.format << " claims no round trip but keeps every texel";
+    }
 }
 
 TEST(TexelReading, palette_indices_take_colour_and_alpha_from_the_palette)
