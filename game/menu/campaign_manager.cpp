@@ -634,7 +634,8 @@ struct CampaignManager::Impl : std::enable_shared_from_this<CampaignManager::Imp
         on_action_done(true);
     }
 
-    // The dialog's text goes with the player's saves; the owner hears of it after.
+    // The dialog's text goes with the player's saves, on disk at once like every step of
+    // the campaign; the owner hears of it after.
     void on_dialog_text(const std::string& text)
     {
         const core::CampaignPlayerPtr player = session().current_player();
@@ -643,6 +644,7 @@ struct CampaignManager::Impl : std::enable_shared_from_this<CampaignManager::Imp
             return;
         }
         player->add_dialog_text(text);
+        save_progress();
         if (dialog_text_notify)
             dialog_text_notify();
     }

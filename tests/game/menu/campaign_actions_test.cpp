@@ -1,8 +1,10 @@
 // Every kind of level action through the campaign's runner in a headless game: each one
-// opens its screen and its end completes it; a player's skip passes over the actions of
-// a rank up to the skipped one's; a dialog plays over its background level and takes it
-// away when it ends; a dialog's text reaches the player; a scenario step whose dialog is
-// unknown stops the level there; an action nobody can show is logged and passed.
+// opens its screen and its end completes it, and each way it can end (played, cut short
+// by the player, passed over by an earlier skip) leaves the level where it should; a
+// player's skip passes over the actions of a rank up to the skipped one's; a dialog plays
+// over its background level and takes it away when it ends; a dialog's text reaches the
+// player's saves; a scenario step whose dialog is unknown stops the level there; an
+// action nobody can show is logged and passed.
 #include "game/menu/campaign_manager.h"
 
 #include "a3d_source.h"
@@ -16,6 +18,7 @@
 #include "game/core/campaign/profiles.h"
 #include "game/core/campaign/session.h"
 #include "game/flow/comics_screen.h"
+#include "game/flow/minigame_host_fixture.h"
 #include "game/flow/story/animation_a3d_screen.h"
 #include "game/flow/story/dialog_screen.h"
 #include "game/flow/story/scenario_action_screen.h"
@@ -65,7 +68,7 @@ std::string action_xml(Kind kind, const std::string& tag)
     switch (kind) {
     case Kind::dialog: return "<" + tag + R"( type="dialog" id="visit"/>)";
     case Kind::scenario_action: return "<" + tag + R"( type="scenario_action" id="hall" image="data/hall"/>)";
-    case Kind::mini_game: return "<" + tag + R"( type="mini_game" mini_game_type="puzzle" id="puzzle_0"/>)";
+    case Kind::mini_game: return "<" + tag + R"( type="mini_game" mini_game_type="walk" id="fake_0"/>)";
     case Kind::game: return "<" + tag + R"( type="game" fname="study"/>)";
     case Kind::comics: return "<" + tag + R"( type="comics" images_folder="data/none" fragments_skin_path="menu/none"/>)";
     case Kind::animation_a3d: return "<" + tag + R"( type="animation_a3d" id="scene"/>)";
@@ -80,17 +83,23 @@ struct CampaignActions : korvo::test::GameFixture {
                                                   return gui::dialog_screen_maker()(data);
                                               }};
     gui::ScreenMakerRegistration animation_maker{gui::screen_data_animation, gui::animation_a3d_screen_maker()};
-    // Levels and mini-games stand in as plain screens: a level the runner plays is told
-    // its end through its data's notifies, and a mini-game is only asked for.
+    // Levels stand in as plain screens, told their end through their data's notifies; a
+    // mini-game is the host's own screen over a fake game that is won when the test says.
     gui::ScreenMakerRegistration game_maker{gui::screen_data_game, [this](const gui::ScreenDataPtr& data) {
                                                 levels_built.push_back(std::dynamic_pointer_cast<gui::GameScreenData>(data));
                                                 auto screen = std::make_shared<korvo::engine::BasicScreen>();
                                                 level_screens.push_back(screen);
                                                 return screen;
                                             }};
+    gui::MiniGamesRegistryReset mini_games_registry;
+    korvo::test::mini_host::FakeRecord mini_game_record;
+    korvo::game::lib::MiniGameTypeRegistration fake_mini_game{
+        korvo::test::mini_host::fake_type,
+        [this] { return std::make_unique<korvo::test::mini_host::FakeGame>(mini_game_record); },
+        [this] { return std::make_shared<korvo::test::mini_host::FakeSettings>(mini_game_record); }};
     gui::ScreenMakerRegistration mini_game_maker{gui::screen_data_mini_game, [this](const gui::ScreenDataPtr& data) {
                                                      mini_games_asked.push_back(data->name());
-                                                     return std::make_shared<korvo::engine::BasicScreen>();
+                                                     return gui::minigame_screen_maker()(data);
                                                  }};
     std::vector<std::shared_ptr<gui::DialogScreenData>> dialogs_built;
     std::vector<std::shared_ptr<gui::GameScreenData>> levels_built;
@@ -106,6 +115,7 @@ struct CampaignActions : korvo::test::GameFixture {
         write("data/en.xml", language_file);
         write("data/common_skin.xml", common_skin_file);
         write("data/none/image0.tga", korvo::test::solid_tga(10, 10, 0xFF808080u));
+        write("data/logic/levels/mini_games.xml", "<mini_games><fake_0 colour='red'/></mini_games>");
         std::string error;
         auto animation = korvo::tools::animation_from_source(six_seconds, error);
         EXPECT_TRUE(animation) << error;
@@ -197,6 +207,10 @@ struct CampaignActions : korvo::test::GameFixture {
         }
         case Kind::game:
             ASSERT_FALSE(levels_built.empty()) << "a level";
+            if (skipped) {
+                levels_built.back()->back_to_campaign_notify()(); // the HUD's way back to the map
+                break;
+            }
             levels_built.back()->level_complete_notify()();
             levels_built.back()->leave_notify()();
             break;
@@ -208,7 +222,21 @@ struct CampaignActions : korvo::test::GameFixture {
                 comics->on_next();
             break;
         }
-        case Kind::mini_game: break;
+        case Kind::mini_game: {
+            auto* host = top<gui::MiniGameScreen>();
+            ASSERT_TRUE(host) << "a mini-game";
+            if (skipped) {
+                host->on_close_button(); // left unfinished, for the map
+                break;
+            }
+            mini_game_record.won = true;
+            steps(2);
+            auto* complete = top<gui::MiniGameCompleteScreen>();
+            ASSERT_TRUE(complete) << "the mini-game's complete screen";
+            complete->on_forward();
+            mini_game_record.won = false;
+            break;
+        }
         }
         steps(3);
     }
@@ -231,10 +259,84 @@ TEST_F(CampaignActions, EveryKindOpensItsScreenAndItsEndCompletesIt)
         EXPECT_EQ(runner->skip_level(), 0);
     }
     EXPECT_EQ(index(0), 5);
-    EXPECT_EQ(mini_games_asked, std::vector<std::string>{"MiniGameBasicScreenData(puzzle_0)"})
-        << "the mini-game is asked for; a screen that is none stays its action";
+    EXPECT_EQ(mini_games_asked, std::vector<std::string>{"MiniGameBasicScreenData(fake_0)"})
+        << "the mini-game is asked for, and plays until it is won";
+    EXPECT_NE(top<gui::MiniGameScreen>(), nullptr);
     EXPECT_EQ(dialogs_built.size(), 1u);
     EXPECT_EQ(levels_built.size(), 1u);
+}
+
+// Every kind of action ended each way it can end: played to its end, cut short by the
+// player (a skip, or a leave for the map), and passed over by the skip level a skipped
+// action before it raised. Each level is the action and then a game; a pass has the
+// skipped action first.
+TEST_F(CampaignActions, EveryKindEndsItsActionTheWayItsScreenEnded)
+{
+    enum class End { played, cut_short, passed_after };
+    struct Case {
+        Kind kind;
+        End end;
+        Kind skipped_before; // for passed_after: the action skipped first
+        std::int32_t index;  // the level's action afterwards
+        int skip_level;
+        bool level_left;
+    };
+    const Kind none = Kind::game; // not used
+    const Case cases[] = {
+        {Kind::dialog, End::played, none, 1, 0, false},
+        {Kind::scenario_action, End::played, none, 1, 0, false},
+        {Kind::mini_game, End::played, none, 1, 0, false},
+        {Kind::game, End::played, none, 1, 0, false},
+        {Kind::comics, End::played, none, 1, 0, false},
+        {Kind::animation_a3d, End::played, none, 1, 0, false},
+        {Kind::dialog, End::cut_short, none, 1, 2, false},
+        {Kind::scenario_action, End::cut_short, none, 1, 1, false},
+        {Kind::animation_a3d, End::cut_short, none, 1, 4, false},
+        {Kind::mini_game, End::cut_short, none, 0, 0, true}, // closed unfinished: resumed there
+        {Kind::game, End::cut_short, none, 0, 0, true},      // back to the map: resumed there
+        {Kind::scenario_action, End::passed_after, Kind::scenario_action, 2, 1, false},
+        {Kind::dialog, End::passed_after, Kind::dialog, 2, 2, false},
+        {Kind::comics, End::passed_after, Kind::animation_a3d, 2, 4, false},
+        {Kind::animation_a3d, End::passed_after, Kind::animation_a3d, 2, 4, false},
+        {Kind::mini_game, End::passed_after, Kind::animation_a3d, 1, 4, false}, // never passed over
+        {Kind::game, End::passed_after, Kind::animation_a3d, 1, 4, false},
+    };
+    std::vector<std::vector<std::string>> levels;
+    for (const Case& c : cases) {
+        std::vector<std::string> level;
+        if (c.end == End::passed_after)
+            level.push_back(action_xml(c.skipped_before, "action" + std::to_string(level.size())));
+        level.push_back(action_xml(c.kind, "action" + std::to_string(level.size())));
+        level.push_back(action_xml(Kind::game, "action" + std::to_string(level.size())));
+        levels.push_back(level);
+    }
+    play(levels);
+    for (std::size_t n = 0; n < std::size(cases); ++n) {
+        const Case& c = cases[n];
+        SCOPED_TRACE("case " + std::to_string(n) + ": kind " + std::to_string(c.kind));
+        start_level(n);
+        const std::size_t levels_before = levels_built.size();
+        if (c.end == End::passed_after)
+            end_current(c.skipped_before, true);
+        else
+            end_current(c.kind, c.end == End::cut_short);
+        EXPECT_EQ(index(n), c.index);
+        EXPECT_EQ(runner->skip_level(), c.skip_level);
+        EXPECT_EQ(progress().level_id_curr().empty(), c.level_left);
+        if (!c.level_left && c.index == std::int32_t(levels[n].size()) - 1) {
+            ASSERT_GT(levels_built.size(), levels_before) << "the game after it is asked for";
+            EXPECT_EQ(levels_built.back()->level()->level_name, "study");
+        }
+        if (c.level_left)
+            EXPECT_EQ(app->game_screen_system()->stack().size(), 1u) << "back on the map";
+        // Leave the level for the next case.
+        if (!progress().level_id_curr().empty())
+            progress().leave_level_curr(progress().level_id_curr());
+        while (app->game_screen_system()->stack().size() > 1) {
+            gui::pop_screen();
+            steps(1);
+        }
+    }
 }
 
 TEST_F(CampaignActions, ASkipPassesOverTheActionsOfItsRankAndBelow)
@@ -345,6 +447,13 @@ TEST_F(CampaignActions, ADialogsTextGoesToThePlayerAndItsOwnerHearsOfIt)
     dialogs_built[0]->text_notify()("menu/dialogs/diary/visit");
     EXPECT_EQ(session().current_player()->dialog_texts(), (std::set<std::string>{"menu/dialogs/diary/visit"}));
     EXPECT_EQ(told, 1);
+    // In the profiles file at once, as a run that ended here would leave it.
+    core::ProfilesList on_disk;
+    ASSERT_TRUE(on_disk.load(session().profiles().path()));
+    const core::ProfilePtr ann = on_disk.find("Ann");
+    const auto player = ann ? ann->property<core::CampaignPlayer>() : nullptr;
+    ASSERT_TRUE(player);
+    EXPECT_EQ(player->dialog_texts(), (std::set<std::string>{"menu/dialogs/diary/visit"}));
     EXPECT_EQ(index(0), 0) << "a text ends nothing";
 }
 
