@@ -129,7 +129,7 @@ std::vector<StrDup> CampaignGraphProgress::levels_active()
 {
     ProfileScope scope("CampaignGraphProgress::levels_active()");
     if (m_active_valid)
-        return m_active;
+        return m_active_levels;
     std::vector<StrDup> result;
     const CampaignGraph& g = graph();
     for (std::size_t c = 0; c < g.chapters().size(); ++c) {
@@ -146,7 +146,7 @@ std::vector<StrDup> CampaignGraphProgress::levels_active()
         if (!result.empty())
             break;
     }
-    m_active = result;
+    m_active_levels = result;
     m_active_valid = true;
     return result;
 }

@@ -65,7 +65,7 @@ private:
     bool level_avail(int chapter, const GraphLevel& level);
 
     std::vector<std::vector<LevelInfo>> m_level_infos;
-    std::vector<StrDup> m_active;
+    std::vector<StrDup> m_active_levels;
     bool m_active_valid = false;
 };
 

@@ -49,32 +49,32 @@ void register_campaign_player_factories()
 void GameStatistics::write(io::OStream& out) const
 {
     out.write_byte(0);
-    out.write_byte(flag);
-    for (const Item& item : items) {
+    out.write_byte(kept_flag);
+    for (const Item& item : kept_items) {
         out.write_byte(0);
         out.write_pod(item.count);
         write_array(out, item.values);
         out << item.text;
     }
-    out.write_pod(counter);
-    out.write_pod(m_points);
-    out.write_pod(m_play_time);
+    out.write_pod(kept_counter);
+    out.write_pod(m_run_start_points);
+    out.write_pod(m_run_start_play_time);
 }
 
 void GameStatistics::read(io::IStream& in)
 {
     std::uint8_t version = 0;
     in.read_byte(version);
-    in.read_byte(flag);
-    for (Item& item : items) {
+    in.read_byte(kept_flag);
+    for (Item& item : kept_items) {
         in.read_byte(version);
         in.read_pod(item.count);
         read_array(in, item.values);
         in >> item.text;
     }
-    in.read_pod(counter);
-    in.read_pod(m_points);
-    in.read_pod(m_play_time);
+    in.read_pod(kept_counter);
+    in.read_pod(m_run_start_points);
+    in.read_pod(m_run_start_play_time);
 }
 
 // ---- Settings -----------------------------------------------------------------------
@@ -147,21 +147,21 @@ void CampaignPlayer::set_carry_over(bool value)
 void CampaignPlayer::set_carried_counters(std::int32_t lives, std::int32_t points)
 {
     if (game_mode == 0)
-        m_carried = {lives, points};
+        m_carried_counters = {lives, points};
 }
 
 void CampaignPlayer::set_tutor_lesson_done(std::size_t i)
 {
     if (m_tutor_lessons.size() <= i)
         m_tutor_lessons.resize(i + 1);
-    m_tutor_lessons[i].done = true;
+    m_tutor_lessons[i].taught = true;
 }
 
 TutorLessonInfo CampaignPlayer::inc_tutor_lesson_count(std::size_t i)
 {
     if (m_tutor_lessons.size() <= i)
         m_tutor_lessons.resize(i + 1);
-    ++m_tutor_lessons[i].count;
+    ++m_tutor_lessons[i].shows;
     return m_tutor_lessons[i];
 }
 
@@ -183,41 +183,41 @@ bool CampaignPlayer::add_trophy(const TrophyId& trophy)
 void CampaignPlayer::save(io::OStream& out) const
 {
     out.write_byte(2);
-    out.write_byte(m_flag ? 1 : 0);
+    out.write_byte(m_kept_flag ? 1 : 0);
     out << m_save_folder_id;
     mode_statistics[0].write(out);
     mode_statistics[1].write(out);
     out.write_byte(m_carry_over ? 1 : 0);
     out.write_byte(0);
-    out.write_pod(m_carried.lives);
-    out.write_pod(m_carried.points);
-    m_statistics.write(out);
-    io::write_count(out, m_named_statistics.size());
-    for (const auto& [key, statistics] : m_named_statistics) {
+    out.write_pod(m_carried_counters.lives);
+    out.write_pod(m_carried_counters.points);
+    m_kept_statistics.write(out);
+    io::write_count(out, m_kept_statistics_by_name.size());
+    for (const auto& [key, statistics] : m_kept_statistics_by_name) {
         out << key;
         statistics.write(out);
     }
     out.write_pod(game_mode);
     out.write_byte(mode_choice ? 1 : 0);
-    write_array(out, m_table_a);
+    write_array(out, m_kept_table_24x3);
     for (const GameModeRecord& record : mode_records) {
         out.write_byte(0);
-        out.write_pod(record.second);
-        out.write_pod(record.first);
-        out.write_pod(record.third);
-        out.write_byte(record.fourth ? 1 : 0);
-        out.write_byte(record.fifth ? 1 : 0);
-        io::write_count(out, record.values.size());
-        for (std::int32_t v : record.values)
+        out.write_pod(record.kept_number_1);
+        out.write_pod(record.kept_number_2);
+        out.write_pod(record.kept_number_3);
+        out.write_byte(record.kept_flag_1 ? 1 : 0);
+        out.write_byte(record.kept_flag_2 ? 1 : 0);
+        io::write_count(out, record.kept_numbers.size());
+        for (std::int32_t v : record.kept_numbers)
             out.write_pod(v);
     }
-    write_array(out, m_table_b);
-    write_array(out, m_value_c);
-    write_array(out, m_triple_d);
+    write_array(out, m_kept_numbers_24);
+    write_array(out, m_kept_float_bytes);
+    write_array(out, m_kept_triple);
     io::write_count(out, m_tutor_lessons.size());
     for (const TutorLessonInfo& lesson : m_tutor_lessons) {
-        out.write_byte(lesson.done ? 1 : 0);
-        out.write_pod(lesson.count);
+        out.write_byte(lesson.taught ? 1 : 0);
+        out.write_pod(lesson.shows);
     }
     io::write_count(out, m_dialog_texts.size());
     for (const std::string& name : m_dialog_texts)
@@ -251,7 +251,7 @@ void CampaignPlayer::load(io::IStream& in)
     };
     std::uint8_t version = 0, skip = 0;
     in.read_byte(version);
-    read_bool(m_flag);
+    read_bool(m_kept_flag);
     std::string folder;
     in >> folder;
     // The name becomes part of paths that are written and deleted: only a name of the
@@ -266,44 +266,44 @@ void CampaignPlayer::load(io::IStream& in)
     mode_statistics[1].read(in);
     read_bool(m_carry_over);
     in.read_byte(skip);
-    in.read_pod(m_carried.lives);
-    in.read_pod(m_carried.points);
-    m_statistics.read(in);
-    m_named_statistics.clear();
+    in.read_pod(m_carried_counters.lives);
+    in.read_pod(m_carried_counters.points);
+    m_kept_statistics.read(in);
+    m_kept_statistics_by_name.clear();
     std::int32_t count = 0;
     if (io::read_count(in, count, 4))
         for (std::int32_t i = 0; i < count && !in.fail(); ++i) {
             std::string key;
             in >> key;
-            m_named_statistics[key].read(in);
+            m_kept_statistics_by_name[key].read(in);
         }
     in.read_pod(game_mode);
     read_bool(mode_choice);
-    read_array(in, m_table_a);
+    read_array(in, m_kept_table_24x3);
     for (GameModeRecord& record : mode_records) {
         in.read_byte(skip);
-        in.read_pod(record.second);
-        in.read_pod(record.first);
-        in.read_pod(record.third);
-        read_bool(record.fourth);
-        read_bool(record.fifth);
-        record.values.clear();
+        in.read_pod(record.kept_number_1);
+        in.read_pod(record.kept_number_2);
+        in.read_pod(record.kept_number_3);
+        read_bool(record.kept_flag_1);
+        read_bool(record.kept_flag_2);
+        record.kept_numbers.clear();
         if (io::read_count(in, count, 4))
             for (std::int32_t i = 0; i < count && !in.fail(); ++i) {
                 std::int32_t v = 0;
                 in.read_pod(v);
-                record.values.push_back(v);
+                record.kept_numbers.push_back(v);
             }
     }
-    read_array(in, m_table_b);
-    read_array(in, m_value_c);
-    read_array(in, m_triple_d);
+    read_array(in, m_kept_numbers_24);
+    read_array(in, m_kept_float_bytes);
+    read_array(in, m_kept_triple);
     m_tutor_lessons.clear();
     if (io::read_count(in, count, 5))
         for (std::int32_t i = 0; i < count && !in.fail(); ++i) {
             TutorLessonInfo lesson;
-            read_bool(lesson.done);
-            in.read_pod(lesson.count);
+            read_bool(lesson.taught);
+            in.read_pod(lesson.shows);
             m_tutor_lessons.push_back(lesson);
         }
     io::read_string_set(in, m_dialog_texts);

@@ -18,6 +18,8 @@ class Game;
 
 namespace korvo::game::core {
 
+// A level run's statistics: the Game's points and play time when the run began. The
+// rest of the record is kept as the file holds it; nothing in the game reads it.
 class GameStatistics {
 public:
     struct Item {
@@ -27,42 +29,46 @@ public:
     };
 
     void reset() { *this = GameStatistics(); }
-    void set_points(std::int32_t points) { m_points = points; }
-    void set_play_time(float seconds) { m_play_time = seconds; }
-    std::int32_t points() const { return m_points; }
-    float play_time() const { return m_play_time; }
+    void set_points(std::int32_t points) { m_run_start_points = points; }
+    void set_play_time(float seconds) { m_run_start_play_time = seconds; }
+    std::int32_t points() const { return m_run_start_points; }
+    float play_time() const { return m_run_start_play_time; }
 
     void write(io::OStream& out) const;
     void read(io::IStream& in);
 
-    std::uint8_t flag = 0;
-    std::array<Item, 12> items{};
-    std::int32_t counter = 0;
+    std::uint8_t kept_flag = 0;
+    std::array<Item, 12> kept_items{};
+    std::int32_t kept_counter = 0;
 
 private:
-    std::int32_t m_points = 0;
-    float m_play_time = 0;
+    std::int32_t m_run_start_points = 0;
+    float m_run_start_play_time = 0;
 };
 
+// The Game's lives and points when the last level's mission completed.
 struct CarriedCounters {
     std::int32_t lives = 0;
     std::int32_t points = 0;
 };
 
+// A record per game mode whose contents the game keeps without reading them: a lost
+// level clears the three numbers and the first flag. Numbered in the order written.
 struct GameModeRecord {
     void reset()
     {
-        first = second = third = 0;
-        fourth = false;
+        kept_number_1 = kept_number_2 = kept_number_3 = 0;
+        kept_flag_1 = false;
     }
-    std::int32_t first = 0, second = 0, third = 0;
-    bool fourth = true, fifth = true;
-    std::vector<std::int32_t> values;
+    std::int32_t kept_number_1 = 0, kept_number_2 = 0, kept_number_3 = 0;
+    bool kept_flag_1 = true, kept_flag_2 = true;
+    std::vector<std::int32_t> kept_numbers;
 };
 
+// How far one tutorial lesson went: taught, and how many times it was shown.
 struct TutorLessonInfo {
-    bool done = false;
-    std::int32_t count = 0;
+    bool taught = false;
+    std::int32_t shows = 0;
 };
 
 struct TrophyId {
@@ -95,10 +101,10 @@ public:
     bool carry_over() const { return game_mode != 1 && m_carry_over; }
     void set_carry_over(bool value);
     void set_carried_counters(std::int32_t lives, std::int32_t points);
-    const CarriedCounters& carried_counters() const { return m_carried; }
+    const CarriedCounters& carried_counters() const { return m_carried_counters; }
 
-    bool tutor_lesson_done(std::size_t i) const { return i < m_tutor_lessons.size() && m_tutor_lessons[i].done; }
-    std::int32_t tutor_lesson_count(std::size_t i) const { return i < m_tutor_lessons.size() ? m_tutor_lessons[i].count : 0; }
+    bool tutor_lesson_done(std::size_t i) const { return i < m_tutor_lessons.size() && m_tutor_lessons[i].taught; }
+    std::int32_t tutor_lesson_count(std::size_t i) const { return i < m_tutor_lessons.size() ? m_tutor_lessons[i].shows : 0; }
     void set_tutor_lesson_done(std::size_t i);
     TutorLessonInfo inc_tutor_lesson_count(std::size_t i);
     const std::vector<TutorLessonInfo>& tutor_lessons() const { return m_tutor_lessons; }
@@ -122,16 +128,18 @@ public:
 private:
     const CampaignBase* m_campaign = nullptr;
     GamePacketSender* m_packets_sender = nullptr;
-    bool m_flag = true;
+    // Read and written back as the file holds it; nothing in the game reads it.
+    bool m_kept_flag = true;
     std::string m_save_folder_id;
     bool m_carry_over = false;
-    CarriedCounters m_carried;
-    GameStatistics m_statistics;
-    std::map<std::string, GameStatistics> m_named_statistics;
-    std::array<std::int32_t, 72> m_table_a{};
-    std::array<std::int32_t, 24> m_table_b{};
-    std::array<std::uint8_t, 4> m_value_c{};
-    std::array<std::int32_t, 3> m_triple_d{};
+    CarriedCounters m_carried_counters;
+    // Kept as the file holds them, like the four below.
+    GameStatistics m_kept_statistics;
+    std::map<std::string, GameStatistics> m_kept_statistics_by_name;
+    std::array<std::int32_t, 72> m_kept_table_24x3{};
+    std::array<std::int32_t, 24> m_kept_numbers_24{};
+    std::array<std::uint8_t, 4> m_kept_float_bytes{};
+    std::array<std::int32_t, 3> m_kept_triple{};
     std::vector<TutorLessonInfo> m_tutor_lessons;
     std::set<std::string> m_dialog_texts;
     CampaignProgressPtr m_progress;

@@ -124,21 +124,21 @@ void CampaignProgressBase::save(io::OStream& out) const
 {
     out.write_byte(5);
     out << m_level_id_curr;
-    out.write_pod(m_play_time);
+    out.write_pod(m_total_play_time);
     io::write_count(out, m_inventory.size());
     for (const InventoryItem& item : m_inventory)
         item.save(out);
-    out.write_pod(m_counter);
-    out.write_pod(m_fouls);
-    out.write_pod(m_purse);
+    out.write_pod(m_general_counter);
+    out.write_pod(m_fouls_left);
+    out.write_pod(m_purse_coins);
     out.write_pod(m_total_score);
-    io::write_count(out, m_completed.size());
-    for (const LevelActionID& id : m_completed) {
+    io::write_count(out, m_completed_level_actions.size());
+    for (const LevelActionID& id : m_completed_level_actions) {
         out << id.level_id();
         out.write_pod(id.level_action_index());
     }
-    io::write_count(out, m_diary.size());
-    for (const auto& [chapter, records] : m_diary) {
+    io::write_count(out, m_diary_by_chapter.size());
+    for (const auto& [chapter, records] : m_diary_by_chapter) {
         out.write_pod(chapter);
         io::write_count(out, records.size());
         for (const DiaryRecord& record : records) {
@@ -147,8 +147,8 @@ void CampaignProgressBase::save(io::OStream& out) const
             out.write_pod(record.diary_chapter);
         }
     }
-    io::write_count(out, m_taken_objs.size());
-    for (const auto& [location, infos] : m_taken_objs) {
+    io::write_count(out, m_taken_objs_by_location.size());
+    for (const auto& [location, infos] : m_taken_objs_by_location) {
         out << location;
         io::write_count(out, infos.size());
         for (const TakenObjInfo& info : infos)
@@ -162,7 +162,7 @@ void CampaignProgressBase::load(io::IStream& in)
     std::uint8_t version = 0;
     in.read_byte(version);
     in >> m_level_id_curr;
-    in.read_pod(m_play_time);
+    in.read_pod(m_total_play_time);
     m_inventory.clear();
     std::int32_t count = 0;
     if (io::read_count(in, count, 9))
@@ -170,30 +170,30 @@ void CampaignProgressBase::load(io::IStream& in)
             m_inventory.emplace_back();
             m_inventory.back().load(in);
         }
-    in.read_pod(m_counter);
-    in.read_pod(m_fouls);
-    in.read_pod(m_purse);
+    in.read_pod(m_general_counter);
+    in.read_pod(m_fouls_left);
+    in.read_pod(m_purse_coins);
     in.read_pod(m_total_score);
 
-    m_completed.clear();
+    m_completed_level_actions.clear();
     if (version >= 1 && io::read_count(in, count, 8))
         for (std::int32_t i = 0; i < count && !in.fail(); ++i) {
             StrDup id;
             std::int32_t index = 0;
             in >> id;
             in.read_pod(index);
-            m_completed.emplace_back(id, index);
+            m_completed_level_actions.emplace_back(id, index);
         }
     if (version == 2) {
         std::vector<std::string> dropped;
         io::read_string_vector(in, dropped);
     }
-    m_diary.clear();
+    m_diary_by_chapter.clear();
     if (version >= 3 && io::read_count(in, count, 8))
         for (std::int32_t i = 0; i < count && !in.fail(); ++i) {
             std::int32_t chapter = 0, n = 0;
             in.read_pod(chapter);
-            std::vector<DiaryRecord>& records = m_diary[chapter];
+            std::vector<DiaryRecord>& records = m_diary_by_chapter[chapter];
             records.clear();
             if (!io::read_count(in, n, 9))
                 break;
@@ -206,13 +206,13 @@ void CampaignProgressBase::load(io::IStream& in)
                 records.push_back(std::move(record));
             }
         }
-    m_taken_objs.clear();
+    m_taken_objs_by_location.clear();
     if (version >= 4 && io::read_count(in, count, 8))
         for (std::int32_t i = 0; i < count && !in.fail(); ++i) {
             std::string location;
             std::int32_t n = 0;
             in >> location;
-            std::vector<TakenObjInfo>& infos = m_taken_objs[location];
+            std::vector<TakenObjInfo>& infos = m_taken_objs_by_location[location];
             infos.clear();
             if (!io::read_count(in, n, 9))
                 break;
@@ -226,7 +226,7 @@ void CampaignProgressBase::load(io::IStream& in)
         in.read_byte(started);
         m_started = started != 0;
     } else {
-        m_started = m_play_time > 0;
+        m_started = m_total_play_time > 0;
     }
 }
 
@@ -268,8 +268,8 @@ bool CampaignProgressBase::level_in_campaign(StrDup level_id) const
 
 LevelInfo& CampaignProgressBase::scratch_level_info()
 {
-    m_scratch = LevelInfo();
-    return m_scratch;
+    m_scratch_level_info = LevelInfo();
+    return m_scratch_level_info;
 }
 
 LevelInfo& CampaignProgressBase::level_info_in(std::vector<std::vector<LevelInfo>>& table, StrDup level_id)
@@ -306,7 +306,7 @@ void CampaignProgressBase::drop_levels_outside_campaign()
         log_dropped_level("the completed level", id.level_id());
         return true;
     };
-    m_completed.erase(std::remove_if(m_completed.begin(), m_completed.end(), outside), m_completed.end());
+    m_completed_level_actions.erase(std::remove_if(m_completed_level_actions.begin(), m_completed_level_actions.end(), outside), m_completed_level_actions.end());
 }
 
 void CampaignProgressBase::send_packet(int id, const char* check_text)
@@ -325,17 +325,17 @@ void CampaignProgressBase::start_campaign(const CampaignBase& campaign)
     m_campaign = &campaign;
     m_started = false;
     m_level_id_curr = StrDup();
-    m_play_time = 0;
+    m_total_play_time = 0;
     m_inventory.clear();
-    m_counter = 0;
-    m_fouls = static_cast<std::int32_t>(campaign.num_fouls_for_level());
-    m_purse = static_cast<std::int32_t>(campaign_skin().float_value("menu/game", "score_initial", 0.0f));
+    m_general_counter = 0;
+    m_fouls_left = static_cast<std::int32_t>(campaign.num_fouls_for_level());
+    m_purse_coins = static_cast<std::int32_t>(campaign_skin().float_value("menu/game", "score_initial", 0.0f));
     m_total_score = 0;
-    m_taken_objs.clear();
-    m_completed.clear();
-    m_diary.clear();
+    m_taken_objs_by_location.clear();
+    m_completed_level_actions.clear();
+    m_diary_by_chapter.clear();
     if (score_initial_infinity().get())
-        m_purse = 1000000000;
+        m_purse_coins = 1000000000;
 }
 
 void CampaignProgressBase::set_level_curr(StrDup level_id)
@@ -375,8 +375,8 @@ void CampaignProgressBase::complete_level_action(StrDup level_id, std::int32_t a
     if (info.complete)
         soft_check_failed("!level_info_.complete");
     const LevelActionID id(level_id, action_index);
-    if (std::find(m_completed.begin(), m_completed.end(), id) == m_completed.end())
-        m_completed.push_back(id);
+    if (std::find(m_completed_level_actions.begin(), m_completed_level_actions.end(), id) == m_completed_level_actions.end())
+        m_completed_level_actions.push_back(id);
     const std::size_t count = m_campaign ? m_campaign->level_actions(level_id).size() : 0;
     info.advance(action_index, static_cast<std::int32_t>(count));
     if (!chapter_curr())
@@ -385,7 +385,7 @@ void CampaignProgressBase::complete_level_action(StrDup level_id, std::int32_t a
 
 void CampaignProgressBase::add_play_time(float dt)
 {
-    m_play_time += dt;
+    m_total_play_time += dt;
 }
 
 std::int32_t CampaignProgressBase::level_score(StrDup level_id)
@@ -399,13 +399,13 @@ std::int32_t CampaignProgressBase::level_score(StrDup level_id)
 
 void CampaignProgressBase::add_diary_record(const DiaryRecord& record)
 {
-    m_diary[record.diary_chapter].push_back(record);
+    m_diary_by_chapter[record.diary_chapter].push_back(record);
 }
 
 std::vector<DiaryRecord> CampaignProgressBase::diary_records(std::int32_t chapter) const
 {
-    auto it = m_diary.find(chapter);
-    return it == m_diary.end() ? std::vector<DiaryRecord>() : it->second;
+    auto it = m_diary_by_chapter.find(chapter);
+    return it == m_diary_by_chapter.end() ? std::vector<DiaryRecord>() : it->second;
 }
 
 // ---- Level logic side ---------------------------------------------------------------
@@ -426,7 +426,7 @@ std::int32_t CampaignProgressBase::score(std::int32_t kind)
             return 0;
         }
         return level_info(m_level_id_curr).score;
-    case 1: return m_purse;
+    case 1: return m_purse_coins;
     case 2: return m_total_score;
     default: return 0;
     }
@@ -440,7 +440,7 @@ void CampaignProgressBase::inc_score(std::int32_t amount, std::int32_t event)
     }
     if (event < 0 || event > score_coin)
         return;
-    m_purse += amount;
+    m_purse_coins += amount;
     m_total_score += amount;
     if (m_level_id_curr.empty())
         soft_check_failed("!m_level_id_curr.empty()");
@@ -455,7 +455,7 @@ void CampaignProgressBase::dec_score(std::int32_t amount, std::int32_t event)
         return;
     }
     if (event == score_bought_trophy) {
-        m_purse -= amount;
+        m_purse_coins -= amount;
         return;
     }
     if (event != score_foul && event != score_bought_tip)
@@ -465,7 +465,7 @@ void CampaignProgressBase::dec_score(std::int32_t amount, std::int32_t event)
     else
         level_info(m_level_id_curr).score -= amount;
     m_total_score -= amount;
-    m_purse -= amount;
+    m_purse_coins -= amount;
 }
 
 std::vector<TakenObjInfo>& CampaignProgressBase::taken_objs_info_curr_location()
@@ -478,7 +478,7 @@ std::vector<TakenObjInfo>& CampaignProgressBase::taken_objs_info_curr_location()
         return none;
     }
     const LevelActionID id(m_level_id_curr, level_action_curr_index(m_level_id_curr));
-    return m_taken_objs[level_data_files_of_action(*m_campaign, id).objs_data_file_path];
+    return m_taken_objs_by_location[level_data_files_of_action(*m_campaign, id).objs_data_file_path];
 }
 
 } // namespace korvo::game::core

@@ -83,27 +83,27 @@ public:
 
     StrDup level_id_curr() const { return m_level_id_curr; }
     bool started() const { return m_started; }
-    float play_time() const { return m_play_time; }
+    float play_time() const { return m_total_play_time; }
     void add_play_time(float dt);
     std::int32_t level_score(StrDup level_id);
 
-    const std::vector<LevelActionID>& completed_level_actions() const { return m_completed; }
-    void set_completed_level_actions(std::vector<LevelActionID> list) { m_completed = std::move(list); }
+    const std::vector<LevelActionID>& completed_level_actions() const { return m_completed_level_actions; }
+    void set_completed_level_actions(std::vector<LevelActionID> list) { m_completed_level_actions = std::move(list); }
     void add_diary_record(const DiaryRecord& record);
     std::vector<DiaryRecord> diary_records(std::int32_t chapter) const;
-    const std::map<std::string, std::vector<TakenObjInfo>>& taken_objs() const { return m_taken_objs; }
+    const std::map<std::string, std::vector<TakenObjInfo>>& taken_objs() const { return m_taken_objs_by_location; }
 
     // ---- What the level logic reads and changes -----------------------------------
     logic::Inventory& inventory() override { return m_inventory; }
     const logic::Inventory& inventory(std::int32_t) const { return m_inventory; }
     void add_inventory_item(std::int32_t location, StrDup name);
     bool remove_inventory_item(std::int32_t location, StrDup name);
-    std::int32_t counter(std::int32_t) const { return m_counter; }
-    void inc_counter(std::int32_t, std::int32_t n) { m_counter += n; }
-    void dec_counter(std::int32_t, std::int32_t n) { m_counter -= n; }
-    std::int32_t num_fouls(std::int32_t) const override { return m_fouls; }
-    void inc_fouls(std::int32_t, std::int32_t n) { m_fouls += n; }
-    void dec_fouls(std::int32_t, std::int32_t n) { m_fouls -= n; }
+    std::int32_t counter(std::int32_t) const { return m_general_counter; }
+    void inc_counter(std::int32_t, std::int32_t n) { m_general_counter += n; }
+    void dec_counter(std::int32_t, std::int32_t n) { m_general_counter -= n; }
+    std::int32_t num_fouls(std::int32_t) const override { return m_fouls_left; }
+    void inc_fouls(std::int32_t, std::int32_t n) { m_fouls_left += n; }
+    void dec_fouls(std::int32_t, std::int32_t n) { m_fouls_left -= n; }
     std::int32_t score(std::int32_t kind);
     void inc_score(std::int32_t amount, std::int32_t event);
     void dec_score(std::int32_t amount, std::int32_t event);
@@ -144,16 +144,16 @@ protected:
     GamePacketSender* m_packets_sender = nullptr;
     StrDup m_level_id_curr;
     bool m_started = false;
-    float m_play_time = 0;
+    float m_total_play_time = 0;
     logic::Inventory m_inventory;
-    std::int32_t m_counter = 0;
-    std::int32_t m_fouls = 0;
-    std::int32_t m_purse = 0;
+    std::int32_t m_general_counter = 0;
+    std::int32_t m_fouls_left = 0;
+    std::int32_t m_purse_coins = 0;
     std::int32_t m_total_score = 0;
-    std::map<std::string, std::vector<TakenObjInfo>> m_taken_objs;
-    std::vector<LevelActionID> m_completed;
-    std::map<std::int32_t, std::vector<DiaryRecord>> m_diary;
-    LevelInfo m_scratch;
+    std::map<std::string, std::vector<TakenObjInfo>> m_taken_objs_by_location;
+    std::vector<LevelActionID> m_completed_level_actions;
+    std::map<std::int32_t, std::vector<DiaryRecord>> m_diary_by_chapter;
+    LevelInfo m_scratch_level_info;
 };
 using CampaignProgressPtr = std::shared_ptr<CampaignProgressBase>;
 

@@ -43,7 +43,7 @@ void CampaignRandomLevelProgress::save(io::OStream& out) const
     out.write_byte(0);
     CampaignProgressBase::save(out);
     write_level_infos(out, m_level_infos);
-    out << m_chosen;
+    out << m_chosen_level;
 }
 
 void CampaignRandomLevelProgress::load(io::IStream& in)
@@ -52,7 +52,7 @@ void CampaignRandomLevelProgress::load(io::IStream& in)
     in.read_byte(version);
     CampaignProgressBase::load(in);
     read_level_infos(in, m_level_infos);
-    in >> m_chosen;
+    in >> m_chosen_level;
 }
 
 void CampaignRandomLevelProgress::start_campaign(const CampaignBase& campaign)
@@ -65,7 +65,7 @@ void CampaignRandomLevelProgress::complete_level_action(StrDup level_id, std::in
 {
     CampaignProgressBase::complete_level_action(level_id, action_index);
     if (level_info(level_id).complete)
-        m_chosen = StrDup();
+        m_chosen_level = StrDup();
 }
 
 std::int32_t CampaignRandomLevelProgress::chapter_curr_index()
@@ -90,7 +90,7 @@ const ChapterDescriptor* CampaignRandomLevelProgress::chapter_curr()
 std::vector<StrDup> CampaignRandomLevelProgress::levels_active()
 {
     ProfileScope scope("CampaignRandomLevelProgress::levels_active()");
-    if (m_chosen.empty()) {
+    if (m_chosen_level.empty()) {
         if (auto* chapter = dynamic_cast<const ChapterDescriptorArray*>(chapter_curr())) {
             const std::int32_t c = chapter_curr_index();
             std::vector<StrDup> open;
@@ -100,10 +100,10 @@ std::vector<StrDup> CampaignRandomLevelProgress::levels_active()
                     open.push_back(id);
             }
             if (!open.empty())
-                m_chosen = open[static_cast<std::size_t>(korvo::rand()) % open.size()];
+                m_chosen_level = open[static_cast<std::size_t>(korvo::rand()) % open.size()];
         }
     }
-    return m_chosen.empty() ? std::vector<StrDup>() : std::vector<StrDup>{m_chosen};
+    return m_chosen_level.empty() ? std::vector<StrDup>() : std::vector<StrDup>{m_chosen_level};
 }
 
 LevelInfo& CampaignRandomLevelProgress::level_info(StrDup level_id) { return level_info_in(m_level_infos, level_id); }
@@ -118,9 +118,9 @@ void CampaignRandomLevelProgress::drop_levels_outside_campaign()
         return;
     // A chosen level the campaign does not have could never be completed, so the
     // player would be stuck with it; it is drawn again instead.
-    if (!m_chosen.empty() && !c->has_level(m_chosen)) {
-        log_dropped_level("the chosen level", m_chosen);
-        m_chosen = StrDup();
+    if (!m_chosen_level.empty() && !c->has_level(m_chosen_level)) {
+        log_dropped_level("the chosen level", m_chosen_level);
+        m_chosen_level = StrDup();
     }
     std::vector<std::size_t> sizes;
     for (const auto& chapter : c->chapters())

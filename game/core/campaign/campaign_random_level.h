@@ -49,7 +49,7 @@ public:
     bool fits_campaign() const override;
 
     std::int32_t chapter_curr_index();
-    StrDup chosen_level() const { return m_chosen; }
+    StrDup chosen_level() const { return m_chosen_level; }
     const std::vector<std::vector<LevelInfo>>& level_infos() const { return m_level_infos; }
 
 protected:
@@ -59,7 +59,7 @@ private:
     const CampaignRandomLevel& random_campaign() const;
 
     std::vector<std::vector<LevelInfo>> m_level_infos;
-    StrDup m_chosen;
+    StrDup m_chosen_level;
 };
 
 } // namespace korvo::game::core

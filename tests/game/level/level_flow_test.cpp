@@ -721,7 +721,7 @@ TEST_F(LevelFlow, LivesAndPointsOfACompletedLevelGoOnIntoTheNextAndTheModesRecor
         core::GameStatistics& record = player->mode_statistics[std::size_t(c.mode)];
         record.set_points(9999);
         record.set_play_time(77.0f);
-        record.counter = 5;
+        record.kept_counter = 5;
 
         open("empty", "levels/empty");
         const logic::Game& next = desktop->game();
@@ -729,7 +729,7 @@ TEST_F(LevelFlow, LivesAndPointsOfACompletedLevelGoOnIntoTheNextAndTheModesRecor
         EXPECT_EQ(next.points(), c.carried ? fresh_points + 250 : fresh_points);
         EXPECT_EQ(record.points(), next.points()) << "the record starts from the points brought in";
         EXPECT_FLOAT_EQ(record.play_time(), next.play_time());
-        EXPECT_EQ(record.counter, 0);
+        EXPECT_EQ(record.kept_counter, 0);
         // Left in progress, the level saved itself; the next case begins it anew.
         desktop.reset();
         session->remove_saved_game(korvo::StrDup("empty"));

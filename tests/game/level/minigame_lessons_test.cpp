@@ -381,8 +381,8 @@ TEST_F(MiniGameLessons, TheLessonsTaughtAreWrittenWithTheProfileAndReadBackUncha
     ASSERT_NE(read, nullptr);
     ASSERT_EQ(read->tutor_lessons().size(), taught.size());
     for (std::size_t id = 0; id < taught.size(); ++id) {
-        EXPECT_EQ(read->tutor_lesson_done(id), taught[id].done) << id;
-        EXPECT_EQ(read->tutor_lesson_count(id), taught[id].count) << id;
+        EXPECT_EQ(read->tutor_lesson_done(id), taught[id].taught) << id;
+        EXPECT_EQ(read->tutor_lesson_count(id), taught[id].shows) << id;
     }
 }
 
