@@ -717,6 +717,11 @@ public:
                               GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
         }
         SDL_GL_SwapWindow(m_window);
+        // A window's swap hands the frame to the renderer; an offscreen surface's
+        // swap does nothing, and Mesa's software renderer would then keep binning
+        // frame after frame (tens of megabytes) until its scene overflows. A flush
+        // after a swap that did it already costs nothing.
+        glFlush();
         m_vertex_stream.new_frame();
         m_index_stream.new_frame();
         m_bound_fbo = ~0u;
