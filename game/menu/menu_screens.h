@@ -58,7 +58,7 @@ namespace korvo::game::menu {
 
 class MainMenuScreen : public gui::MainMenuScreen {
 public:
-    static constexpr const char* play_node = "menu/main_menu/play";
+    static constexpr const char* play_node = "menu/main/play";
     // The background animations: the night one from 20:00 to 5:59 when it exists.
     static constexpr const char* day_animation = "data/Gui/Screens/MainMenu/animation.a3d";
     static constexpr const char* night_animation = "data/Gui/Screens/MainMenu/animation_night.a3d";
@@ -83,29 +83,29 @@ public:
     engine::StaticText* copyright() const { return m_copyright.get(); }
     // The logo button's click: the program folder's web link, through the safe opener.
     void open_website();
-    static constexpr const char* options_node = "menu/main_menu/options";
-    static constexpr const char* players_node = "menu/main_menu/players";
+    static constexpr const char* options_node = "menu/main/options";
+    static constexpr const char* players_node = "menu/main/players";
     // Asked before a saved game is given up for a new one.
     static constexpr const char* confirm_start_new_game_node = "menu/ConfirmStartNewGameScreen";
-    static constexpr const char* records_node = "menu/main_menu/records";
+    static constexpr const char* records_node = "menu/main/records";
     // The galleries: enabled once the player has a picture to look at.
-    static constexpr const char* gallery_node = "menu/main_menu/gallery";
+    static constexpr const char* gallery_node = "menu/main/gallery";
     void open_galleries();
     engine::ImageTextPushButton* gallery_button() const { return m_gallery.get(); }
     // The player's diary, where the campaign's story files what happened.
-    static constexpr const char* diary_node = "menu/main_menu/diary";
+    static constexpr const char* diary_node = "menu/main/diary";
     void open_diary();
     engine::ImageTextPushButton* diary_button() const { return m_diary.get(); }
     // The trophy room, to look at the trophies the player has bought.
-    static constexpr const char* trophy_room_node = "menu/main_menu/trophy_room";
+    static constexpr const char* trophy_room_node = "menu/main/trophy_room";
     void open_trophy_room();
     engine::ImageTextPushButton* trophy_room_button() const { return m_trophy_room.get(); }
     // Quit, asking first as Esc does.
-    static constexpr const char* exit_node = "menu/main_menu/exit";
+    static constexpr const char* exit_node = "menu/main/exit";
     void quit();
     engine::ImageTextPushButton* exit_button() const { return m_exit.get(); }
     // The line naming the logged-in player: its text with "%name%" in place of the name.
-    static constexpr const char* player_line_node = "menu/main_menu/player";
+    static constexpr const char* player_line_node = "menu/main/player";
     MainMenuScreen();
     ~MainMenuScreen() override;
     void on_resources_ready() override;

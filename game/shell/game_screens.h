@@ -189,7 +189,7 @@ std::shared_ptr<engine::TextSpot> make_skin_title(const std::string& node_path);
 // the application's menu state each time it becomes active.
 class MainMenuScreen : public BasicScreen {
 public:
-    static constexpr const char* node = "menu/main_menu";
+    static constexpr const char* node = "menu/main";
     MainMenuScreen();
     ~MainMenuScreen() override;
     void on_resources_ready() override;

@@ -91,7 +91,7 @@ struct DiaryFixture : korvo::test::MenuFixture {
                 buttons += "<chapter_" + std::to_string(i) + "_button position=\"" + std::to_string(20 + 130 * i) +
                            ",20\" dimensions=\"120,36\"/>";
         write("data/skin_en.xml", R"(<menu><confirm-close-game type="question"/>
-            <main_menu><diary position="412,600" dimensions="200,40"/></main_menu>
+            <main><diary position="412,600" dimensions="200,40"/></main>
             <new-player position="302,284" dimensions="420,200"><edit position="90,88" dimensions="240,32"/>
               <ok position="60,144" dimensions="120,36"/><cancel position="240,144" dimensions="120,36"/></new-player>
             <DiaryScreen position="0,0" dimensions="1024,768">

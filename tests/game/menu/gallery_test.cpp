@@ -310,7 +310,7 @@ TEST_F(GalleryFixture, TheMenusGalleryButtonOpensTheGalleryOrTheChooserByTheComm
     CampaignScope campaign(two_chapters);
     write_campaign_levels();
     write("data/skin_en.xml", "<menu><confirm-close-game type=\"question\"/>"
-                              "<main_menu><gallery position=\"412,660\" dimensions=\"200,48\"/></main_menu>"
+                              "<main><gallery position=\"412,660\" dimensions=\"200,48\"/></main>"
                               "<GalleriesManagerScreen>"
                               "<chapter_0_button position=\"412,300\" dimensions=\"200,48\"/>"
                               "<chapter_1_button position=\"412,360\" dimensions=\"200,48\"/>"

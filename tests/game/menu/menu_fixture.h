@@ -104,12 +104,12 @@ struct MenuFixture : GameFixture {
             <Resources id="select_player">
             <Font id="menu/select-player/list-box/font" path="data/fonts/players.txt"/>
             </Resources></ResourceManifest>)");
-        write("data/skin_en.xml", R"(<menu><confirm-close-game type="question"/><main_menu>
+        write("data/skin_en.xml", R"(<menu><confirm-close-game type="question"/><main>
             <player position="0,380" dimensions="1024,24"/>
             <players position="412,480" dimensions="200,40"/>
             <records position="412,540" dimensions="200,40"/>
             <exit position="412,600" dimensions="200,40"/>
-            </main_menu>
+            </main>
             <select-player position="302,204" dimensions="420,360">
               <list-box position="40,64" dimensions=")" +
                                       std::to_string(list_width) + R"(,200"/>
@@ -126,7 +126,7 @@ struct MenuFixture : GameFixture {
               <ok position="60,144" dimensions="120,36"/>
               <cancel position="240,144" dimensions="120,36"/>
             </confirm-remove-player></menu>)");
-        write("data/en.xml", "<menu><main_menu><player>Playing: %name%</player></main_menu></menu>");
+        write("data/en.xml", "<menu><main><player>Playing: %name%</player></main></menu>");
         write("config/config.cfg.xml",
               R"(<root><data path="data/" music_playlist="data/playlist.txt"/>)" + extra_config + "</root>");
     }

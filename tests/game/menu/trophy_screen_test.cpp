@@ -123,7 +123,7 @@ struct TrophyRoom : korvo::test::MenuFixture {
     void write_skin(const std::string& main_menu = {})
     {
         write("data/skin_en.xml", R"(<menu><confirm-close-game type="question"/>
-            <main_menu>)" + main_menu + R"(</main_menu>
+            <main>)" + main_menu + R"(</main>
             <new-player position="302,284" dimensions="420,200"><edit position="90,88" dimensions="240,32"/>
               <ok position="60,144" dimensions="120,36"/><cancel position="240,144" dimensions="120,36"/></new-player>
             <trophy-room position="0,0" dimensions="1024,768">

@@ -569,7 +569,7 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
 
     // A message of the level shows over it, with its panel and button, and goes on OK.
     auto message = std::make_shared<korvo::game::logic::GameMessage>();
-    message->text_skin_path = "menu/main_menu/title";
+    message->text_skin_path = "menu/main/title";
     first->desktop()->send_packet(korvo::game::logic::GameAction(
         korvo::game::logic::game_action_show_message,
         std::make_shared<korvo::game::logic::GameActionData_ShowMessage>(message)));

@@ -794,7 +794,7 @@ TEST_F(SampleGui, TheHudsWaysOutLieApartFromTheMainMenusButtons)
         for (const char* menu_button :
              {"play", "players", "records", "options", "gallery", "diary", "trophy_room", "exit"}) {
             SCOPED_TRACE(std::string(way_out) + " and " + menu_button);
-            const korvo::math::RectI other = rect_of(std::string("menu/main_menu/") + menu_button);
+            const korvo::math::RectI other = rect_of(std::string("menu/main/") + menu_button);
             const bool apart = button.right <= other.left || other.right <= button.left ||
                                button.bottom <= other.top || other.bottom <= button.top;
             EXPECT_TRUE(apart);
@@ -922,7 +922,7 @@ TEST_F(SampleGui, TheGalleriesRoomArrowsAndTitlesAreThere)
     const engine::Skin& skin = *engine::skin();
     const engine::Skin& common = *engine::common_skin();
     ASSERT_NO_THROW(skin.load_resources("Init"));
-    for (const char* node : {"menu/main_menu/gallery", "menu/GalleryScreen/back"}) {
+    for (const char* node : {"menu/main/gallery", "menu/GalleryScreen/back"}) {
         SCOPED_TRACE(node);
         EXPECT_TRUE(skin.value_exist(node, "position"));
         EXPECT_TRUE(skin.text_exist("menu/buttons/" + skin.string(node, "text_path", "")));
