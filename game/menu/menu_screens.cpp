@@ -27,6 +27,7 @@
 #include "game/menu/gallery_pictures.h"
 #include "game/menu/gallery_screens.h"
 #include "game/menu/options_screen.h"
+#include "game/menu/painter.h"
 #include "game/menu/player_screens.h"
 #include "game/menu/trophy_screen.h"
 #include "game/scene/brush/brush_effect_editor.h"
@@ -114,6 +115,29 @@ MainMenuScreen::MainMenuScreen() : m_images(std::make_unique<lib::ImagesCache>()
 void MainMenuScreen::set_hour_source(HourSource source) { hour_source() = std::move(source); }
 MainMenuScreen::~MainMenuScreen() = default;
 
+void MainMenuScreen::build_painter()
+{
+    drop_painter();
+    const engine::Skin* common = engine::common_skin();
+    if (!common || !common->value_exist(painter_node, "position"))
+        return;
+    m_painter = std::make_unique<Painter>(control(), painter_node);
+    m_painter->init(*this);
+    // The player logged in before this board was made: the login that loads the
+    // picture has passed.
+    if (core::Session* session = current_session(); session && session->has_current_profile())
+        m_painter->load_image();
+}
+
+void MainMenuScreen::drop_painter()
+{
+    if (!m_painter)
+        return;
+    if (core::Session* session = current_session(); session && session->has_current_profile())
+        m_painter->save_image();
+    m_painter.reset();
+}
+
 bool MainMenuScreen::debug_start_done() { return g_debug_start_done; }
 void MainMenuScreen::reset_debug_start_for_tests() { g_debug_start_done = false; }
 
@@ -144,6 +168,7 @@ void MainMenuScreen::on_resources_ready()
     m_keys->set_on_key_press([this](int key) { on_key(key); });
     m_keys->attach_to(control());
     load_logos();
+    build_painter();
     m_title_image = m_images->load_image(title_image_path, lib::no_check);
     m_bracket_left = m_images->load_image(bracket_left, lib::no_check);
     m_bracket_right = m_images->load_image(bracket_right, lib::no_check);
@@ -268,6 +293,8 @@ void MainMenuScreen::on_screen_control_draw(fw::Graphics& graphics)
     for (const auto& line : m_strings)
         line->draw(graphics);
     gui::MainMenuScreen::on_screen_control_draw(graphics);
+    if (m_painter)
+        m_painter->draw(graphics);
     if (m_title_image)
         graphics.DrawImage(m_title_image.get(), 0.f, 0.f);
     if (m_player_line)
@@ -349,6 +376,13 @@ void MainMenuScreen::on_activated()
         m_gallery->set_enabled(gui::galleries_have_pictures());
 }
 
+void MainMenuScreen::on_deactivated()
+{
+    gui::MainMenuScreen::on_deactivated();
+    if (m_painter)
+        m_painter->on_deactivated();
+}
+
 void MainMenuScreen::open_galleries()
 {
     if (!session_for_choice())
@@ -398,6 +432,8 @@ void MainMenuScreen::on_calculate()
         m_publisher_logo->update(dt);
     if (m_developer_logo)
         m_developer_logo->update(dt);
+    if (m_painter)
+        m_painter->update();
     update_player_line();
     if (!g_debug_start_done && debug_start_wanted() && is_top())
         run_debug_start();

@@ -56,6 +56,8 @@ class SessionControllerBase;
 
 namespace korvo::game::menu {
 
+class Painter;
+
 class MainMenuScreen : public gui::MainMenuScreen {
 public:
     static constexpr const char* play_node = "menu/main/play";
@@ -81,6 +83,10 @@ public:
     const std::vector<std::unique_ptr<engine::StringSpot>>& strings() const { return m_strings; }
     engine::ImagePushButton* logo_button() const { return m_logo_button.get(); }
     engine::StaticText* copyright() const { return m_copyright.get(); }
+    // The paint board, where the common skin places one ("/Painter" with a "position").
+    static constexpr const char* painter_node = "menu/main/Painter";
+    Painter* painter() const { return m_painter.get(); }
+    engine::ImageTextPushButton* play_button() const { return m_play.get(); }
     // The logo button's click: the program folder's web link, through the safe opener.
     void open_website();
     static constexpr const char* options_node = "menu/main/options";
@@ -138,6 +144,7 @@ public:
 
 protected:
     void on_activated() override;
+    void on_deactivated() override;
     void on_calculate() override;
 
 private:
@@ -188,6 +195,11 @@ private:
     std::unique_ptr<engine::ImagePushButton> m_logo_button;
     std::unique_ptr<engine::StaticText> m_copyright;
     std::shared_ptr<fw::Image> m_title_image, m_bracket_left, m_bracket_right;
+    std::unique_ptr<Painter> m_painter;
+    // A board built again (the menu rebuilt) saves the old one's picture first and
+    // loads the player's picture into the new one, so that nothing painted is lost.
+    void build_painter();
+    void drop_painter();
 };
 
 // What the program installs: the menu layer's main menu as the session's first screen.
