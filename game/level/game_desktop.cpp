@@ -316,7 +316,7 @@ void GameDesktop::set_level(const GameScreenData& data)
     m_last_draw_time = -std::numeric_limits<float>::infinity();
     m_enable_click_on_objs = true;
     m_tutoring_disabling = m_tooltips_disabling = 0;
-    m_level_end_state = 0;
+    forget_level_end();
     m_start_dialog_sent = false;
     if (data.objs_data_manager()) {
         m_objs_data_reader->assign(data.objs_data_reader());
@@ -477,19 +477,6 @@ void GameDesktop::update()
     if (m_editor_dll)
         m_editor_dll->update();
     m_actions->show_cursor_when_due();
-}
-
-void GameDesktop::level_end(int state)
-{
-    if (state != m_level_end_state)
-        drop_saved_game();
-    m_level_end_state = state;
-    if (state == logic::Mission::complete)
-        level_end_complete();
-    else if (state == logic::Mission::failed)
-        level_end_failed();
-    else
-        soft_check_failed(state == logic::Mission::undefined ? "Mission::undefined" : "Mission::in_progress");
 }
 
 void GameDesktop::on_draw(fw::Graphics& graphics)

@@ -21,6 +21,7 @@
 #include "game/level/desktop/desktop_view.h"
 #include "game/level/desktop/developer_keys.h"
 #include "game/level/desktop/lessons_desktop.h"
+#include "game/level/desktop/level_end.h"
 #include "game/level/desktop/level_saves.h"
 #include "game/level/desktop/mini_game_preparation.h"
 #include "game/level/tasks/task_renderer_host.h"
@@ -247,9 +248,9 @@ public:
     bool failure_handled() const;
 
     // ---- notifies ----
-    void set_level_complete_notify(Notify n) { m_level_complete_notify = std::move(n); }
-    void set_mission_failed_notify(Notify n) { m_mission_failed_notify = std::move(n); }
-    void set_leave_level_notify(Notify n) { m_leave_level_notify = std::move(n); }
+    void set_level_complete_notify(Notify n);
+    void set_mission_failed_notify(Notify n);
+    void set_leave_level_notify(Notify n);
     void set_show_break_notify(Notify n) { m_show_break_notify = std::move(n); }
     void set_show_pause_notify(Notify n) { m_show_pause_notify = std::move(n); }
     void set_back_to_campaign_notify(Notify n);
@@ -279,7 +280,7 @@ public:
     void editor_switch_level(const std::shared_ptr<const LevelPath>& level);
 
     // The level end ran for this mission state (0 none).
-    int level_end_state() const { return m_level_end_state; }
+    int level_end_state() const;
     float cursor_hidden_until() const;
 
     // ---- what the scene's actors and fouls ask (game_desktop_effects.cpp) ----
@@ -324,21 +325,17 @@ public:
     // Whether the completed level may end now: every subscriber of the question may say no.
     bool level_may_complete();
     // The developer's complete key: from now on the level ends without asking.
-    void set_complete_allowed() { m_complete_allowed = true; }
+    void set_complete_allowed();
     // Leaves the level: the closing picture when the skin has one, else straight out.
     void leave_level();
     // The scene as drawn without the HUD, in a picture of the desktop's size.
     std::shared_ptr<fw::MemoryImage> snapshot();
     // The rows of the complete screen, the score before them and the result's place.
-    struct CompleteRow {
-        std::string text_key;
-        std::int32_t value = 0;
-    };
     const std::vector<CompleteRow>& complete_rows() const;
     std::int32_t result_place() const;
     bool complete_screen_shown() const;
     // Where the level-complete effect comes from (tests): null when there is none.
-    using CompleteEffectLoader = std::function<std::shared_ptr<engine::a3d::Animation>()>;
+    using CompleteEffectLoader = LevelEnd::CompleteEffectLoader;
     void set_complete_effect_loader(CompleteEffectLoader loader);
     bool complete_effect_playing() const;
     // The arrow keys held now (the scrolling reads them every frame).
@@ -368,19 +365,12 @@ private:
     void start_view_parts();
     void update_view(bool run_logic, float dt);
     bool on_view_key(const engine::events::Event& event);
-    void level_end_complete();
-    void level_end_failed();
-    // The player's state goes back to the lost level's start, once per failure.
-    void restore_player_after_failure();
-    void record_level_complete();
-    void show_complete_screen();
     void clear_background(fw::Graphics& graphics) const;
     void draw_upper(fw::Graphics& graphics);
     void draw_mirror_cursor(fw::Graphics& graphics);
     void make_editor();
     void fill_editor_background(fw::Graphics& graphics) const;
     void draw_zoomed(fw::Graphics& graphics, const ViewRect& view);
-    void fade_music_for_complete_effect();
     friend class HudHost;
     friend class SimpleGameCreator;
     void add_obj_renderer(const std::weak_ptr<logic::Obj>& obj);
@@ -418,6 +408,7 @@ private:
     void add_default_results();
     void send_start_dialog_when_due();
     void level_end(int state);
+    void forget_level_end();
     void send_to_subscribers(const logic::GameAction& action) const;
     // ---- what the saves are given ----
     LevelPath& saved_level_info() override;
@@ -479,7 +470,6 @@ private:
     std::unique_ptr<DesktopView> m_desktop_view;
     // The cursor's shape, chosen every frame of play.
     std::unique_ptr<DesktopCursor> m_cursor;
-    Notify m_level_complete_notify, m_mission_failed_notify, m_leave_level_notify;
     Notify m_show_break_notify, m_show_pause_notify;
     SoundPlayer m_sound_player;
     HudHitTest m_hud_hit_test;
@@ -508,11 +498,9 @@ private:
     bool m_enable_click_on_objs = true;
     int m_tutoring_disabling = 0;
     int m_tooltips_disabling = 0;
-    int m_level_end_state = 0;
     float m_last_draw_time = -std::numeric_limits<float>::infinity();
     // ---- view ----
     std::unique_ptr<ViewParts, ViewPartsDeleter> m_view;
-    bool m_complete_allowed = false;
     // looks
     std::unique_ptr<Lighting> m_lighting;
     std::unique_ptr<presentation_drawer::PrecomputeTable> m_precompute;

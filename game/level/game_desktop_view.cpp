@@ -27,6 +27,7 @@
 #include "game/gui/tooltips.h"
 #include "game/editor/editor_dll.h"
 #include "game/editor/editor_interface.h"
+#include "game/level/desktop/level_end.h"
 #include "game/level/hud/interface.h"
 #include "game/level/view/ambient_sounds.h"
 #include "game/level/view/change_location.h"
@@ -72,46 +73,11 @@ LogChannel log_view("game.desktop.view", log_kind_info);
 
 engine::ConfigValueReadOnly<bool> cfg_cheating("debug/@cheating", false);
 
-constexpr const char* complete_effect_path = "data/gui/game/LevelCompleteEffect/animation.a3d";
-constexpr const char* row_level_complete = "menu/LevelCompleteScreen/table_bonuses/level_complete";
-constexpr const char* row_good_clicks = "menu/LevelCompleteScreen/table_bonuses/BonusGoodClicks";
-constexpr const char* row_without_tips = "menu/LevelCompleteScreen/table_bonuses/BonusWithoutTips";
-
 // Screen changes go through the session controller when the game has one; a level shown
 // on its own (tools, tests) queues them on the application's screen system.
-void request_modal(const std::shared_ptr<screens::Screen>& screen)
-{
-    if (session_controller())
-        push_modal_screen(screen);
-    else if (engine::App* app = engine::app(); app && app->screen_system())
-        app->screen_system()->push_modal(screen);
-}
-
-void request_push(const std::shared_ptr<screens::Screen>& screen)
-{
-    if (session_controller())
-        push_screen(screen);
-    else if (engine::App* app = engine::app(); app && app->screen_system())
-        app->screen_system()->push(screen);
-}
-
-void request_pop()
-{
-    if (session_controller())
-        pop_screen();
-    else if (engine::App* app = engine::app(); app && app->screen_system())
-        app->screen_system()->pop_top();
-}
-
-std::wstring language_text(const std::string& key)
-{
-    const engine::Skin* skin = engine::skin();
-    return skin ? skin->text(key) : std::wstring(key.begin(), key.end());
-}
-
 } // namespace
 
-struct GameDesktop::ViewParts : MirrorCursor::Source, ChangeLocationManager::Host, LevelRestarter {
+struct GameDesktop::ViewParts : MirrorCursor::Source, ChangeLocationManager::Host, LevelRestarter, LevelEndHost {
     explicit ViewParts(GameDesktop& owner)
         : desktop(owner), ambient(AmbientSounds::engine_services([this] { return desktop.game_time(); }))
     {
@@ -197,16 +163,34 @@ struct GameDesktop::ViewParts : MirrorCursor::Source, ChangeLocationManager::Hos
         return {free.left, free.top, free.right, free.bottom};
     }
 
-    // Back to the state of a level just set up.
-    void reset_level_end()
+    // ---- what the level's end is given ----
+    logic::Game& end_game() override { return *desktop.m_game; }
+    core::Session* end_session() const override { return desktop.m_session; }
+    std::string end_level_id() const override { return desktop.level_id(); }
+    std::string end_level_name() const override { return desktop.m_level_info.level_name; }
+    bool end_screen_on_top() const override { return desktop.owner_screen_on_top(); }
+    void ask_subscribers(const GameAction& action) override { desktop.send_to_subscribers(action); }
+    void send_end_action(const GameAction& action) override { desktop.send_packet(action); }
+    void play_end_sound(const std::string& name, bool random_variant) override
     {
-        if (paused_for_level_end)
-            desktop.m_game->resume();
-        paused_for_level_end = results_recorded = complete_dialog_sent = complete_screen_shown = false;
-        failed_handled = effect_probed = false;
-        complete_rows.clear();
-        score_before = result_place = 0;
-        complete_effect.reset();
+        desktop.play_sound(name, random_variant);
+    }
+    lib::ImagesCache& end_images() override { return desktop.m_images_cache; }
+    bool clicks_on_objs_enabled() const override { return desktop.m_enable_click_on_objs; }
+    void disable_clicks_on_objs() override { desktop.set_enable_click_on_objs(false); }
+    void drop_saved_game() override { desktop.drop_saved_game(); }
+    void restore_level_start() override
+    {
+        if (desktop.has_level_info())
+            desktop.load_state_for_level_restart();
+    }
+    bool level_lost() override { return desktop.level_lost(); }
+    bool ghost_foul_alive() const override { return desktop.ghost_foul_alive(); }
+    LevelRestarter& end_restarter() override { return *this; }
+    std::shared_ptr<fw::MemoryImage> scene_snapshot() override { return desktop.snapshot(); }
+    std::shared_ptr<fw::MemoryImage> hud_snapshot() override
+    {
+        return desktop.m_interface ? desktop.m_interface->render_to_image() : nullptr;
     }
 
     GameDesktop& desktop;
@@ -214,21 +198,7 @@ struct GameDesktop::ViewParts : MirrorCursor::Source, ChangeLocationManager::Hos
     std::unique_ptr<UpperControl> upper;
     AmbientSounds ambient;
     std::unique_ptr<ChangeLocationManager> locations;
-
-    // ---- the level's end ----
-    bool results_recorded = false;
-    bool paused_for_level_end = false;
-    bool complete_dialog_sent = false;
-    bool complete_screen_shown = false;
-    bool failed_handled = false;
-    // The effect file is looked for once per level end: a missing one is not probed
-    // again every frame.
-    bool effect_probed = false;
-    std::vector<CompleteRow> complete_rows;
-    std::int32_t score_before = 0;
-    std::int32_t result_place = 0;
-    std::shared_ptr<engine::a3d::AnimationRender> complete_effect;
-    CompleteEffectLoader effect_loader;
+    LevelEnd end{*this};
 };
 
 void GameDesktop::ViewPartsDeleter::operator()(ViewParts* parts) const { delete parts; }
@@ -310,8 +280,7 @@ bool GameDesktop::fouls_hide_cursor() const
 
 void GameDesktop::start_view_parts()
 {
-    m_view->reset_level_end();
-    m_complete_allowed = false;
+    m_view->end.reset();
     m_desktop_view->start();
     m_view->locations.reset();
     if (has_level_info())
@@ -331,34 +300,13 @@ void GameDesktop::update_view(bool run_logic, float dt)
     m_desktop_view->update_scroll(run_logic, dt);
     m_cursor->update(run_logic);
     m_view->ambient.update(run_logic);
-    if (m_view->complete_effect && owner_screen_on_top()) {
-        m_view->complete_effect->update(dt);
-        fade_music_for_complete_effect();
-    }
+    m_view->end.update_effect(dt);
 }
-
-void GameDesktop::fade_music_for_complete_effect()
-{
-    const engine::Skin* common = engine::common_skin();
-    if (common && !common->boolean("menu/game", "need_fade_music_on_level_complete_effect", true))
-        return;
-    engine::App* app = engine::app();
-    screens::ScreenSystem* system = app ? app->screen_system() : nullptr;
-    auto* top = system ? dynamic_cast<BasicScreen*>(system->top().get()) : nullptr;
-    if (!soft_check(top != nullptr, "screen"))
-        return;
-    // The music fades out while the effect plays.
-    if (!top->playlist().empty())
-        top->set_playlist({}, true);
-}
-
-bool GameDesktop::complete_effect_playing() const { return m_view->complete_effect != nullptr; }
 
 void GameDesktop::draw_upper(fw::Graphics& graphics)
 {
     draw_front_list(graphics);
-    if (m_view->complete_effect)
-        m_view->complete_effect->render(graphics);
+    m_view->end.draw_effect(graphics);
 }
 
 void GameDesktop::draw_zoomed(fw::Graphics& graphics, const ViewRect& v)
@@ -444,7 +392,7 @@ bool GameDesktop::complete_level_now()
     if (m_game->mode() != logic::Game::game || !m_game->mission())
         return false;
     m_game->mission()->do_complete();
-    m_complete_allowed = true;
+    m_view->end.set_complete_allowed();
     return true;
 }
 
@@ -470,6 +418,25 @@ void GameDesktop::save_texts()
         skin->save_texts();
 }
 
+// ---- the level's end ----
+
+void GameDesktop::level_end(int state) { m_view->end.level_end(state); }
+void GameDesktop::forget_level_end() { m_view->end.clear_state(); }
+int GameDesktop::level_end_state() const { return m_view->end.state(); }
+bool GameDesktop::level_may_complete() { return m_view->end.level_may_complete(); }
+void GameDesktop::set_complete_allowed() { m_view->end.set_complete_allowed(); }
+void GameDesktop::leave_level() { m_view->end.leave_level(); }
+const std::vector<CompleteRow>& GameDesktop::complete_rows() const { return m_view->end.complete_rows(); }
+std::int32_t GameDesktop::result_place() const { return m_view->end.result_place(); }
+bool GameDesktop::complete_screen_shown() const { return m_view->end.complete_screen_shown(); }
+void GameDesktop::set_complete_effect_loader(CompleteEffectLoader loader) { m_view->end.set_effect_loader(std::move(loader)); }
+bool GameDesktop::complete_effect_playing() const { return m_view->end.effect_playing(); }
+bool GameDesktop::restore_unhandled_failure() { return m_view->end.restore_unhandled_failure(); }
+bool GameDesktop::failure_handled() const { return m_view->end.failure_handled(); }
+void GameDesktop::set_level_complete_notify(Notify n) { m_view->end.set_level_complete_notify(std::move(n)); }
+void GameDesktop::set_mission_failed_notify(Notify n) { m_view->end.set_mission_failed_notify(std::move(n)); }
+void GameDesktop::set_leave_level_notify(Notify n) { m_view->end.set_leave_level_notify(std::move(n)); }
+
 // ---- tips and hover hints ----
 
 engine::Control* GameDesktop::hover_hint() const { return m_tips->hover_hint(); }
@@ -477,220 +444,6 @@ void GameDesktop::show_tip_not_available() { m_tips->show_tip_not_available(); }
 void GameDesktop::show_tip_on_objs(const logic::TipActions& objs) { m_tips->show_tip_on_objs(objs); }
 
 // ---- the level's end ----
-
-void GameDesktop::set_complete_effect_loader(CompleteEffectLoader loader) { m_view->effect_loader = std::move(loader); }
-const std::vector<GameDesktop::CompleteRow>& GameDesktop::complete_rows() const { return m_view->complete_rows; }
-std::int32_t GameDesktop::result_place() const { return m_view->result_place; }
-bool GameDesktop::complete_screen_shown() const { return m_view->complete_screen_shown; }
-
-bool GameDesktop::level_may_complete()
-{
-    if (m_complete_allowed)
-        return true;
-    auto answer = std::make_shared<logic::GameActionData_Bool>(true);
-    send_to_subscribers(GameAction(logic::game_action_scene_idle_query, answer));
-    return answer->value;
-}
-
-void GameDesktop::record_level_complete()
-{
-    if (m_level_complete_notify)
-        m_level_complete_notify();
-    core::CampaignPlayerPtr player = core::current_player_of(m_session);
-    if (player && player->game_mode != 1) {
-        player->set_carry_over(true);
-        player->set_carried_counters(m_game->lifes(), m_game->points());
-    }
-    core::CampaignProgressBase* progress = player ? player->campaign_progress().get() : nullptr;
-    const StrDup level(level_id().c_str());
-    m_view->score_before = progress && !level.empty() ? progress->level_score(level) : 0;
-    m_view->complete_rows.clear();
-    const auto add_row = [&](const char* key, std::int32_t value, std::int32_t event) {
-        m_view->complete_rows.push_back({key, value});
-        if (progress)
-            progress->inc_score(value, event);
-    };
-    add_row(row_level_complete, m_game->level_marking().prize(), core::CampaignProgressBase::score_level_complete);
-    auto good_clicks = std::make_shared<logic::GameActionData_BonusGoodClicks>();
-    send_to_subscribers(GameAction(logic::game_action_bonus_good_clicks_result, good_clicks));
-    if (good_clicks->result != 0)
-        add_row(row_good_clicks, good_clicks->result, core::CampaignProgressBase::score_good_clicks);
-    auto without_tips = std::make_shared<logic::GameActionData_BonusWithoutTips>();
-    send_to_subscribers(GameAction(logic::game_action_bonus_without_tips_result, without_tips));
-    if (without_tips->result != 0)
-        add_row(row_without_tips, without_tips->result, core::CampaignProgressBase::score_no_tips);
-    if (m_session && !level.empty()) {
-        const core::ProfilePtr profile = m_session->current_profile();
-        const std::int32_t score = progress ? progress->level_score(level) : m_game->points();
-        auto result = std::make_shared<core::ScoreLevelResult>(StrDup(profile ? profile->name() : std::string()),
-                                                               level, score);
-        m_session->results_manager().add(result);
-        m_view->result_place = m_session->results_manager().place_of(result) + 1;
-        m_session->profiles().save();
-    }
-}
-
-void GameDesktop::level_end_complete()
-{
-    ViewParts& v = *m_view;
-    if (!v.results_recorded) {
-        v.results_recorded = true;
-        record_level_complete();
-    }
-    if (logic::check_level_complete_ability()) {
-        leave_level();
-        return;
-    }
-    if (!level_may_complete())
-        return;
-    if (!v.paused_for_level_end) {
-        v.paused_for_level_end = true;
-        m_game->pause();
-    }
-    if (!v.complete_dialog_sent) {
-        const std::string& dialog = m_game->level_marking().texts().complete_dialog_id;
-        if (dialog.empty()) {
-            v.complete_dialog_sent = true;
-        } else if (owner_screen_on_top()) {
-            v.complete_dialog_sent = true;
-            send_packet(GameAction(logic::game_action_start_dialog,
-                                   std::make_shared<logic::GameActionData_StartDialog>(dialog, [] {})));
-        }
-    }
-    if (!v.complete_effect && !v.effect_probed) {
-        v.effect_probed = true;
-        std::shared_ptr<engine::a3d::Animation> animation =
-            v.effect_loader ? v.effect_loader() : m_images_cache.load_a3d(complete_effect_path, lib::no_check);
-        if (animation) {
-            v.complete_effect = std::make_shared<engine::a3d::AnimationRender>();
-            v.complete_effect->set_animation(std::move(animation));
-            if (m_enable_click_on_objs)
-                set_enable_click_on_objs(false);
-            // The effect itself leads out of the level: the next screen change comes in white
-            // and without the usual transition.
-            if (engine::App* app = engine::app())
-                if (auto* system = dynamic_cast<engine::ScreenSystem*>(app->screen_system()))
-                    if (const auto& change = system->change_screen_effect()) {
-                        change->set_color(fw::Color(255, 255, 255), true);
-                        change->set_enabled(false);
-                    }
-        }
-    }
-    if (v.complete_screen_shown || !owner_screen_on_top())
-        return;
-    if (v.complete_effect && !v.complete_effect->is_finished())
-        return;
-    show_complete_screen();
-}
-
-void GameDesktop::show_complete_screen()
-{
-    m_view->complete_screen_shown = true;
-    if (LevelCompleteScreen::is_enabled()) {
-        auto screen = create_level_complete_screen(StrDup(level_id().c_str()), [this] {
-            request_pop();
-            leave_level();
-        });
-        std::vector<LevelCompleteScreen::BonusRow> rows;
-        for (const CompleteRow& row : m_view->complete_rows)
-            rows.push_back({language_text(row.text_key), row.value});
-        screen->set_bonus_rows(rows);
-        screen->set_restart_control(m_view.get());
-        screen->set_level_score(m_view->score_before);
-        core::CampaignProgressBase* progress = core::current_progress_of(m_session);
-        const StrDup level(level_id().c_str());
-        const std::int32_t score_now = progress && !level.empty() ? progress->level_score(level) : m_game->points();
-        screen->set_result(score_now, m_view->result_place);
-        request_modal(screen);
-    } else {
-        leave_level();
-    }
-    play_sound("data/sound/game/game_level_complete", true);
-    if (GameApp* app = game_app())
-        app->stop_music();
-}
-
-void GameDesktop::level_end_failed()
-{
-    // The failed screen waits until the last big ghost has gone.
-    if (m_view->failed_handled || ghost_foul_alive())
-        return;
-    restore_player_after_failure();
-    if (m_mission_failed_notify)
-        m_mission_failed_notify();
-    if (m_session)
-        m_session->profiles().save();
-}
-
-bool GameDesktop::restore_unhandled_failure()
-{
-    if (m_view->failed_handled || !level_lost())
-        return false;
-    // Left before its failed screen, the level would keep the fouls its ghosts took: the
-    // next try would begin with none and be lost at once, and so every try after it. The
-    // last foul may have come in the frame that paused the level for its break menu: its
-    // mission, which has not stepped since, still reads in progress.
-    restore_player_after_failure();
-    if (m_session)
-        m_session->profiles().save();
-    return true;
-}
-
-bool GameDesktop::failure_handled() const { return m_view->failed_handled; }
-
-void GameDesktop::restore_player_after_failure()
-{
-    m_view->failed_handled = true;
-    // The lost try is not resumed: the next one begins the level anew.
-    drop_saved_game();
-    // The player's data goes back to the level's start first: restoring it after the
-    // carry-over was dropped would bring the carry-over back with it.
-    if (has_level_info())
-        load_state_for_level_restart();
-    if (core::CampaignPlayerPtr player = core::current_player_of(m_session); player && player->game_mode != 1) {
-        player->set_carry_over(false);
-        player->mode_records[std::size_t(player->game_mode) % player->mode_records.size()].reset();
-    }
-}
-
-void GameDesktop::leave_level()
-{
-    static bool logged_once = false;
-    if (!logged_once) {
-        logged_once = true;
-        const GameApp* app = game_app();
-        log_view.entry() << "M_PROFILE_CLEAN_RESULTS() time = " << (app ? app->time() : 0.0) << std::endl;
-    }
-    const bool scaling = !logic::check_level_complete_ability() &&
-                         m_game->play_mode() != logic::Game::search_differences && ScalingGameScreen::is_wanted();
-    if (scaling) {
-        ScalingPictures pictures;
-        pictures.scene = snapshot();
-        if (m_interface)
-            pictures.hud = m_interface->render_to_image();
-        pictures.level_name = m_level_info.level_name;
-        // When nothing follows the level at once (the player picks the next one on the
-        // map), the closing picture makes way for the screen below it by itself.
-        auto self = std::make_shared<std::weak_ptr<ScalingGameScreen>>();
-        auto after_picture = [leave = m_leave_level_notify, self] {
-            if (leave)
-                leave();
-            engine::App* app = engine::app();
-            screens::ScreenSystem* system = app ? app->screen_system() : nullptr;
-            const std::shared_ptr<ScalingGameScreen> picture = self->lock();
-            if (system && system->changes_empty() && picture && picture->is_top())
-                request_pop();
-        };
-        auto screen = std::make_shared<ScalingGameScreen>(std::move(pictures), after_picture);
-        *self = screen;
-        request_pop();
-        request_push(screen);
-        return;
-    }
-    request_pop();
-    if (m_leave_level_notify)
-        m_leave_level_notify();
-}
 
 std::shared_ptr<fw::MemoryImage> GameDesktop::snapshot()
 {
