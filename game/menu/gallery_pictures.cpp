@@ -2,6 +2,7 @@
 
 #include "data_access/pak_interface.h"
 #include "data_access/pak_stream.h"
+#include "framework/graphics.h"
 #include "game/core/campaign/campaign_base.h"
 #include "game/core/campaign/campaign_player.h"
 #include "game/core/campaign/campaign_progress.h"
@@ -19,9 +20,13 @@
 #include "game/shell/game_screen_system.h"
 #include "game/shell/session_controller.h"
 #include "imaging/images/image.h"
+#include "imaging/images/memory_image.h"
 #include "k/log.h"
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
+#include <vector>
 
 namespace korvo::game::gui {
 
@@ -85,12 +90,12 @@ bool read_marking(logic::LevelMarkingData& marking, const std::string& path)
 }
 
 // The presentation's image as its file has it: the scene's own box would only restate it.
-std::shared_ptr<fw::Image> presentation_image(const std::shared_ptr<logic::PresentationData>& data)
+std::shared_ptr<fw::Image> presentation_image(const std::shared_ptr<logic::PresentationData>& data,
+                                              lib::ImagesCache& cache)
 {
     // The presentation drawers ask a level for its services; a picture needs none.
     GameInterfaceDummy no_level;
     ObjDrawer drawer(no_level);
-    lib::ImagesCache cache;
     const std::shared_ptr<PresentationDrawer> presentation =
         drawer.create_presentation_drawer(data, logic::ObjBox(), logic::PresentationStats{}, &cache, true);
     auto* image_drawer = dynamic_cast<PresentationDrawerImage*>(presentation.get());
@@ -98,6 +103,86 @@ std::shared_ptr<fw::Image> presentation_image(const std::shared_ptr<logic::Prese
         return nullptr;
     const std::shared_ptr<PresentationImageCache>& prepared = image_drawer->image_cache();
     return prepared ? prepared->image : nullptr;
+}
+
+// The first presentation of the object standing on the place; null when the place has no
+// object or the level's lists lack it.
+std::shared_ptr<logic::PresentationData> place_look(const logic::ObjsDataManager::Data& catalogue, const logic::Place& place)
+{
+    if (place.obj_name().empty())
+        return nullptr;
+    const auto obj = catalogue.objs.find(place.obj_name());
+    if (obj == catalogue.objs.end() || !obj->second)
+        return nullptr;
+    const auto look = catalogue.presentations.find(logic::first_presentation_name(*obj->second));
+    return look == catalogue.presentations.end() ? nullptr : look->second;
+}
+
+// Where the scene draws an image on the position: the look's junction point on the
+// position's point, the image at its own size times the box's scale.
+fw::Rect drawn_rect(const logic::Position& at, const logic::PresentationData& look, const fw::Image& image)
+{
+    const float w = static_cast<float>(image.GetWidth()), h = static_cast<float>(image.GetHeight());
+    logic::ObjBox box = at.image_box;
+    box.set_size_pivot({w, h}, {look.junction_point.x / w, look.junction_point.y / h});
+    float left = box.corner(0).x, top = box.corner(0).y, right = left, bottom = top;
+    for (const auto& c : box.corners()) {
+        left = std::min(left, c.x), right = std::max(right, c.x);
+        top = std::min(top, c.y), bottom = std::max(bottom, c.y);
+    }
+    const int x = static_cast<int>(std::lround(left + at.point.x)), y = static_cast<int>(std::lround(top + at.point.y));
+    return {x, y, static_cast<int>(std::lround(right - left)), static_cast<int>(std::lround(bottom - top))};
+}
+
+// The background with the level's scenery over it (every place of its window whose
+// object cannot be taken: furniture, plants, what stands in front), drawn as the level
+// draws them: planes from the back, levels upwards inside a plane. The objects to find
+// are left out: each play chooses them afresh.
+std::shared_ptr<fw::Image> scene_with_scenery(const logic::ObjsDataManager::Data& catalogue, const logic::LevelMarkingData& marking,
+                                              std::size_t background, const std::shared_ptr<fw::Image>& back,
+                                              lib::ImagesCache& cache)
+{
+    const logic::Places& places = marking.places();
+    const logic::Position& back_at = places[background].position_for_state(0);
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        if (i == background || places[i].position_for_state(0).window != back_at.window)
+            continue;
+        const std::shared_ptr<logic::PresentationData> look = place_look(catalogue, places[i]);
+        if (look && !look->takeable)
+            order.push_back(i);
+    }
+    if (order.empty())
+        return back;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const logic::Position& pa = places[a].position_for_state(0);
+        const logic::Position& pb = places[b].position_for_state(0);
+        return pa.plane != pb.plane ? pa.plane > pb.plane : pa.level() < pb.level();
+    });
+    auto picture = std::make_shared<fw::MemoryImage>();
+    if (!picture->Create(back->GetWidth(), back->GetHeight()))
+        return back;
+    picture->Clear();
+    {
+        fw::Graphics graphics(picture.get());
+        graphics.SetFastStretch(false);
+        graphics.DrawImage(back.get(), 0.f, 0.f);
+        for (std::size_t i : order) {
+            const logic::Position& at = places[i].position_for_state(0);
+            const std::shared_ptr<logic::PresentationData> look = place_look(catalogue, places[i]);
+            // A piece of scenery that does not draw is left out; the rest of the scene still shows.
+            const std::shared_ptr<fw::Image> image = presentation_image(look, cache);
+            if (!image || image->GetWidth() <= 0 || image->GetHeight() <= 0)
+                continue;
+            // Placed against the background's own corner, as the scene's window shows it.
+            fw::Rect to = drawn_rect(at, *look, *image);
+            to.x -= static_cast<int>(std::lround(back_at.point.x));
+            to.y -= static_cast<int>(std::lround(back_at.point.y));
+            graphics.DrawImage(image.get(), to, fw::Rect{0, 0, image->GetWidth(), image->GetHeight()});
+        }
+    }
+    picture->BitsChanged();
+    return picture;
 }
 
 } // namespace
@@ -197,12 +282,15 @@ std::shared_ptr<fw::Image> load_level_picture(const std::string& level_name)
         if (!soft_check(presentation_data_it != catalogue.presentations.end(),
                         "presentation_data_it != objs_data_reader.data()->presentations.end()"))
             return nullptr;
-        std::shared_ptr<fw::Image> picture = presentation_image(presentation_data_it->second);
+        lib::ImagesCache cache;
+        std::shared_ptr<fw::Image> picture = presentation_image(presentation_data_it->second, cache);
         if (picture && (picture->GetWidth() != static_cast<int>(logic::logical_screen_width()) ||
                         picture->GetHeight() != static_cast<int>(logic::logical_screen_height())))
             soft_check_failed("размер подложки уровня не равен размеру экрана: level = ", level_name,
                               " width = ", picture->GetWidth(), " height = ", picture->GetHeight());
-        return picture;
+        if (!picture || picture->GetWidth() <= 0 || picture->GetHeight() <= 0)
+            return picture;
+        return scene_with_scenery(catalogue, marking, *lowest, picture, cache);
     } catch (const std::exception& e) {
         // A broken level file costs the gallery its picture, never the game.
         soft_check_failed("the picture of the level ", level_name, " cannot be made: ", e.what());

@@ -8,8 +8,10 @@
 //   if (gui::galleries_have_pictures())
 //       std::string level = gui::gallery_picture_level_name(0, 2); // chapter 0's third
 //
-// A picture's image is the level's backmost scenery: the object on the level's lowest
-// place, drawn by its first presentation.
+// A picture's image is the level's scene as a player remembers it: the object on the
+// level's lowest place (its background) with every piece of scenery of that window drawn
+// over it at its place, each by its first presentation. The objects to find are not in
+// it, since every play chooses them afresh.
 #include "game/core/campaign/level_action_id.h"
 
 #include <memory>
@@ -55,8 +57,9 @@ bool galleries_have_pictures();
 std::optional<std::size_t> lowest_place_index(const logic::LevelMarkingData& marking);
 
 // The picture of the level of that name: its lowest place's object in its first
-// presentation, through the scene's presentation drawer; null (logged) when the
-// level's files, its places or that presentation are missing.
+// presentation, through the scene's presentation drawer, with the scenery over it; null
+// (logged) when the level's files, its places or the background's presentation are
+// missing. A piece of scenery that cannot be drawn is left out.
 std::shared_ptr<fw::Image> load_level_picture(const std::string& level_name);
 
 } // namespace korvo::game::gui

@@ -1,5 +1,5 @@
 // The galleries: which of the player's completed actions are pictures, each picture's
-// image (the object on the level's lowest place), the menu's gallery button, the chooser
+// image (the object on the level's lowest place with the scenery over it), the menu's gallery button, the chooser
 // of chapters, and the gallery's zoom and its slides from picture to picture.
 #include "game/menu/gallery_pictures.h"
 #include "game/menu/gallery_screens.h"
@@ -298,6 +298,88 @@ TEST_F(GalleryFixture, APicturesImageIsTheObjectOnTheLowestPlaceAndAMissingOneIs
         const std::shared_ptr<fw::Image> image = gui::load_level_picture(c.level);
         EXPECT_EQ(std::string(c.level) == "room/strange", image != nullptr) << "a small picture is still one";
         EXPECT_EQ(1, count_of(log.text(), c.logged));
+    }
+}
+
+// The picture is the scene as it was played: the background with its scenery drawn over
+// it where the level draws it (the box's scale sizing the image, the higher level over the
+// lower, the nearer plane over the further), while the objects a player takes are left
+// out and a piece of scenery without an image leaves only its own spot bare.
+TEST_F(GalleryFixture, APicturesImageShowsTheScenesSceneryOverItsBackground)
+{
+    constexpr std::uint32_t shelf_colour = 0xFF603010u, lamp_colour = 0xFFE0E040u, fern_colour = 0xFF207020u,
+                            far_colour = 0xFF505050u;
+    write_object_images();
+    write("data/Gui/Objects/shelf.tga", korvo::test::solid_tga(100, 20, shelf_colour));
+    write("data/Gui/Objects/lamp.tga", korvo::test::solid_tga(20, 40, lamp_colour));
+    write("data/Gui/Objects/fern.tga", korvo::test::solid_tga(40, 40, fern_colour));
+    write("data/Gui/Objects/far.tga", korvo::test::solid_tga(60, 60, far_colour));
+    const std::string base = "data/logic/levels/room/furnished";
+    write(base + ".xml", "<root><level><window0 position=\"0;0\" dimensions=\"1024;768\"/>"
+                         "<plane0 dimensions=\"1024;768\"/><plane1 dimensions=\"1024;768\"/></level></root>");
+    write(base + "_objs.xml", R"(<root>
+        <obj0><name value="wall"/><state_0><presentation id="wall" file_name="wall" takeable="false"/></state_0></obj0>
+        <obj1><name value="shelf"/><state_0><presentation id="shelf" file_name="shelf" takeable="false"/></state_0></obj1>
+        <obj2><name value="lamp"/><state_0><presentation id="lamp" file_name="lamp" takeable="false"/></state_0></obj2>
+        <obj3><name value="fern"/><state_0><presentation id="fern" file_name="fern" takeable="false"/></state_0></obj3>
+        <obj4><name value="far"/><state_0><presentation id="far" file_name="far" takeable="false"/></state_0></obj4>
+        <obj5><name value="vase"/><state_0><presentation id="vase" file_name="vase"/></state_0></obj5>
+        <obj6><name value="lost"/><state_0><presentation id="lost" file_name="lost" takeable="false"/></state_0></obj6>
+        </root>)");
+    struct Spot {
+        const char* name;
+        int plane, level;
+        float x, y, scale;
+    };
+    // The lamp is listed before the shelf it stands over, the far piece after the shelf it
+    // lies behind: the drawing follows planes and levels, not the list.
+    const Spot spots[] = {
+        {"lamp", 0, 2, 210, 290, 1},   {"wall", 1, 0, 0, 0, 1},    {"shelf", 0, 1, 200, 300, 1},
+        {"far", 1, 4, 280, 280, 1},    {"fern", 0, 3, 600, 100, 0.5f}, {"vase", 0, 5, 400, 400, 1},
+        {"lost", 0, 6, 700, 500, 1},
+    };
+    logic::LevelMarkingData marking;
+    int id = 1;
+    for (const Spot& spot : spots) {
+        logic::Place place = place_of(id++, {spot.name, spot.plane, spot.level});
+        logic::Position& at = place.m_obj_creation_data.positions.front();
+        at.point = at.initial_point = {spot.x, spot.y};
+        at.image_box.set_size_pivot({128, 128}, {0, 0});
+        at.image_box.set_scale(spot.scale);
+        marking.places().push_back(place);
+    }
+    marking.set_next_place_id(id);
+    korvo::io::MemStream out;
+    out.write_header();
+    marking.write_user_marking(out);
+    write(base + ".dat", out.str());
+    auto app = start_with_player();
+
+    const std::shared_ptr<fw::Image> picture = gui::load_level_picture("room/furnished");
+    auto* pixels = dynamic_cast<fw::MemoryImage*>(picture.get());
+    ASSERT_NE(nullptr, pixels);
+    ASSERT_EQ(1024, pixels->GetWidth());
+    ASSERT_EQ(768, pixels->GetHeight());
+    struct Case {
+        const char* what;
+        int x, y;
+        std::uint32_t colour;
+    };
+    const Case cases[] = {
+        {"the background away from everything", 50, 50, wall_colour},
+        {"the shelf", 250, 310, shelf_colour},
+        {"the lamp over the shelf, listed before it", 215, 305, lamp_colour},
+        {"the lamp's top above the shelf", 215, 295, lamp_colour},
+        {"the far piece behind the shelf", 290, 310, shelf_colour},
+        {"the far piece where the shelf does not cover it", 290, 290, far_colour},
+        {"the fern at half its size", 610, 110, fern_colour},
+        {"and not past that half", 625, 125, wall_colour},
+        {"no takeable vase", 404, 404, wall_colour},
+        {"a piece without its image leaves the background", 710, 510, wall_colour},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.colour, pixels->GetBits()[static_cast<std::size_t>(c.y) * 1024 + c.x]);
     }
 }
 

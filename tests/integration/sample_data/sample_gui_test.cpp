@@ -45,6 +45,7 @@
 #include "engine/resource_manager.h"
 #include "resources/group_resource_manager.h"
 #include "support/current_folder.h"
+#include "png_file.h"
 #include "sample_gui_fixture.h"
 
 #include <gtest/gtest.h>
@@ -957,16 +958,34 @@ TEST_F(SampleGui, TheGalleriesRoomArrowsAndTitlesAreThere)
         EXPECT_TRUE(skin.text_exist(std::string("menu/ScalingGameScreen/") + level)) << level;
 }
 
-// Every level of the sample one screen large hangs in the gallery as its scene's back,
-// whole: the layer behind everything, as large as the screen.
-TEST_F(SampleGui, EveryOneScreenLevelsPictureIsItsWholeBackLayer)
+// Every level of the sample one screen large hangs in the gallery as its scene: as large
+// as the screen, its back layer furnished with the scenery, not the bare back (a good
+// share of the picture differs from the back layer alone).
+TEST_F(SampleGui, EveryOneScreenLevelsPictureIsItsFurnishedScene)
 {
-    for (const char* level : {"study/titles", "study/evening", "kitchen/keys", "kitchen/pairs", "garden/images"}) {
-        SCOPED_TRACE(level);
-        const auto picture = korvo::game::gui::load_level_picture(level);
+    struct Case {
+        const char* level;
+        const char* back; // the scene's back layer
+    };
+    const Case cases[] = {
+        {"study/titles", "study/study_room"},   {"study/evening", "study/study_room"},
+        {"kitchen/keys", "kitchen/kitchen_room"}, {"kitchen/pairs", "kitchen/kitchen_room"},
+        {"garden/images", "garden/garden_view"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        const auto picture = std::dynamic_pointer_cast<fw::MemoryImage>(korvo::game::gui::load_level_picture(c.level));
         ASSERT_TRUE(picture);
-        EXPECT_EQ(1024, picture->GetWidth());
-        EXPECT_EQ(768, picture->GetHeight());
+        ASSERT_EQ(1024, picture->GetWidth());
+        ASSERT_EQ(768, picture->GetHeight());
+        const auto back = korvo::game::lib::objs_from_images::load_png_file(std::string("data/Gui/Objects/") + c.back +
+                                                                            ".png");
+        ASSERT_TRUE(back);
+        ASSERT_EQ(picture->PixelCount(), back->PixelCount());
+        std::size_t furnished = 0;
+        for (std::size_t i = 0; i < back->PixelCount(); ++i)
+            furnished += picture->GetBits()[i] != back->GetBits()[i];
+        EXPECT_GT(furnished, back->PixelCount() / 10) << "pixels the scenery covers";
     }
 }
 
