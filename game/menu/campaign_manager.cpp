@@ -254,21 +254,30 @@ struct CampaignManager::Impl : std::enable_shared_from_this<CampaignManager::Imp
         return level;
     }
 
-    // A story action's dialog may add a page to the player's diary; it is filed once,
-    // however the action ended (played, skipped or turned off).
+    // The diary page an action adds: its story dialog's, or the game action's own.
+    static const core::DiaryRecord* action_diary_record(const core::LevelActionDescriptor& action)
+    {
+        if (const auto* game = dynamic_cast<const core::LevelActionData_Game*>(action.data.get()))
+            return &game->diary_record;
+        const std::string* id = story_dialog_id(action);
+        if (!id)
+            return nullptr;
+        const engine::quests::SubQuest* sub_quest = gui::load_dialogs(*id);
+        const engine::quests::QuestDialog* dialog = sub_quest ? sub_quest->dialog() : nullptr;
+        return dialog ? &dialog->diary_record() : nullptr;
+    }
+
+    // A story action's dialog or a played level may add a page to the player's diary; it
+    // is filed once, however the action ended (played, skipped or turned off).
     static void file_diary_record(core::CampaignProgressBase& p, StrDup level, std::int32_t index)
     {
         const core::LevelActions& actions = p.campaign().level_actions(level);
         if (index < 0 || static_cast<std::size_t>(index) >= actions.size())
             return;
-        const std::string* id = story_dialog_id(actions[static_cast<std::size_t>(index)]);
-        if (!id)
+        const core::DiaryRecord* page = action_diary_record(actions[static_cast<std::size_t>(index)]);
+        if (!page || page->empty())
             return;
-        const engine::quests::SubQuest* sub_quest = gui::load_dialogs(*id);
-        const engine::quests::QuestDialog* dialog = sub_quest ? sub_quest->dialog() : nullptr;
-        if (!dialog || dialog->diary_record().empty())
-            return;
-        const core::DiaryRecord& record = dialog->diary_record();
+        const core::DiaryRecord& record = *page;
         const std::vector<core::DiaryRecord> filed = p.diary_records(record.diary_chapter);
         const bool known = std::any_of(filed.begin(), filed.end(), [&](const core::DiaryRecord& r) {
             return r.lang_xml_path == record.lang_xml_path;

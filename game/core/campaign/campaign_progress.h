@@ -4,6 +4,7 @@
 // The three campaign kinds derive their progress from CampaignProgressBase; the
 // level logic sees it through logic::CampaignProgressData.
 #include "game/core/campaign/campaign_base.h"
+#include "game/core/campaign/diary_record.h"
 #include "game/core/campaign/level_action_id.h"
 #include "game/logic/game/campaign_progress_data.h"
 #include "k/io/object.h"
@@ -36,15 +37,6 @@ struct LevelInfo {
     bool complete = false;
     std::int32_t action_index = 0;
     std::int32_t score = 0;
-};
-
-struct DiaryRecord {
-    bool empty() const { return lang_xml_path.empty(); }
-    // "lang_xml_path" and "diary_chapter" of the node's attributes (both or none).
-    void load(const engine::XmlReader& reader, const std::string& node_path);
-
-    std::string lang_xml_path;
-    std::int32_t diary_chapter = 0;
 };
 
 class CampaignProgressBase : public io::Object, public logic::CampaignProgressData {

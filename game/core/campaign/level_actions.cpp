@@ -59,6 +59,7 @@ bool LevelActionData_Game::load(const engine::XmlReader& r, const std::string& p
     if (!r.exists(path + "/@fname"))
         return false;
     fname = get_string(r, path + "/@fname", "");
+    diary_record.load(r, path + "/diary_record");
     return true;
 }
 

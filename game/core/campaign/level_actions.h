@@ -2,6 +2,7 @@
 // Level actions: the ordered steps of a level (a dialog, a scenario action, a
 // mini-game, a hidden-object game, a comics, an a3d animation), read from the
 // campaign file.
+#include "game/core/campaign/diary_record.h"
 #include "game/core/campaign/level_action_id.h"
 #include "game/logic/level/level_info.h"
 #include "data_access/xml_attributes_reader.h"
@@ -47,6 +48,8 @@ class LevelActionData_Game : public LevelActionData {
 public:
     bool load(const engine::XmlReader& reader, const std::string& path) override;
     std::string fname;
+    // The diary page the level adds once it is played ("diary_record" child; empty when none).
+    DiaryRecord diary_record;
 };
 
 class LevelActionData_Comics : public LevelActionData {

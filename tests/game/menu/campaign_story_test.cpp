@@ -1,7 +1,7 @@
 // The campaign's story actions in a headless game: a dialog action plays its dialog screen
 // and ends when the dialog ends, filing the dialog's diary record in the player's progress;
 // a scenario action plays its step; a dialog skipped in haste skips the scenario steps
-// after it, yet its diary record is filed all the same.
+// after it, yet its diary record is filed all the same; a played level files its own page.
 #include "game/menu/campaign_manager.h"
 
 #include "base/log_capture.h"
@@ -33,13 +33,16 @@ namespace gui = korvo::game::gui;
 using korvo::StrDup;
 using korvo::game::CampaignManager;
 
-// Level 0;0: a dialog, a scenario step, a game. Level 0;1: a dialog nobody wrote, a game.
+// Level 0;0: a dialog, a scenario step, a game with its diary page. Level 0;1: a dialog
+// nobody wrote, a game whose diary page lacks its text.
 const char* const campaign_file = R"(<root>
 <campaign type="graph" num_fouls_for_level="3">
   <chapter0 background="map.png" start_level_auto="0">
     <level0 level_button_id="a"><action0 type="dialog" id="arrival"/>
-      <action1 type="scenario_action" id="hall" image="data/Gui/scenario/hall"/><action2 type="game" fname="study"/></level0>
-    <level1 level_button_id="b"><action0 type="dialog" id="nobody"/><action1 type="game" fname="garden"/></level1>
+      <action1 type="scenario_action" id="hall" image="data/Gui/scenario/hall"/><action2 type="game" fname="study">
+      <diary_record lang_xml_path="menu/diary/study" diary_chapter="1"/></action2></level0>
+    <level1 level_button_id="b"><action0 type="dialog" id="nobody"/><action1 type="game" fname="garden">
+      <diary_record diary_chapter="1"/></action1></level1>
   </chapter0>
 </campaign>
 </root>)";
@@ -54,9 +57,12 @@ struct CampaignStory : korvo::test::GameFixture {
     gui::LoadedDialogsScope dialogs;
     gui::ScreenMakerRegistration dialog_maker{gui::screen_data_dialog, gui::dialog_screen_maker()};
     std::vector<std::string> levels_built;
+    std::vector<std::shared_ptr<gui::GameScreenData>> games;
     gui::ScreenMakerRegistration game_maker{gui::screen_data_game, [this](const gui::ScreenDataPtr& data) {
-                                                if (auto level = std::dynamic_pointer_cast<gui::GameScreenData>(data))
+                                                if (auto level = std::dynamic_pointer_cast<gui::GameScreenData>(data)) {
                                                     levels_built.push_back(level->level()->level_name);
+                                                    games.push_back(level);
+                                                }
                                                 return std::make_shared<korvo::engine::BasicScreen>();
                                             }};
     std::unique_ptr<korvo::test::TestGame> app;
@@ -143,6 +149,40 @@ TEST_F(CampaignStory, ADialogNobodyWroteIsLoggedAndPassedSoTheLevelGoesOn)
     EXPECT_EQ(levels_built, std::vector<std::string>{"garden"});
     EXPECT_NE(log.text().find("EXPECT: Не найден диалог с name = nobody"), std::string::npos);
     EXPECT_EQ(diary_size(), 0u);
+}
+
+// A level's game action files its diary page when the level is won, after the pages of
+// the story before it; a page without its text files nothing, and the level still ends.
+TEST_F(CampaignStory, AWonLevelFilesItsOwnDiaryPageAfterItsStorysPage)
+{
+    struct Case {
+        const char* level;
+        std::size_t pages_before_won;
+        std::vector<std::string> diary; // chapter 1's pages after the level is won
+    };
+    const Case cases[] = {
+        {"0;0", 1, {"menu/diary/arrival", "menu/diary/study"}},
+        {"0;1", 2, {"menu/diary/arrival", "menu/diary/study"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        const StrDup level(c.level);
+        const std::size_t built = games.size();
+        runner->start_level(level);
+        if (auto* dialog = top<gui::DialogScreen>())
+            dialog->on_skip();
+        steps(4);
+        ASSERT_EQ(built + 1, games.size()) << "the level's game";
+        EXPECT_EQ(diary_size(), c.pages_before_won) << "nothing of the level's own before it is won";
+        ASSERT_TRUE(games.back()->level_complete_notify());
+        games.back()->level_complete_notify()();
+        steps(2);
+        EXPECT_TRUE(progress().level_info(level).complete) << "the level is over";
+        std::vector<std::string> pages;
+        for (const core::DiaryRecord& record : progress().diary_records(1))
+            pages.push_back(record.lang_xml_path);
+        EXPECT_EQ(c.diary, pages);
+    }
 }
 
 } // namespace

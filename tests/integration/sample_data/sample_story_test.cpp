@@ -5,7 +5,7 @@
 // text fits the text's box. Every chapter opens with a scene animation whose file, texts
 // and boxes are there and whose texts fit their boxes, and every dialog's background
 // level has its level files. The diary has its book, a chapter button for each chapter of
-// the campaign and its page's font.
+// the campaign and its page's font, and every level a page of its own in it.
 #include "engine/gui/skin.h"
 #include "engine/gui/text_spot.h"
 #include "framework/font.h"
@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -227,6 +228,33 @@ TEST_F(SampleGui, TheDiaryHasItsBookAChapterButtonForEachChapterAndItsPagesFont)
     while (skin.value_exist(node + "/chapter_" + std::to_string(buttons) + "_button", "position"))
         ++buttons;
     EXPECT_EQ(int(campaign.chapters_count()), buttons);
+    // Every level of the campaign leaves a page of its own in its chapter of the diary, and
+    // the page has its words: the words alone, on a page of the book, fit it.
+    std::set<std::string> pages;
+    for (const auto& chapter : campaign.chapters()) {
+        const int index = int(&chapter - &campaign.chapters().front());
+        for (const core::GraphLevel& level : chapter->levels) {
+            int games = 0;
+            for (const core::LevelActionDescriptor& action : level.actions) {
+                const auto* game = dynamic_cast<const core::LevelActionData_Game*>(action.data.get());
+                if (!game)
+                    continue;
+                ++games;
+                SCOPED_TRACE(game->fname);
+                const core::DiaryRecord& record = game->diary_record;
+                ASSERT_FALSE(record.empty()) << "the level's diary page";
+                EXPECT_EQ(index, record.diary_chapter) << "filed under the level's own chapter";
+                EXPECT_TRUE(pages.insert(record.lang_xml_path).second) << "a page of its own";
+                ASSERT_TRUE(skin.text_exist(record.lang_xml_path)) << record.lang_xml_path;
+                engine::TextSpot spot;
+                spot.set_font(font);
+                spot.set_rect({page.left, page.top}, {page.right - page.left, page.bottom - page.top});
+                spot.set_text(skin.text(record.lang_xml_path));
+                EXPECT_LE(spot.text_extent().y, page.bottom - page.top) << "the page fits the book";
+            }
+            EXPECT_EQ(1, games) << "one game in each level";
+        }
+    }
     for (const char* button : {"/back", "/prev_page", "/next_page", "/chapter_0_button"}) {
         SCOPED_TRACE(button);
         const std::string key = "menu/buttons/" + skin.string(node + button, "text_path", "");
