@@ -149,8 +149,12 @@ void TrophyScreen::on_resources_ready()
         m_play->hide();
         m_menu->hide();
         m_back->set_visible(true);
-        m_shop->set_hidden();
-        m_shop->disable_toggle();
+        if (sells()) {
+            m_toggle->set_visible(!m_shop->toggle_disabled());
+        } else {
+            m_shop->set_hidden();
+            m_shop->disable_toggle();
+        }
     } else {
         m_play->set_visible(true);
         m_menu->set_visible(true);
@@ -159,6 +163,14 @@ void TrophyScreen::on_resources_ready()
     }
     if (is_shown())
         show_bought_trophies();
+}
+
+bool TrophyScreen::sells() const
+{
+    if (m_mode == Mode::campaign)
+        return true;
+    const engine::Skin* common = engine::common_skin();
+    return common && common->boolean(root + "/mode_view", "shop", false);
 }
 
 void TrophyScreen::build_buttons()
@@ -395,12 +407,12 @@ std::optional<core::Trophy> TrophyScreen::hovered_trophy()
 void TrophyScreen::on_screen_control_draw(fw::Graphics& graphics)
 {
     BasicScreen::on_screen_control_draw(graphics);
-    const std::optional<core::Trophy> hovered = m_mode == Mode::campaign ? hovered_trophy() : std::nullopt;
+    const std::optional<core::Trophy> hovered = sells() ? hovered_trophy() : std::nullopt;
     draw_renderers(graphics, hovered);
-    if (m_mode == Mode::view) {
+    if (m_mode == Mode::view)
         draw_view_cover(graphics);
+    if (!sells())
         return;
-    }
     if (m_shop)
         m_shop->draw(graphics);
     draw_coins(graphics);
@@ -481,7 +493,7 @@ void TrophyScreen::on_cursor_move(int x, int y)
 void TrophyScreen::on_select()
 {
     BasicScreen::on_select();
-    if (m_mode != Mode::campaign || !m_shop || !is_top())
+    if (!sells() || !m_shop || !is_top())
         return;
     m_shop->on_select(m_cursor, [this](const core::Trophy& trophy) { buy(trophy, true); });
 }

@@ -4,7 +4,10 @@
 // chapter's trophies for the campaign's coins.
 //
 // Two modes. The view mode (the main menu's trophy-room button) only shows the room:
-// the shop stays hidden and Back or Esc closes it. The campaign mode is the game's hub
+// the shop stays hidden and Back or Esc closes it, unless the common skin's
+// "menu/trophy-room/mode_view" says shop="true": then the room opened from the menu
+// sells as the hub does (the shop, its toggle, the coin line, the preview and the
+// purchase), so that a game whose hub is the map still lets the coins be spent. The campaign mode is the game's hub
 // when the common skin's "menu/campaign" says enable="false": Play starts the next open
 // level through the level-action runner, Menu opens the in-game menu, the shop's toggle
 // slides the panel out and in, a trophy under the cursor is previewed in the room and a
@@ -19,7 +22,8 @@
 // chapter's room and, with it, the chapter's own shop), the shop's slots under
 // "/chapter<N>/items_sell/slot<k>" or "/items_sell/slot<k>" ("pos", "size", a "/title"
 // text and the trophies "/trophy<j>" with "fname", "price", "pos", "depth", "group"),
-// "/mode_view/background_1" (a picture over the room in the view mode) and
+// "/mode_view/background_1" (a picture over the room in the view mode), "/mode_view"
+// "shop" (the view mode sells too) and
 // "show_button_done_before_last_level". Pictures: "data/gui/trophy/" + fname in the
 // room, "data/gui/trophy/icons/" + fname in the shop. Missing art or skin values are
 // logged and left out.
@@ -89,6 +93,8 @@ public:
     void on_game_menu_choice(int choice);
 
     Mode mode() const { return m_mode; }
+    // Whether the room sells: always as the hub, in the view mode when the skin says so.
+    bool sells() const;
     // The current profile's campaign player, or null (logged "player").
     std::shared_ptr<core::CampaignPlayer> player() const;
     // Null until the resources are ready.
@@ -103,7 +109,7 @@ public:
     const std::vector<std::unique_ptr<engine::ImageTextPushButton>>& level_buttons() const { return m_level_buttons; }
     // The trophies standing in the room, in the order they came.
     const std::vector<std::shared_ptr<BasicRenderer>>& renderers() const { return m_renderers; }
-    // The coin line as drawn in the campaign mode.
+    // The coin line as drawn while the room sells.
     std::wstring coins_text() const;
     // The room picture of a trophy, loaded once until the room is hidden; null when missing.
     std::shared_ptr<fw::Image> trophy_picture(const core::Trophy& trophy);

@@ -1,8 +1,8 @@
 // The trophy room: it shows the bought trophies of the progress's current chapter, sells
 // that chapter's trophies for coins (once each, never on credit, free ones taken by
 // themselves), keeps the purchase with the player's profile, slides its shop away and
-// back, and in its two modes offers either Back or Play and Menu. Missing art and skin
-// values are logged and left out.
+// back, and in its two modes offers either Back or Play and Menu (the view selling too when
+// the skin says so). Missing art and skin values are logged and left out.
 #include "game/menu/trophy_screen.h"
 #include "game/menu/menu_fixture.h"
 
@@ -440,13 +440,17 @@ TEST_F(TrophyRoom, EachModeOffersItsOwnButtons)
         Mode mode;
         bool play, menu, back, toggle;
         State shop;
+        bool view_sells; // the skin lets the view sell
     };
     const Case cases[] = {
-        {Mode::view, false, false, true, false, State::hidden},
-        {Mode::campaign, true, true, false, true, State::shown},
+        {Mode::view, false, false, true, false, State::hidden, false},
+        {Mode::view, false, false, true, true, State::shown, true},
+        {Mode::campaign, true, true, false, true, State::shown, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.mode));
+        SCOPED_TRACE(c.view_sells);
+        write("data/common_skin.xml", shop_skin(c.view_sells ? "<mode_view shop=\"true\"/>" : ""));
         start_with_player();
         gui::TrophyScreen* room = open_room(c.mode);
         ASSERT_NE(nullptr, room);
@@ -597,6 +601,62 @@ TEST_F(TrophyRoom, TheMainMenuOpensTheRoomToLookAtAndTheHubWhenTheMapIsOff)
     room = step_to<gui::TrophyScreen>(*app);
     ASSERT_NE(nullptr, room);
     EXPECT_EQ(Mode::campaign, room->mode());
+}
+
+// A game whose hub is the map sells from the room the main menu opens when the skin says
+// so: the player reaches it from the menu, points at a trophy, confirms, and the coins
+// are spent and the trophy stands in the room; the same room without the word only shows.
+TEST_F(TrophyRoom, TheRoomTheMenuOpensSellsWhenTheSkinSaysSo)
+{
+    write_skin("<trophy_room position=\"412,540\" dimensions=\"200,40\"/>");
+    struct Case {
+        const char* what;
+        std::string common_skin;
+        bool sells;
+    };
+    const Case cases[] = {
+        {"the view sells", shop_skin("<mode_view shop=\"true\"/>"), true},
+        {"the view only shows", shop_skin(), false},
+        {"a word that is no yes", shop_skin("<mode_view shop=\"often\"/>"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write("data/common_skin.xml", c.common_skin);
+        start_with_player();
+        give_coins(12);
+        auto* main_menu = top_as<menu::MainMenuScreen>(*app);
+        ASSERT_NE(nullptr, main_menu);
+        ASSERT_NE(nullptr, main_menu->trophy_room_button());
+        main_menu->open_trophy_room();
+        gui::TrophyScreen* room = step_to<gui::TrophyScreen>(*app);
+        for (int i = 0; i < 10 && room && !room->shop(); ++i)
+            app->step();
+        ASSERT_NE(nullptr, room);
+        ASSERT_NE(nullptr, room->shop());
+        EXPECT_EQ(Mode::view, room->mode());
+        EXPECT_EQ(c.sells, room->sells());
+        EXPECT_NE(vase_colour, drawn_colour(*room, vase_x + 2, vase_y + 2)) << "nothing bought yet";
+        room->on_cursor_move(slot_left + 1, slot_top + 1);
+        EXPECT_EQ(c.sells, vase_colour == drawn_colour(*room, vase_x + 2, vase_y + 2))
+            << "the trophy pointed at is shown at its place";
+        room->on_select();
+        auto* question = step_to<gui::TrophyBuyScreen>(*app);
+        for (int i = 0; i < 5 && question && !question->ok_button(); ++i)
+            app->step();
+        ASSERT_EQ(c.sells, question != nullptr) << "a click on the slot asks to buy";
+        if (question) {
+            ASSERT_NE(nullptr, question->ok_button());
+            question->on_forward();
+            EXPECT_EQ(room, step_to<gui::TrophyScreen>(*app));
+        }
+        EXPECT_EQ(c.sells ? 2 : 12, coins());
+        EXPECT_EQ(c.sells, player().has_trophy({0, 0, 0}));
+        EXPECT_EQ(c.sells ? std::vector<std::string>{"vase"} : std::vector<std::string>{}, standing(*room));
+        room->on_escape();
+        EXPECT_NE(nullptr, step_to<menu::MainMenuScreen>(*app)) << "Back to the menu";
+        app.reset();
+        std::filesystem::remove_all(save_root());
+    }
 }
 
 } // namespace
