@@ -29,7 +29,9 @@
 #include "data_access/user_paths.h"
 #include "platform/window/keys.h"
 #include "platform/window/window.h"
+#include "framework/d3d_interface.h"
 #include "framework/resource_image.h"
+#include "k/g/d3d/device.h"
 #include "imaging/images/image_loader.h"
 #include "resources/group_resource_manager.h"
 
@@ -364,6 +366,10 @@ int measure_resident(const std::string& side)
     auto app = std::make_unique<Bench>(folder(side == "pak").string());
     if (!app->start_up())
         return 1;
+    // The first frame counts once it is drawn, as the reference's counts after its
+    // glFinish: handed to a renderer that draws it later, it has not been shown.
+    if (app->renderer() && app->renderer()->device())
+        app->renderer()->device()->wait_idle();
     print_startup_times(spawned_variable);
     std::printf("resident_MB=%f\n", resident_mb());
     std::fflush(stdout);
