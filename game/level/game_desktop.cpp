@@ -222,6 +222,7 @@ GameDesktop::GameDesktop(engine::Control* parent, const GameScreenData& data, co
       m_effects(std::make_unique<DesktopEffects>(static_cast<DesktopEffectsHost&>(*this))),
       m_precompute(std::make_unique<presentation_drawer::PrecomputeTable>()),
       m_tasks(std::make_unique<DesktopTasks>(static_cast<DesktopTasksHost&>(*this))),
+      m_overlays(std::make_unique<DesktopOverlays>(static_cast<DesktopOverlaysHost&>(*this))),
       m_tips(std::make_unique<DesktopTips>(static_cast<DesktopTipsHost&>(*this))),
       m_actions_host(std::make_unique<ActionsHost>(*this)), m_actions(std::make_unique<DesktopActions>(*m_actions_host))
 {
@@ -490,6 +491,7 @@ void GameDesktop::on_draw(fw::Graphics& graphics)
         m_editor->draw_debug(graphics);
     if (cursor_visible())
         draw_mirror_cursor(graphics);
+    m_overlays->draw(graphics);
     m_last_draw_time = m_game->play_time();
 }
 
@@ -630,8 +632,23 @@ void GameDesktop::editor_context_click_at(const math::Point2F& point)
     }
 }
 
+void GameDesktop::play_open_obj_stars(const std::shared_ptr<logic::Obj>& obj)
+{
+    auto* material = dynamic_cast<logic::MaterialObj*>(obj.get());
+    auto renderer = std::dynamic_pointer_cast<ObjRenderer>(obj ? find_renderer(*obj) : nullptr);
+    if (!material || !renderer)
+        return;
+    if (const std::shared_ptr<fw::MemoryImage> image = snapshot_image(renderer->drawer()))
+        add_renderer(create_obj_star_effects(*this, *image, scene_pos(renderer->drawer()), material->position(), {}));
+}
+
 void GameDesktop::on_scene_click()
 {
+    // The developer's open-object stars follow every click, also one that the scene kept.
+    struct AtEnd {
+        DesktopOverlays& overlays;
+        ~AtEnd() { overlays.on_scene_click(); }
+    } at_end{*m_overlays};
     send_to_subscribers(GameAction(logic::game_action_select_press));
     // A hit ghost answers the click itself (it speeds away): it needs no sign of ours.
     bool on_ghost = false;

@@ -16,6 +16,7 @@
 #include "game/gui/images_cache.h"
 #include "game/level/desktop/desktop_cursor.h"
 #include "game/level/desktop/desktop_effects.h"
+#include "game/level/desktop/desktop_overlays.h"
 #include "game/level/desktop/desktop_tasks.h"
 #include "game/level/desktop/desktop_tips.h"
 #include "game/level/desktop/desktop_view.h"
@@ -100,7 +101,8 @@ class GameDesktop : public engine::Control,
                     private DesktopEffectsHost,
                     private DesktopViewHost,
                     private DesktopTasksHost,
-                    private DesktopCursorHost {
+                    private DesktopCursorHost,
+                    private DesktopOverlaysHost {
 public:
     using Notify = std::function<void()>;
     // (sound name, played as one of its numbered variants)
@@ -428,6 +430,12 @@ private:
     void take_foul() override;
     std::optional<int> level_fouls_left() override;
     float bad_clicks_error() const override;
+    // ---- what the developer's overlays are given ----
+    const logic::Game* overlays_game() const override { return m_game.get(); }
+    const std::vector<std::shared_ptr<BasicGameRenderer>>& overlays_renderers() const override { return m_renderers; }
+    std::string overlays_level_folder() const override { return m_level_info.folder_path; }
+    ViewRect overlays_view() const override { return view(); }
+    void play_open_obj_stars(const std::shared_ptr<logic::Obj>& obj) override;
     // ---- what the cursor's choice is given ----
     int screen_cursor_number() const override;
     std::string logic_cursor() const override;
@@ -511,6 +519,8 @@ private:
     std::unique_ptr<EditorInterface> m_editor;
     // The task list's work on the scene (it listens to the task list's elements).
     std::unique_ptr<DesktopTasks> m_tasks;
+    // The developer's overlays over the drawn frame.
+    std::unique_ptr<DesktopOverlays> m_overlays;
     // The tips; last, so that the loupes' view of the desktop goes first.
     std::unique_ptr<DesktopTips> m_tips;
     // The game actions' handler, through the adapter that answers it for the desktop.

@@ -187,9 +187,6 @@ void TooltipRenderer::draw(fw::Graphics& g)
     } else if (!m_disappearance.finished()) {
         m_disappearance.draw(g, *m_picture.image, m_picture.position);
     }
-    static engine::ConfigValueReadOnly<bool> debug_out("debug/@debug_out", false);
-    if (debug_out.get())
-        lib::draw_debug_text(g, L"n = " + std::to_wstring(g_living), m_picture.position.x, m_picture.position.y);
 }
 
 } // namespace korvo::game::gui

@@ -69,6 +69,7 @@ public:
     float life() const { return m_life; }
     void close() { m_life = 0.f; }
     static int living();
+    const TooltipPicture& picture() const { return m_picture; }
 
 private:
     logic::GamePacketClient m_packet_client;

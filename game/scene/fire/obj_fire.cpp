@@ -305,19 +305,6 @@ void ObjLightSourceDrawer::draw_below(fw::Graphics& g, const ObjInterface& obj)
 void ObjLightSourceDrawer::draw_above(fw::Graphics& g, const ObjInterface& obj)
 {
     draw_if(g, obj, logic::presentation_data::draw_above_obj);
-    static engine::ConfigValueReadOnly<bool> debug_out("debug/@debug_out", false);
-    if (!obj.light_source_on() || !debug_out.get())
-        return;
-    // The light's state beside the object, for tuning its flames and their curves.
-    const math::Point2F at = scene_point_of(m_desktop ? m_desktop->game() : nullptr, obj.position());
-    const int x = int(at.x), y = int(at.y);
-    std::wostringstream state, intensity, time;
-    state << L"state_index = " << m_state_index;
-    intensity << L"intensity = " << m_intensity;
-    time << L"time = " << m_fire.time_in_cycle();
-    lib::draw_debug_text(g, state.str(), x, y);
-    lib::draw_debug_text(g, intensity.str(), x, y + 30);
-    lib::draw_debug_text(g, time.str(), x, y + 60);
 }
 
 } // namespace korvo::game::gui

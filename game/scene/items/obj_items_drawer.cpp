@@ -337,14 +337,13 @@ public:
         if (!debug_out().get() || group() == group_complete || !content_provider)
             return;
         const math::Point2F p = position();
+        // The content as given, for comparing it with what the look made of it; the
+        // desktop's overlays mark the item's centre over it.
         if (auto picture = content_provider()) {
             const float s = content_scale();
             const int w = int(float(picture->GetWidth()) * s), h = int(float(picture->GetHeight()) * s);
             graphics.DrawImage(picture, int(p.x) - w / 2, int(p.y) - h / 2, w, h);
         }
-        graphics.SetColor(fw::Color(0, 0, 0));
-        graphics.DrawLine(p.x - 5.f, p.y, p.x + 5.f, p.y);
-        graphics.DrawLine(p.x, p.y - 5.f, p.x, p.y + 5.f);
     }
 };
 
@@ -531,24 +530,25 @@ void ObjItemsDrawer::draw(fw::Graphics& graphics) const
         selected->draw(graphics);
     if (m->invisible_effect && !m->all_shown() && !m->all_done())
         m->invisible_effect->render(graphics);
-    if (!debug_out().get() || m->items.empty())
-        return;
-    // The right half of the ellipse the items settle on.
+}
+
+std::vector<math::Point2F> ObjItemsDrawer::placement_outline() const
+{
+    std::vector<math::Point2F> outline;
+    if (m->items.empty())
+        return outline;
     const float r = m->ellipse_radius();
     const bool by_y = m->placement == Impl::Placement::by_y;
     const float sx = by_y ? m->scale_x : 1.f, sy = by_y ? m->scale_y : 1.f;
-    graphics.SetColor(fw::Color(255, 255, 255));
     constexpr int points = 64;
-    float px = 0.f, py = 0.f;
+    outline.reserve(points);
     for (int i = 0; i < points; ++i) {
         const float y = -r * sy + 2.f * r * sy * float(i) / float(points - 1);
         const float q = sy > 0.f ? y / sy : 0.f;
         const float x = std::sqrt(std::max(0.f, r * r - q * q)) * sx;
-        if (i > 0)
-            graphics.DrawLine(m->origin.x + px, m->origin.y + py, m->origin.x + x, m->origin.y + y);
-        px = x;
-        py = y;
+        outline.push_back({m->origin.x + x, m->origin.y + y});
     }
+    return outline;
 }
 
 int ObjItemsDrawer::items_num() const { return int(m->items.size()); }

@@ -117,6 +117,9 @@ public:
     // The first item, in the order added, at least as visible at the point as a pixel
     // must be to count as hit; -1 for none.
     int item_at(const math::Point2F& point) const;
+    // The right half of the ellipse the items settle on, 64 points from top to bottom
+    // around the origin; none without items.
+    std::vector<math::Point2F> placement_outline() const;
 
 private:
     struct Impl;

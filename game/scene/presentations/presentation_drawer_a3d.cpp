@@ -168,12 +168,6 @@ void PresentationDrawerA3D::draw(fw::Graphics& g, const math::Point2F& position)
     m_animation_3d->set_position(position);
     m_animation_3d->set_color(m_color);
     m_animation_3d->render(g);
-    static engine::ConfigValueReadOnly<bool> debug_out("debug/@debug_out", false);
-    if (debug_out.get()) {
-        std::wostringstream text;
-        text << L"animation_3d->time = " << m_animation_3d->time();
-        lib::draw_debug_text(g, text.str(), int(position.x), int(position.y));
-    }
 }
 
 void PresentationDrawerA3D::draw_contour(fw::Graphics&, const math::Point2F&)

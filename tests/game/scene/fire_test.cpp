@@ -182,39 +182,4 @@ TEST(ObjLightSource, AFlamesRowsAreItsFrames)
     EXPECT_EQ(gui::ObjFireDrawer().box(), korvo::math::RectF()) << "no flame: no box";
 }
 
-// "debug/@debug_out" writes a lit light's state beside its object: its state index, its
-// intensity and its flame's time; off, or with the light off, nothing is written.
-TEST(ObjLightSource, TheDebugOutputWritesALitLightsStateBesideItsObject)
-{
-    korvo::test::GivenResources resources;
-    resources.add_font("DebugFont", std::make_shared<korvo::test::BoxFont>());
-    korvo::test::SkinFileScope skin{korvo::test::SkinFileScope::application, "<menu/>", &resources};
-    Lamp lamp;
-    lamp.data->light_source_animations = {flame("no_such_flame")};
-    gui::ObjLightSourceDrawer light;
-    {
-        korvo::test::LogCapture quiet; // no flame picture: only the text can show
-        light.update(lamp, 0.1f);
-    }
-    struct Case {
-        bool debug_out, on, shown;
-    };
-    for (const Case c : {Case{false, true, false}, Case{true, true, true}, Case{true, false, false}}) {
-        SCOPED_TRACE(testing::Message() << c.debug_out << c.on);
-        korvo::test::ConfigSwitch switched("debug/@debug_out", c.debug_out);
-        lamp.on = c.on;
-        fw::MemoryImage target(200, 120);
-        target.Fill(0xFF000000u);
-        {
-            fw::Graphics g(&target);
-            light.draw_above(g, lamp);
-        }
-        int lit = 0;
-        for (int y = 0; y < target.GetHeight(); ++y)
-            for (int x = 0; x < target.GetWidth(); ++x)
-                lit += (target.GetPixel(x, y) & 0xFFFFFFu) != 0;
-        EXPECT_EQ(lit > 0, c.shown);
-    }
-}
-
 } // namespace

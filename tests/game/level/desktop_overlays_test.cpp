@@ -1,0 +1,367 @@
+// The developer's overlays over a level: each shows only under its own switch, with its
+// texts where they belong, and lines over the objects they describe.
+#include "desktop_fixture.h"
+
+#include "base/log_capture.h"
+#include "data_access/config.h"
+#include "framework/graphics.h"
+#include "game/level/desktop/desktop_overlays.h"
+#include "game/logic/data/light_source_data.h"
+#include "game/logic/data/presentation_data.h"
+#include "game/logic/game/game.h"
+#include "game/logic/level/obj_box.h"
+#include "game/logic/map/objs_map.h"
+#include "game/logic/objects/kinds.h"
+#include "game/scene/fire/obj_fire.h"
+#include "game/scene/presentations/presentation_drawer_a3d.h"
+#include "game/scene/obj_interface.h"
+#include "game/scene/rain/rain_drawer.h"
+#include "game/scene/scene_test_support.h"
+#include "game/scene/skin_files.h"
+#include "game/logic/level/position.h"
+#include "game/logic/objects/shape.h"
+#include "game/scene/scene_fixture.h"
+#include "game/scene/tooltip_renderer.h"
+#include "imaging/images/memory_image.h"
+#include "support/cheating_switch.h"
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using namespace korvo::test;
+
+// A box font that keeps every text it writes, with its place.
+class TextsFont : public BoxFont {
+public:
+    struct Written {
+        std::wstring text;
+        int x, y;
+    };
+    void DrawString(fw::Graphics* g, int x, int y, std::wstring_view text, const fw::Color& color,
+                    const fw::Rect& clip) override
+    {
+        written.push_back({std::wstring(text), x, y});
+        BoxFont::DrawString(g, x, y, text, color, clip);
+    }
+    const Written* find(const std::wstring& text) const
+    {
+        for (const Written& w : written)
+            if (w.text == text)
+                return &w;
+        return nullptr;
+    }
+    std::vector<Written> written;
+};
+
+int count_pixels(const fw::MemoryImage& image, std::uint32_t argb, int left = 0, int top = 0, int right = 1 << 20,
+                 int bottom = 1 << 20)
+{
+    int n = 0;
+    for (int y = std::max(top, 0); y < std::min(bottom, image.GetHeight()); ++y)
+        for (int x = std::max(left, 0); x < std::min(right, image.GetWidth()); ++x)
+            n += image.GetPixel(x, y) == argb;
+    return n;
+}
+
+constexpr std::uint32_t black = 0xFF000000u, blue = 0xFF0000FFu, red = 0xFFFF0000u;
+
+class LevelOverlays : public LevelDesktop {
+protected:
+    LevelOverlays()
+    {
+        font = std::make_shared<TextsFont>();
+        manifest.add_font("DebugFont", font);
+        make_skin("<menu/>");
+        images.images["cup.png"] = image_of(8, 8, [](int, int) { return red; });
+    }
+    // A red 8 x 8 cup with its top left corner at the point.
+    std::shared_ptr<logic::StaticObj> add_cup(korvo::math::Point2F at)
+    {
+        const auto& data = desktop->objs_data_manager()->data();
+        if (!data->presentations.count(logic::Name("cup"))) {
+            auto p = std::make_shared<logic::PresentationData>();
+            p->set_id(logic::Name("cup"), "cup.png");
+            data->presentations[p->id] = p;
+            auto kind = std::make_shared<logic::StaticObjData>();
+            kind->name = logic::Name("cup_kind");
+            kind->states.emplace_back(p->id);
+            data->objs[kind->name] = kind;
+        }
+        auto cup = std::make_shared<logic::StaticObj>();
+        cup->set_obj_data_id(logic::Name("cup_kind"));
+        logic::Position position(0, 0, at, 10, true);
+        position.image_box = box_for(8, 8, 0, 0);
+        cup->set_position(position);
+        desktop->game().add_obj(cup);
+        return cup;
+    }
+    // The desktop's whole draw into a fresh picture.
+    std::unique_ptr<fw::MemoryImage> frame()
+    {
+        font->written.clear();
+        auto target = std::make_unique<fw::MemoryImage>(1024, 768);
+        target->Fill(0xFF808080u);
+        fw::Graphics g(target.get());
+        desktop->on_draw(g);
+        return target;
+    }
+
+    std::shared_ptr<TextsFont> font;
+    ObjectImages images;
+};
+
+TEST_F(LevelOverlays, EachTextOverlayWritesItsLinesOnlyUnderItsOwnSwitch)
+{
+    open();
+    desktop->game().set_lifes(2);
+    desktop->game().set_points(45);
+    desktop->game().bad_clicks.error = 1.5f;
+    const std::string folder = desktop->level_info().folder_path;
+    ASSERT_FALSE(folder.empty());
+    struct Line {
+        std::wstring text;
+        int x, y;
+    };
+    struct Case {
+        const char* key;
+        std::vector<Line> lines;
+    };
+    const std::vector<Case> cases = {
+        {"debug/@draw_fps", {{L"Fps:", 0, 0}, {L"fps_min:", 0, 10}}},
+        {"debug/@draw_stats", {{L"Lifes: 2", 30, 100}, {L"Points: 45", 30, 120}}},
+        {"debug/@draw_level_name", {{std::wstring(folder.begin(), folder.end()), 0, 20}}},
+        {"debug/@debug_out", {{L"bad_clicks.error = 1.50", 0, 160}}},
+    };
+    {
+        frame();
+        EXPECT_TRUE(font->written.empty()) << "every switch off: nothing written";
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        ConfigSwitch on(c.key, true);
+        frame();
+        for (const Line& line : c.lines) {
+            bool found = false;
+            for (const auto& w : font->written)
+                found = found || (w.text == line.text && w.x == line.x && w.y == line.y);
+            EXPECT_TRUE(found) << std::string(line.text.begin(), line.text.end()) << " at " << line.x << ", "
+                               << line.y;
+        }
+        for (const Case& other : cases)
+            if (&other != &c)
+                for (const Line& line : other.lines)
+                    EXPECT_EQ(font->find(line.text), nullptr) << "belongs to " << other.key;
+        if (std::string(c.key) != "debug/@draw_fps")
+            continue;
+        // Each rate ends where "Fps: 999" and "fps_min: 999" would (six-pixel letters), so
+        // that a changing count does not move the line.
+        for (const auto& [label, y, end] : {std::tuple{L"Fps:", 0, 6 * 8}, std::tuple{L"fps_min:", 10, 6 * 12}}) {
+            int ends = -1;
+            for (const auto& w : font->written)
+                if (w.y == y && w.text != label)
+                    ends = w.x + 6 * int(w.text.size());
+            EXPECT_EQ(ends, end) << "the rate after " << (y == 0 ? "Fps:" : "fps_min:");
+        }
+    }
+}
+
+TEST_F(LevelOverlays, ShapesBoxesAndMapBoundsAreDrawnOverTheObjectOnlyWhenAsked)
+{
+    open();
+    add_cup({100, 200});
+    desktop->update();
+    desktop->game().objs_map().update(desktop->game()); // the map as a running frame leaves it
+    struct Case {
+        const char* key;
+        std::uint32_t colour;
+        // Where the colour must show: inside the cup, or on its outline.
+        bool inside;
+    };
+    const Case cases[] = {
+        {"debug/@draw_shapes", black, true},
+        {"debug/@draw_shapes_rects", black, false},
+        {"debug/@draw_objs_map_bounds", blue, false},
+    };
+    // The cup covers (100, 200) to (107, 207): its inner 6 x 6 pixels and its edge ring.
+    const auto inside = [](const fw::MemoryImage& f, std::uint32_t c) { return count_pixels(f, c, 101, 201, 107, 207); };
+    const auto edge = [](const fw::MemoryImage& f, std::uint32_t c) {
+        return count_pixels(f, c, 100, 200, 108, 208) - count_pixels(f, c, 101, 201, 107, 207);
+    };
+    {
+        const auto plain = frame();
+        ASSERT_EQ(count_pixels(*plain, red, 100, 200, 108, 208), 64) << "the cup is drawn where it stands";
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        ConfigSwitch on(c.key, true);
+        const auto f = frame();
+        if (c.inside) {
+            EXPECT_EQ(inside(*f, c.colour) + edge(*f, c.colour), 64) << "every pixel the shape holds";
+        } else {
+            EXPECT_GE(edge(*f, c.colour), 14) << "an outline along the cup's box";
+            EXPECT_EQ(inside(*f, c.colour), 0) << "the outline only";
+        }
+    }
+}
+
+TEST_F(LevelOverlays, ATooltipOnTheSceneCarriesTheLivingCountUnderTheDebugOutput)
+{
+    open();
+    logic::GameActionCreateTooltip request;
+    auto tooltip = std::make_shared<gui::TooltipRenderer>(
+        *desktop, request, gui::TooltipPicture{image_of(20, 10, [](int, int) { return black; }), {30, 40}});
+    desktop->add_renderer(tooltip);
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        ConfigSwitch debug_out("debug/@debug_out", on);
+        frame();
+        const TextsFont::Written* count = font->find(L"n = " + std::to_wstring(gui::TooltipRenderer::living()));
+        ASSERT_EQ(count != nullptr, on);
+        if (on) {
+            EXPECT_EQ(count->x, 30);
+            EXPECT_EQ(count->y, 40);
+        }
+    }
+}
+
+// ---- the single overlays ----
+
+TEST(DeveloperOverlays, AnA3dLooksTimeIsWrittenAtItsPlace)
+{
+    GivenResources resources;
+    auto font = std::make_shared<TextsFont>();
+    resources.add_font("DebugFont", font);
+    korvo::test::SkinFileScope skin{korvo::test::SkinFileScope::application, "<menu/>", &resources};
+    gui::PresentationDrawerA3D a3d;
+    fw::MemoryImage target(200, 120);
+    fw::Graphics g(&target);
+    gui::draw_a3d_time(g, a3d, {10, 10});
+    EXPECT_TRUE(font->written.empty()) << "a look without its animation has no time";
+    auto look = std::make_shared<logic::PresentationData>();
+    look->file_name = "none";
+    look->out_type = logic::presentation_data::out_animation_3d;
+    a3d.presentation_data = look;
+    gui::GameInterfaceDummy level;
+    {
+        korvo::test::LogCapture quiet; // the file is missing: the animation plays nothing
+        a3d.on_update(level, 0.1f, nullptr);
+    }
+    if (!a3d.animation())
+        GTEST_SKIP() << "no animation object for a missing file";
+    gui::draw_a3d_time(g, a3d, {10, 12});
+    ASSERT_EQ(font->written.size(), 1u);
+    EXPECT_EQ(font->written[0].text.rfind(L"animation_3d->time = ", 0), 0u);
+    EXPECT_EQ(font->written[0].x, 10);
+    EXPECT_EQ(font->written[0].y, 12);
+}
+
+// One light-source object whose catalogue answers are set by the test.
+class Lamp : public gui::ObjInterface {
+public:
+    Lamp()
+    {
+        presentation->light_source = std::make_shared<logic::presentation_data::LightSource>();
+        presentation->light_source->draw_order = logic::presentation_data::draw_above_obj;
+        logic::LightSourceAnimation flame;
+        flame.file_name = "no_such_flame";
+        flame.play_time = 1;
+        data->light_source_animations = {flame};
+    }
+    bool expired() const override { return false; }
+    korvo::StrDup obj_data_id() const override { return {}; }
+    korvo::StrDup presentation_curr_name() const override { return {}; }
+    korvo::StrDup shadow_data_id() const override { return {}; }
+    const logic::Position& position() const override { return m_position; }
+    const std::shared_ptr<logic::Shape>& obj_shape() const override { return m_shape; }
+    bool light_source_on() const override { return on; }
+    float animation_cycle_time() const override { return 0; }
+    float animation_time() const override { return 0; }
+    std::shared_ptr<logic::PresentationData> presentation_data() const override { return presentation; }
+    std::shared_ptr<logic::LightSourcePresentationData> light_source_data() const override { return data; }
+    const logic::ObjsDataManager* objs_data_manager() const override { return nullptr; }
+
+    bool on = true;
+    std::shared_ptr<logic::PresentationData> presentation = std::make_shared<logic::PresentationData>();
+    std::shared_ptr<logic::LightSourcePresentationData> data = std::make_shared<logic::LightSourcePresentationData>();
+
+private:
+    logic::Position m_position;
+    std::shared_ptr<logic::Shape> m_shape;
+};
+
+// A lit light's state index, intensity and flame time, one under the other; a light
+// switched off writes nothing.
+TEST(DeveloperOverlays, ALightsStateIsWrittenOnlyWhileItIsLit)
+{
+    GivenResources resources;
+    auto font = std::make_shared<TextsFont>();
+    resources.add_font("DebugFont", font);
+    korvo::test::SkinFileScope skin{korvo::test::SkinFileScope::application, "<menu/>", &resources};
+    for (const bool lit : {true, false}) {
+        SCOPED_TRACE(lit);
+        Lamp lamp;
+        lamp.on = lit;
+        gui::ObjLightSourceDrawer light;
+        {
+            korvo::test::LogCapture quiet; // no flame picture: only the state counts
+            light.update(lamp, 0.1f);
+        }
+        font->written.clear();
+        fw::MemoryImage target(200, 120);
+        fw::Graphics g(&target);
+        gui::draw_light_state(g, light, {5, 7});
+        if (!lit) {
+            EXPECT_TRUE(font->written.empty());
+            continue;
+        }
+        ASSERT_EQ(font->written.size(), 3u);
+        EXPECT_EQ(font->written[0].text, L"state_index = 0");
+        EXPECT_EQ(font->written[1].text.rfind(L"intensity = ", 0), 0u);
+        EXPECT_EQ(font->written[2].text.rfind(L"time = ", 0), 0u);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(font->written[std::size_t(i)].x, 5);
+            EXPECT_EQ(font->written[std::size_t(i)].y, 7 + 30 * i);
+        }
+    }
+}
+
+TEST(DeveloperOverlays, ARainsDarkeningLinesSayWhetherItExistsAndHowFarItIs)
+{
+    GivenResources resources;
+    auto font = std::make_shared<TextsFont>();
+    resources.add_font("DebugFont", font);
+    korvo::test::SkinFileScope skin{korvo::test::SkinFileScope::application, "<menu/>", &resources};
+    struct Case {
+        const char* name;
+        const char* darkening_image;
+        std::vector<std::wstring> lines;
+    };
+    const Case cases[] = {
+        {"no darkening", "", {L"Darkening exists: false"}},
+        {"a darkening just made", "dark.png",
+         {L"Darkening exists: true", L"Darkening state: darking_not_exists", L"Darkening intensity: 0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto data = std::make_shared<logic::presentation_data::RainData>();
+        data->darkening_image_path = c.darkening_image;
+        int registered = 0;
+        gui::RainDrawer rain([&](std::weak_ptr<gui::lighting::Darkening>) { ++registered; }, nullptr, data);
+        rain.create_darkening();
+        font->written.clear();
+        fw::MemoryImage target(300, 200);
+        fw::Graphics g(&target);
+        gui::draw_rain_darkening(g, rain);
+        ASSERT_EQ(font->written.size(), c.lines.size());
+        for (std::size_t i = 0; i < c.lines.size(); ++i) {
+            EXPECT_EQ(font->written[i].text, c.lines[i]);
+            EXPECT_EQ(font->written[i].x, 0);
+            EXPECT_EQ(font->written[i].y, 100 + 20 * int(i));
+        }
+    }
+}
+
+} // namespace
