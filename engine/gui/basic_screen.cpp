@@ -26,6 +26,8 @@ struct BasicScreen::Impl {
     ScreenEffect* show_effect = nullptr;
     ScreenEffect* hide_effect = nullptr;
     ScreenEffectControl effect_control;
+    // The set-up runs with its resources taken as loaded: no loading screen of its own.
+    bool init_loaded = false;
 };
 
 BasicScreen::BasicScreen(const std::string& skin_path) : m(std::make_unique<Impl>())
@@ -199,7 +201,7 @@ void BasicScreen::init()
 {
     m->needed_groups.clear();
     resource_groups(m->needed_groups);
-    if (!m->needed_groups.empty())
+    if (!m->needed_groups.empty() && !m->init_loaded)
         if (auto loading = create_loading_screen(); loading && is_in_system()) {
             loading->set_groups(m->needed_groups);
             loading->set_ready_callback([this] { on_resources_ready(); });
@@ -207,6 +209,13 @@ void BasicScreen::init()
             return;
         }
     on_resources_ready();
+}
+
+void BasicScreen::init_once_loaded()
+{
+    m->init_loaded = true;
+    init_once();
+    m->init_loaded = false;
 }
 
 void BasicScreen::uninit() { control().stop(); }

@@ -42,6 +42,10 @@ public:
     void start_hide(bool pop_without_effect);
     void show_control(bool show);
     void hide_control() { show_control(false); }
+    // The one-time set-up now, its resources taken as already there (the caller waited
+    // for them): the controls are made at once, without a loading screen. Nothing when
+    // the screen is set up already.
+    void init_once_loaded();
     // True keeps the mouse off the root control and everything on it.
     void block_mouse(bool block);
 

@@ -7,6 +7,8 @@
 #include "engine/gui/screen_snapshot.h"
 #include "engine/gui/skin.h"
 #include "engine/sound.h"
+#include "game/gui/drawing_utils.h"
+#include "resources/group_resource_manager.h"
 #include "game/shell/game_screens.h"
 #include "framework/graphics.h"
 #include "imaging/images/memory_image.h"
@@ -21,6 +23,7 @@ namespace {
 
 engine::ConfigValueReadOnly<bool> cfg_brush_disable("debug/@BrushPushScreenEffect_disable", false);
 engine::ConfigValueReadOnly<bool> cfg_draw_control_rect("debug/@draw_control_rect", false);
+engine::ConfigValueReadOnly<bool> cfg_debug_out("debug/@debug_out", false);
 
 const char* const wave_node = "menu/wave_push_screen_effect";
 const char* const brush_node = "menu/BrushPushScreenEffect";
@@ -165,10 +168,32 @@ void BrushPushScreenEffect::start_with(std::shared_ptr<fw::MemoryImage> picture,
     m_brush.start(BrushEffect::reveal, time);
 }
 
+void BrushPushScreenEffect::prepare_screen()
+{
+    // The effect starts as the screen is pushed, before the screen system sets the screen
+    // up: the picture would show an empty root. The screen's resources are waited for and
+    // its one-time set-up runs now, making its controls at once instead of asking for a
+    // loading screen of its own.
+    engine::BasicScreen& s = *screen();
+    const std::string& group = s.resource_group();
+    if (!group.empty())
+        if (const engine::App* app = engine::app(); app && app->group_resource_manager()) {
+            resources::GroupResourceManager& groups = *app->group_resource_manager();
+            if (groups.find_group(group)) {
+                groups.wait_group(group);
+                groups.preload_groups();
+            } else {
+                soft_check_failed("find_group(resource_group)");
+            }
+        }
+    s.init_once_loaded();
+}
+
 void BrushPushScreenEffect::start()
 {
     if (cfg_brush_disable.get() || !screen())
         return;
+    prepare_screen();
     std::shared_ptr<fw::MemoryImage> picture = engine::create_screen_image(*screen());
     if (!picture)
         soft_check_failed("screen_image");
@@ -256,6 +281,16 @@ void BrushPushScreenEffect::draw(fw::Graphics& g)
             const auto& v = grid.vertices();
             g.DrawTrianglesTex(m_brush.image().get(), reinterpret_cast<const fw::TriVertex(*)[3]>(v.data()),
                                grid.triangle_count());
+            if (cfg_debug_out.get()) {
+                // The mesh the picture is cut into, for tuning the cell size against the brush.
+                const fw::Color old = g.GetColor();
+                for (int t = 0; t < grid.triangle_count() && std::size_t(t * 3 + 2) < v.size(); ++t) {
+                    const fw::TriVertex* tri = &v[std::size_t(t) * 3];
+                    lib::draw_triangle_outline(g, {tri[0].x, tri[0].y}, {tri[1].x, tri[1].y}, {tri[2].x, tri[2].y},
+                                               fw::Color(255, 0, 0, 255));
+                }
+                g.SetColor(old);
+            }
         }
         break;
     case image_type_none: break;

@@ -77,6 +77,8 @@ public:
     int darkening_alpha() const;
 
 private:
+    void prepare_screen();
+
     std::string m_brush_skin_path;
     math::Point2I m_box_origin{};
     math::Point2I m_brush_shift{};

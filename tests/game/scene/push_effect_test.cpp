@@ -2,6 +2,9 @@
 // push effects darken the screens below to half black, not to black.
 #include "game/scene/brush/push_effects.h"
 
+#include "engine/gui/basic_screen.h"
+#include "engine/gui/control.h"
+#include "engine/gui/screen_control.h"
 #include "framework/graphics.h"
 #include "imaging/images/memory_image.h"
 #include "game/shell/game_screens.h"
@@ -95,6 +98,50 @@ TEST(BrushPushEffect, ThePictureIsRevealedOverTheRunsTimeAndTheScreensBelowEndHa
     EXPECT_EQ(effect.brush().image()->GetPixel(16, 8) >> 24, 255u) << "revealed along the path";
     effect.finish();
     EXPECT_FALSE(effect.brush().has_image());
+}
+
+// A screen whose set-up makes a red panel on its root, counting its set-ups.
+class PanelScreen : public korvo::engine::BasicScreen {
+public:
+    PanelScreen() : BasicScreen("menu/test")
+    {
+        control().set_dimensions({32, 16});
+        set_resource_group("no_such_group"); // a group the set-up would wait for
+    }
+    void on_resources_ready() override
+    {
+        ++setups;
+        panel.set_dimensions({8, 8});
+        control().add_child(&panel); // the root's own start needs the layout's properties
+    }
+    struct Panel : korvo::engine::Control {
+        void on_draw(fw::Graphics& g) override
+        {
+            g.SetColor(fw::Color(255, 0, 0, 255));
+            g.FillRect(0, 0, 8, 8);
+        }
+    } panel;
+    int setups = 0;
+};
+
+// The effect starts as its screen is pushed, before the screen system sets the screen
+// up: it runs the set-up itself first, so that the picture it reveals shows the screen's
+// controls and not an empty root; the screen is not set up a second time afterwards.
+TEST(BrushPushEffect, TheRevealedPictureHoldsTheControlsTheScreensSetUpMakes)
+{
+    korvo::test::SkinFileScope common(korvo::test::SkinFileScope::common, "<menu><test/></menu>");
+    korvo::test::SkinFileScope application(korvo::test::SkinFileScope::application, "<menu/>");
+    auto screen = std::make_shared<PanelScreen>();
+    gui::BrushPushScreenEffect effect(screen.get(), "menu/test/BrushPushScreenEffect");
+    effect.start();
+    EXPECT_EQ(screen->setups, 1);
+    EXPECT_TRUE(screen->is_inited());
+    screen->init_once();
+    EXPECT_EQ(screen->setups, 1) << "the screen system's own set-up finds it done";
+    const auto& picture = effect.brush().image_orig();
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->GetPixel(4, 4), 0xFFFF0000u) << "the panel is in the picture";
+    EXPECT_EQ(picture->GetPixel(20, 4) >> 24, 0u) << "beside it the root shows nothing";
 }
 
 // The factory seam goes back to none whatever the test's end.
