@@ -11,7 +11,9 @@
 #include "game/logic/game/game.h"
 #include "game/logic/level/obj_box.h"
 #include "game/logic/map/objs_map.h"
+#include "game/logic/objects/dynamic_obj.h"
 #include "game/logic/objects/kinds.h"
+#include "game/logic/level/level_marking_data.h"
 #include "game/scene/fire/obj_fire.h"
 #include "game/scene/presentations/presentation_drawer_a3d.h"
 #include "game/scene/obj_interface.h"
@@ -224,6 +226,47 @@ TEST_F(LevelOverlays, ATooltipOnTheSceneCarriesTheLivingCountUnderTheDebugOutput
             EXPECT_EQ(count->x, 30);
             EXPECT_EQ(count->y, 40);
         }
+    }
+}
+
+// Records the open-object stars the overlays ask for.
+struct StarsHost : gui::DesktopOverlaysHost {
+    const logic::Game* overlays_game() const override { return &game; }
+    const std::vector<std::shared_ptr<gui::BasicGameRenderer>>& overlays_renderers() const override
+    {
+        return renderers;
+    }
+    std::string overlays_level_folder() const override { return {}; }
+    gui::ViewRect overlays_view() const override { return {}; }
+    void play_open_obj_stars(const std::shared_ptr<logic::Obj>& obj) override { played.push_back(obj.get()); }
+
+    logic::Game game;
+    std::vector<std::shared_ptr<gui::BasicGameRenderer>> renderers;
+    std::vector<const logic::Obj*> played;
+};
+
+// Under "debug/@play_open_obj" a click plays the stars on each dynamic object the level
+// marks, in order; a marked one the level no longer has is passed over.
+TEST(DeveloperOverlays, AClickPlaysTheOpenObjectStarsOnEveryDynamicObjectOnlyUnderItsSwitch)
+{
+    StarsHost host;
+    auto first = std::make_shared<logic::DynamicObj>(), second = std::make_shared<logic::DynamicObj>();
+    {
+        korvo::test::LogCapture quiet; // bare objects without their catalogue entries
+        host.game.add_obj(first);
+        host.game.add_obj(std::make_shared<logic::StaticObj>());
+        host.game.add_obj(second);
+    }
+    host.game.level_marking().dyn_objs().resize(3);
+    gui::DesktopOverlays overlays(host);
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        ConfigSwitch play("debug/@play_open_obj", on);
+        host.played.clear();
+        overlays.on_scene_click();
+        const std::vector<const logic::Obj*> expected =
+            on ? std::vector<const logic::Obj*>{first.get(), second.get()} : std::vector<const logic::Obj*>{};
+        EXPECT_EQ(host.played, expected);
     }
 }
 
