@@ -19,7 +19,6 @@
 #include "game/scene/obj_interface.h"
 #include "game/scene/rain/rain_drawer.h"
 #include "game/scene/scene_test_support.h"
-#include "game/scene/skin_files.h"
 #include "game/logic/level/position.h"
 #include "game/logic/objects/shape.h"
 #include "game/scene/scene_fixture.h"
@@ -272,12 +271,8 @@ TEST(DeveloperOverlays, AClickPlaysTheOpenObjectStarsOnEveryDynamicObjectOnlyUnd
 
 // ---- the single overlays ----
 
-TEST(DeveloperOverlays, AnA3dLooksTimeIsWrittenAtItsPlace)
+TEST_F(LevelOverlays, AnA3dLooksTimeIsWrittenAtItsPlace)
 {
-    GivenResources resources;
-    auto font = std::make_shared<TextsFont>();
-    resources.add_font("DebugFont", font);
-    korvo::test::SkinFileScope skin{korvo::test::SkinFileScope::application, "<menu/>", &resources};
     gui::PresentationDrawerA3D a3d;
     fw::MemoryImage target(200, 120);
     fw::Graphics g(&target);
@@ -337,12 +332,8 @@ private:
 
 // A lit light's state index, intensity and flame time, one under the other; a light
 // switched off writes nothing.
-TEST(DeveloperOverlays, ALightsStateIsWrittenOnlyWhileItIsLit)
+TEST_F(LevelOverlays, ALightsStateIsWrittenOnlyWhileItIsLit)
 {
-    GivenResources resources;
-    auto font = std::make_shared<TextsFont>();
-    resources.add_font("DebugFont", font);
-    korvo::test::SkinFileScope skin{korvo::test::SkinFileScope::application, "<menu/>", &resources};
     for (const bool lit : {true, false}) {
         SCOPED_TRACE(lit);
         Lamp lamp;
@@ -371,12 +362,8 @@ TEST(DeveloperOverlays, ALightsStateIsWrittenOnlyWhileItIsLit)
     }
 }
 
-TEST(DeveloperOverlays, ARainsDarkeningLinesSayWhetherItExistsAndHowFarItIs)
+TEST_F(LevelOverlays, ARainsDarkeningLinesSayWhetherItExistsAndHowFarItIs)
 {
-    GivenResources resources;
-    auto font = std::make_shared<TextsFont>();
-    resources.add_font("DebugFont", font);
-    korvo::test::SkinFileScope skin{korvo::test::SkinFileScope::application, "<menu/>", &resources};
     struct Case {
         const char* name;
         const char* darkening_image;
