@@ -236,6 +236,7 @@ GameDesktop::GameDesktop(engine::Control* parent, const GameScreenData& data, co
     make_looks_members();
     if (parent)
         m_desktop_view->make_pan_zoom(this);
+    m_ambient = std::make_unique<AmbientSounds>(AmbientSounds::engine_services([this] { return game_time(); }));
     make_view_parts();
     if (m_session)
         m_tasks->listen_to(m_session->packet_sender());

@@ -507,6 +507,8 @@ private:
     int m_tutoring_disabling = 0;
     int m_tooltips_disabling = 0;
     float m_last_draw_time = -std::numeric_limits<float>::infinity();
+    // The level's ambient sounds, on the level's clock.
+    std::unique_ptr<AmbientSounds> m_ambient;
     // ---- view ----
     std::unique_ptr<ViewParts, ViewPartsDeleter> m_view;
     // looks

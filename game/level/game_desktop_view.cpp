@@ -27,6 +27,7 @@
 #include "game/gui/tooltips.h"
 #include "game/editor/editor_dll.h"
 #include "game/editor/editor_interface.h"
+#include "game/level/desktop/desktop_locations.h"
 #include "game/level/desktop/level_end.h"
 #include "game/level/hud/interface.h"
 #include "game/level/view/ambient_sounds.h"
@@ -77,11 +78,8 @@ engine::ConfigValueReadOnly<bool> cfg_cheating("debug/@cheating", false);
 // on its own (tools, tests) queues them on the application's screen system.
 } // namespace
 
-struct GameDesktop::ViewParts : MirrorCursor::Source, ChangeLocationManager::Host, LevelRestarter, LevelEndHost {
-    explicit ViewParts(GameDesktop& owner)
-        : desktop(owner), ambient(AmbientSounds::engine_services([this] { return desktop.game_time(); }))
-    {
-    }
+struct GameDesktop::ViewParts : MirrorCursor::Source, DesktopLocationsHost, LevelRestarter, LevelEndHost {
+    explicit ViewParts(GameDesktop& owner) : desktop(owner) {}
 
     // ---- what the mirror cursor reads ----
     int play_mode() const override { return desktop.m_game->play_mode(); }
@@ -100,61 +98,13 @@ struct GameDesktop::ViewParts : MirrorCursor::Source, ChangeLocationManager::Hos
     void restart_level() override { desktop.restart_level(); }
 
     // ---- what the location changes read ----
-    std::array<int, 4> free_rect() const override
-    {
-        const ScrollArea area = desktop_area();
-        return {area.left, area.top, area.right, area.bottom};
-    }
-    math::Point2<int> cursor_pos() const override { return desktop.cursor_pos(); }
-    std::string level_id() const override { return desktop.level_id(); }
-    bool campaign_screen_exists() const override { return campaign_map_access() != nullptr; }
-    std::vector<std::string> level_buttons() const override
-    {
-        const CampaignMapAccess* map = campaign_map_access();
-        return map && map->level_buttons ? map->level_buttons() : std::vector<std::string>{};
-    }
-    std::wstring level_tooltip_text(const std::string& id) const override
-    {
-        const CampaignMapAccess* map = campaign_map_access();
-        return map && map->level_tooltip_text ? map->level_tooltip_text(id) : std::wstring{};
-    }
-    bool has_hud() const override { return desktop.m_interface != nullptr; }
-    bool campaign_button_enabled() const override
-    {
-        return desktop.m_interface && desktop.m_interface->campaign_button().is_enabled();
-    }
-    std::wstring campaign_button_tooltip() const override
-    {
-        if (!desktop.m_interface)
-            return {};
-        auto* text = dynamic_cast<engine::TextTooltip*>(desktop.m_interface->campaign_button().Control::tooltip().get());
-        return soft_check(text != nullptr, "text_tooltip") ? text->text() : std::wstring{};
-    }
-    bool back_to_campaign() override { return desktop.m_interface && desktop.m_interface->back_to_campaign(); }
-    void go_to_level(const std::string& id) override
-    {
-        if (const CampaignMapAccess* map = campaign_map_access(); map && map->go_to_level)
-            map->go_to_level(id);
-    }
-    std::function<void()> open_tooltip(const ChangeLocationManager::Tooltip& tooltip) override
-    {
-        auto owner = std::make_shared<logic::TooltipManagerInterface>([] {});
-        auto request = std::make_shared<logic::GameActionCreateTooltip>();
-        request->skin_path = tooltip.skin_path;
-        request->text = tooltip.text;
-        request->position = {tooltip.position.x, tooltip.position.y};
-        request->shift = {tooltip.relative_offset.x, tooltip.relative_offset.y};
-        request->owner = owner;
-        desktop.send_packet(GameAction(logic::game_action_create_tooltip, request));
-        std::weak_ptr<logic::TooltipInterface> shown = request->tooltip_interface;
-        soft_check(!shown.expired(), "!m_tooltip_interface.expired()");
-        if (shown.expired())
-            return {};
-        return [owner, shown] {
-            if (auto tip = shown.lock(); tip && tip->hide_tooltip_handler)
-                tip->hide_tooltip_handler();
-        };
-    }
+    math::RectI locations_free_rect() const override { return desktop.free_rect(); }
+    math::Point2<int> locations_cursor_pos() const override { return desktop.cursor_pos(); }
+    bool locations_clicks_reach_objs() const override { return desktop.m_enable_click_on_objs; }
+    std::string locations_level_id() const override { return desktop.level_id(); }
+    Interface* locations_hud() const override { return desktop.m_interface.get(); }
+    void send_locations_action(const GameAction& action) override { desktop.send_packet(action); }
+    logic::GamePacketSender* locations_packets() const override { return desktop.packet_sender(); }
 
     // The desktop less the HUD panel, as the scene's actors see it.
     ScrollArea desktop_area() const
@@ -196,8 +146,7 @@ struct GameDesktop::ViewParts : MirrorCursor::Source, ChangeLocationManager::Hos
     GameDesktop& desktop;
     MirrorCursor mirror{*this};
     std::unique_ptr<UpperControl> upper;
-    AmbientSounds ambient;
-    std::unique_ptr<ChangeLocationManager> locations;
+    DesktopLocations locations{*this};
     LevelEnd end{*this};
 };
 
@@ -239,8 +188,8 @@ bool GameDesktop::scroll_left_key() const { return m_desktop_view->scroll_left_k
 bool GameDesktop::scroll_right_key() const { return m_desktop_view->scroll_right_key(); }
 void GameDesktop::scroll_by(float distance) { m_desktop_view->scroll_by(distance); }
 
-AmbientSounds* GameDesktop::ambient_sounds() const { return &m_view->ambient; }
-ChangeLocationManager* GameDesktop::location_changes() const { return m_view->locations.get(); }
+AmbientSounds* GameDesktop::ambient_sounds() const { return m_ambient.get(); }
+ChangeLocationManager* GameDesktop::location_changes() const { return m_view->locations.manager(); }
 
 void GameDesktop::set_cursor_manager(CursorManager* manager) { m_cursor->set_cursor_manager(manager); }
 const std::string& GameDesktop::chosen_cursor() const { return m_cursor->chosen(); }
@@ -254,10 +203,7 @@ int GameDesktop::screen_cursor_number() const
 std::string GameDesktop::logic_cursor() const { return m_game->cursor(); }
 int GameDesktop::hud_cursor_type() const { return m_interface ? m_interface->hovered() : no_cursor_type; }
 
-int GameDesktop::location_cursor_type() const
-{
-    return m_view->locations ? m_view->locations->cursor_type() : no_cursor_type;
-}
+int GameDesktop::location_cursor_type() const { return m_view->locations.cursor_type(); }
 
 bool GameDesktop::ghosts_flying() const { return !living_ghosts().empty(); }
 
@@ -282,9 +228,7 @@ void GameDesktop::start_view_parts()
 {
     m_view->end.reset();
     m_desktop_view->start();
-    m_view->locations.reset();
-    if (has_level_info())
-        m_view->locations = std::make_unique<ChangeLocationManager>(*m_view, packet_sender());
+    m_view->locations.start(has_level_info());
     m_tips->reset();
 }
 
@@ -293,13 +237,12 @@ void GameDesktop::update_view(bool run_logic, float dt)
     m_desktop_view->update_mouse_from_source();
     if (run_logic) {
         m_desktop_view->update_cursor_speed(dt);
-        if (m_view->locations)
-            m_view->locations->update();
+        m_view->locations.update();
         m_tips->update_hover_tip();
     }
     m_desktop_view->update_scroll(run_logic, dt);
     m_cursor->update(run_logic);
-    m_view->ambient.update(run_logic);
+    m_ambient->update(run_logic);
     m_view->end.update_effect(dt);
 }
 
