@@ -8,6 +8,7 @@
 #include "engine/gui/skin.h"
 #include "engine/gui/text_button.h"
 #include "engine/gui/text_spot.h"
+#include "engine/resource_manager.h"
 #include "game/core/campaign/campaign_base.h"
 #include "game/core/campaign/campaign_player.h"
 #include "game/core/campaign/campaign_progress.h"
@@ -141,8 +142,20 @@ void MainMenuScreen::drop_painter()
 bool MainMenuScreen::debug_start_done() { return g_debug_start_done; }
 void MainMenuScreen::reset_debug_start_for_tests() { g_debug_start_done = false; }
 
+namespace {
+bool resource_list_has_group(const engine::Skin* skin, const std::string& group)
+{
+    if (!skin || !skin->manifest())
+        return false;
+    const std::vector<std::string> groups = skin->manifest()->group_names();
+    return std::find(groups.begin(), groups.end(), group) != groups.end();
+}
+} // namespace
+
 void MainMenuScreen::on_resources_ready()
 {
+    if (const engine::Skin* skin = engine::skin(); resource_list_has_group(skin, resource_group_name))
+        gui::load_resource_group_now(skin, resource_group_name);
     gui::MainMenuScreen::on_resources_ready();
     m_play = std::make_unique<engine::ImageTextPushButton>(&control(), play_node);
     m_play->set_on_click([this] { play(); });
@@ -376,6 +389,38 @@ void MainMenuScreen::on_activated()
         m_gallery->set_enabled(gui::galleries_have_pictures());
 }
 
+void MainMenuScreen::on_hidden()
+{
+    gui::MainMenuScreen::on_hidden();
+    // A game has begun: what the menu holds is not needed until it shows again.
+    if (m_leaving)
+        uninit_if_inited();
+}
+
+void MainMenuScreen::uninit()
+{
+    m_leaving = false;
+    drop_painter();
+    for (auto* button : {&m_play, &m_options, &m_players, &m_records, &m_gallery, &m_diary, &m_trophy_room, &m_exit})
+        button->reset();
+    m_player_line.reset();
+    m_player_shown.clear();
+    m_keys.reset();
+    m_animation.reset();
+    m_animation_path.clear();
+    m_strings.clear();
+    m_publisher_logo.reset();
+    m_developer_logo.reset();
+    m_logo_button.reset();
+    m_copyright.reset();
+    m_title_image.reset();
+    m_bracket_left.reset();
+    m_bracket_right.reset();
+    if (const engine::Skin* skin = engine::skin(); resource_list_has_group(skin, resource_group_name))
+        skin->release_resources(resource_group_name);
+    gui::MainMenuScreen::uninit();
+}
+
 void MainMenuScreen::on_deactivated()
 {
     gui::MainMenuScreen::on_deactivated();
@@ -512,6 +557,7 @@ void MainMenuScreen::game_start()
 
 void MainMenuScreen::open_new_game()
 {
+    m_leaving = true;
     if (gui::ComicsScreen::has_comics(gui::ComicsScreen::start_images_folder,
                                       gui::ComicsScreen::start_fragments_path)) {
         gui::push_screen(gui::create_comics_screen(gui::ComicsScreen::start_images_folder,
@@ -536,6 +582,7 @@ void MainMenuScreen::on_continue_choice(gui::ContinueSavedGameScreen::ButtonId i
         gui::pop_screen();
         return;
     case gui::ContinueSavedGameScreen::id_load_saved_game: {
+        m_leaving = true;
         gui::pop_screen();
         core::CampaignProgressBase* progress = core::current_progress_of(current_session());
         const bool level_current = progress && !progress->level_id_curr().empty();

@@ -85,6 +85,13 @@ public:
     engine::StaticText* copyright() const { return m_copyright.get(); }
     // The paint board, where the common skin places one ("/Painter" with a "position").
     static constexpr const char* painter_node = "menu/main/Painter";
+    // The menu's group of the resource list, loaded as the menu is built and released
+    // with everything else the menu holds while a game runs.
+    static constexpr const char* resource_group_name = "main_menu";
+    // Whether the menu is built (its buttons, pictures and board exist). A game begun
+    // from the menu releases it once the game's first screen hides the menu; shown
+    // again, the menu is built anew.
+    bool built() const { return m_play != nullptr; }
     Painter* painter() const { return m_painter.get(); }
     engine::ImageTextPushButton* play_button() const { return m_play.get(); }
     // The logo button's click: the program folder's web link, through the safe opener.
@@ -145,6 +152,8 @@ public:
 protected:
     void on_activated() override;
     void on_deactivated() override;
+    void on_hidden() override;
+    void uninit() override;
     void on_calculate() override;
 
 private:
@@ -163,6 +172,9 @@ private:
     // The opening comics when the skin has one, then start_game.
     void open_new_game();
     void run_debug_start();
+    // Set by the paths that begin a game, so that the next plain screen over the menu
+    // releases it; cleared by the release.
+    bool m_leaving = false;
 
     // The button of that node, when the skin places one.
     std::unique_ptr<engine::ImageTextPushButton> placed_button(const char* skin_node);

@@ -257,7 +257,14 @@ Painter::Painter(engine::Control& parent, std::string skin_path)
     m_clear_button->set_on_click([this] { clear(); });
 }
 
-Painter::~Painter() = default;
+Painter::~Painter()
+{
+    // The buttons go before their pictures do.
+    m_tube_buttons.clear();
+    m_clear_button.reset();
+    if (const engine::Skin* common = engine::common_skin())
+        common->release_resources(m_skin_path);
+}
 
 void Painter::init(engine::BasicScreen& screen)
 {

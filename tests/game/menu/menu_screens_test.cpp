@@ -4,6 +4,8 @@
 // screen once per process.
 #include "game/menu/menu_screens.h"
 #include "game/menu/player_screens.h"
+#include "game/menu/painter.h"
+#include "imaging/images/memory_image.h"
 
 #include "a3d_source.h"
 #include "engine/a3d/scene.h"
@@ -334,6 +336,61 @@ TEST_F(MenuFixture, PlayOpensTheMapForANewGameAndAsksBeforeGivingUpAStartedOne)
         EXPECT_EQ(c.before == Before::started && c.answer != Answer::start_anew, progress()->started())
             << "only giving the game up begins the progress anew";
     }
+}
+
+// A game begun from the menu lets go of what the menu holds (its buttons, its board
+// with the two layers, its group of the resource list) once the game's screen hides it;
+// a dialog over the menu keeps it. Back on the menu, everything is built again and the
+// player's picture is on the board as it was.
+TEST_F(MenuFixture, AGameBegunFromTheMenuReleasesTheMenuWhileItRuns)
+{
+    namespace core = korvo::game::core;
+    OneLevelCampaignScope campaign("");
+    write("data/resources.xml", R"(<ResourceManifest><Resources id="Init"/>
+        <Resources id="main_menu"><Image id="MENU_PICTURE" path="data/logo/a"/></Resources></ResourceManifest>)");
+    write("data/common_skin.xml", R"(<menu><main><Painter position="0,0" dimensions="64,32">
+        <Brush_BrushParams size="8"/>
+        <ColoursTubes><ColourTube_0 color="0,0,255,255" position="200,0" cursor_shift="0;0"/></ColoursTubes>
+        </Painter></main></menu>)");
+    write("data/skin_en.xml", R"(<menu><confirm-close-game type="question"/>
+        <main><records position="412,540" dimensions="200,40"/></main></menu>)");
+    auto app = start_past_logo();
+    auto* main_menu = name_first_player(*app, L"Ann");
+    ASSERT_NE(nullptr, main_menu);
+    core::Session& session = gui::session_controller()->session();
+    session.current_player()->mode_choice = false;
+    const auto has_picture = [] { return korvo::engine::skin()->image_no_throw("MENU_PICTURE") != nullptr; };
+    ASSERT_TRUE(main_menu->built());
+    ASSERT_NE(nullptr, main_menu->painter());
+    EXPECT_TRUE(has_picture());
+    // A dab where the cursor rests.
+    main_menu->painter()->on_select_press();
+    app->step();
+    main_menu->painter()->on_select_release();
+    ASSERT_EQ(0xFF0000FFu, main_menu->painter()->board_layer().GetPixel(0, 0));
+
+    main_menu->open_records();
+    ASSERT_NE(nullptr, step_to<gui::BestResultsScreen>(*app));
+    EXPECT_TRUE(main_menu->built()) << "a dialog over the menu keeps it";
+    gui::pop_screen();
+    ASSERT_EQ(main_menu, step_to<menu::MainMenuScreen>(*app));
+
+    const std::size_t images_built = app->memory_image_count();
+    main_menu->play();
+    ASSERT_NE(nullptr, step_to<menu::CampaignScreen>(*app));
+    EXPECT_FALSE(main_menu->built());
+    EXPECT_EQ(nullptr, main_menu->painter());
+    EXPECT_FALSE(has_picture());
+    EXPECT_LT(app->memory_image_count(), images_built);
+    EXPECT_TRUE(korvo::file_exists(menu::painter_picture_path("Ann"))) << "the board's picture was saved first";
+
+    gui::pop_screen();
+    ASSERT_EQ(main_menu, step_to<menu::MainMenuScreen>(*app));
+    EXPECT_TRUE(main_menu->built());
+    EXPECT_TRUE(has_picture());
+    EXPECT_EQ(images_built, app->memory_image_count());
+    ASSERT_NE(nullptr, main_menu->painter());
+    EXPECT_EQ(0xFF0000FFu, main_menu->painter()->board_layer().GetPixel(0, 0)) << "the picture is back";
 }
 
 // A later start logs the last player in without asking while that player is listed;
