@@ -9,6 +9,9 @@
 #include "engine/gui/text_button.h"
 #include "engine/gui/text_spot.h"
 #include "engine/resource_manager.h"
+#include "engine/properties/property_holders.h"
+#include "engine/properties/property_registry.h"
+#include "engine/properties/property_wnd.h"
 #include "game/core/campaign/campaign_base.h"
 #include "game/core/campaign/campaign_player.h"
 #include "game/core/campaign/campaign_progress.h"
@@ -52,6 +55,7 @@
 #include "imaging/images/image.h"
 #include "platform/os/shell.h"
 
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 
@@ -111,10 +115,59 @@ bool debug_start_wanted()
 
 // ---- MainMenuScreen ----
 
-MainMenuScreen::MainMenuScreen() : m_images(std::make_unique<lib::ImagesCache>()) {}
+constexpr const char* recalc_command = "Recalc";
+
+bool recalc_property(const std::string& manager_id, const std::string& path)
+{
+    const std::size_t at = path.rfind("/@");
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return false;
+    const std::string group = at != std::string::npos ? path.substr(0, at) : path.substr(0, slash);
+    const std::string name = at != std::string::npos ? path.substr(at + 2) : path.substr(slash + 1);
+    const auto selecter = engine::PropertyManagerSelecter::instance();
+    if (!selecter)
+        return false;
+    const auto find = [&](const std::string& id) -> properties::Property* {
+        properties::PropertyManager* manager = selecter->find(id);
+        properties::Properties* properties = manager ? manager->properties(group) : nullptr;
+        return properties ? properties->property(name) : nullptr;
+    };
+    properties::Property* property = find(manager_id);
+    if (!property)
+        property = find(engine::lang_property_manager_id);
+    if (!property)
+        return false;
+    const std::string& text = property->value();
+    if (text.find(';') != std::string::npos) {
+        math::Point2<int> point;
+        if (properties::parse_point(text, point))
+            property->set_value(std::to_string(point.x) + "; " + std::to_string(point.y));
+        return true;
+    }
+    property->set_value(std::to_string(std::strtol(text.c_str(), nullptr, 10)));
+    return true;
+}
+
+MainMenuScreen::MainMenuScreen() : m_images(std::make_unique<lib::ImagesCache>())
+{
+    // A developer's aid: the property window offers "Recalc" on the menu's properties.
+    m_property_commands = engine::PropertyWnd::instance().add_listener(
+        [](const std::string&, const std::string&, std::vector<std::string>& commands) {
+            commands.push_back(recalc_command);
+        },
+        [](const std::string& command, const std::string& path, const std::string& manager_id, const std::string&) {
+            if (command == recalc_command)
+                recalc_property(manager_id, path);
+        });
+}
 
 void MainMenuScreen::set_hour_source(HourSource source) { hour_source() = std::move(source); }
-MainMenuScreen::~MainMenuScreen() = default;
+MainMenuScreen::~MainMenuScreen()
+{
+    if (engine::PropertyWnd* window = engine::PropertyWnd::existing())
+        window->remove_listener(m_property_commands);
+}
 
 void MainMenuScreen::build_painter()
 {

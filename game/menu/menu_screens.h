@@ -172,6 +172,8 @@ private:
     // The opening comics when the skin has one, then start_game.
     void open_new_game();
     void run_debug_start();
+    // The property window's listener of the "Recalc" command, for the menu's lifetime.
+    int m_property_commands = -1;
     // Set by the paths that begin a game, so that the next plain screen over the menu
     // releases it; cleared by the release.
     bool m_leaving = false;
@@ -213,6 +215,13 @@ private:
     void build_painter();
     void drop_painter();
 };
+
+// The developer's "Recalc" of the property window: the property at path ("node/@name")
+// of the manager of that id, or of the language manager when that one has none, has its
+// value rewritten in normal form: a point as its two numbers joined by "; ", anything
+// else as the decimal integer it starts with (0 when none). A point that cannot be read
+// is left as it is. False when neither manager has the property.
+bool recalc_property(const std::string& manager_id, const std::string& path);
 
 // What the program installs: the menu layer's main menu as the session's first screen.
 void install_menu_screens();

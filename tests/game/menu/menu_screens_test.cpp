@@ -5,6 +5,9 @@
 #include "game/menu/menu_screens.h"
 #include "game/menu/player_screens.h"
 #include "game/menu/painter.h"
+#include "engine/properties/property_registry.h"
+#include "engine/properties/property_tree.h"
+#include "engine/properties/property_wnd.h"
 #include "imaging/images/memory_image.h"
 
 #include "a3d_source.h"
@@ -33,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -460,6 +464,117 @@ TEST_F(MenuFixture, TheDebugStartOpensTheCampaignOncePerProcess)
     for (int i = 0; i < 4; ++i)
         app->step();
     EXPECT_EQ(app->game_screen_system()->stack().size(), depth) << "not started a second time";
+}
+
+// The debug start's level: "debug/@start_level_id" starts that level rather than the
+// first open one, "debug/@start_game_action" a level made of that game action alone; the
+// map is opened by the menu's first step once a player is logged in.
+TEST_F(MenuFixture, TheDebugStartBeginsTheLevelOrTheGameActionItNames)
+{
+    namespace core = korvo::game::core;
+    struct Case {
+        const char* config;
+        core::StrDup level;
+    };
+    const Case cases[] = {
+        {R"(<debug start_level_id="1;0"/>)", core::make_level_id(1, 0)},
+        {R"(<debug start_game_action="kitchen"/>)", core::make_level_id(2, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.config);
+        korvo::test::TempDir campaign_dir;
+        campaign_dir.write_file("campaign.xml", R"(<root><campaign type="graph" num_fouls_for_level="3">
+            <chapter0 start_level_auto="0"><level0 level_button_id="a"><action0 type="game" fname="study"/></level0></chapter0>
+            <chapter1 start_level_auto="0"><level0 level_button_id="b"><action0 type="game" fname="hall"/></level0></chapter1>
+            </campaign></root>)");
+        ASSERT_TRUE(core::load_campaign_xml((campaign_dir / "campaign.xml").string()));
+        menu::CampaignScreen::reset_debug_start_for_tests();
+        menu::MainMenuScreen::reset_debug_start_for_tests();
+        write("config/config.cfg.xml",
+              std::string(R"(<root><data path="data/" music_playlist="data/playlist.txt"/>)") + c.config + "</root>");
+        auto app = start_past_logo();
+        auto* main_menu = top_as<menu::NewPlayerScreen>(*app) ? name_first_player(*app, L"Di")
+                                                               : step_to<menu::MainMenuScreen>(*app);
+        ASSERT_NE(nullptr, main_menu);
+        core::CampaignProgressBase* progress = nullptr;
+        for (int i = 0; i < 20 && !(progress && !progress->level_id_curr().empty()); ++i) {
+            app->step();
+            progress = core::current_progress_of(&gui::session_controller()->session());
+        }
+        EXPECT_TRUE(menu::MainMenuScreen::debug_start_done());
+        ASSERT_NE(nullptr, progress);
+        EXPECT_EQ(c.level, progress->level_id_curr()) << "not the first open level "
+                                                      << progress->levels_active().front().c_str();
+        app.reset();
+        campaign_dir.write_file("empty.xml", "<root><campaign type=\"empty\"/></root>");
+        core::load_campaign_xml((campaign_dir / "empty.xml").string());
+    }
+    menu::CampaignScreen::reset_debug_start_for_tests();
+}
+
+// An application configuration without it gains "debug/@dialog_name_pos" with its
+// default at start-up, although no menu screen reads it.
+TEST_F(MenuFixture, TheDialogNamePositionIsRegisteredWithItsDefault)
+{
+    auto app = start_past_logo();
+    std::string text;
+    ASSERT_TRUE(korvo::read_file("config/config.cfg.xml", text));
+    EXPECT_NE(std::string::npos, text.find(R"(dialog_name_pos="0;20")")) << text;
+}
+
+// The property window's "Recalc" on a property rewrites its value in normal form, in the
+// manager the window names or, when that one lacks it, in the language manager.
+TEST_F(MenuFixture, RecalcRewritesAPropertyInNormalForm)
+{
+    namespace props = korvo::properties;
+    auto app = start_past_logo();
+    const auto selecter = korvo::engine::PropertyManagerSelecter::instance();
+    ASSERT_TRUE(selecter);
+    props::PropertyManager* common = selecter->find(korvo::engine::common_property_manager_id);
+    props::PropertyManager* lang = selecter->find(korvo::engine::lang_property_manager_id);
+    ASSERT_TRUE(common && lang);
+    auto& window = korvo::engine::PropertyWnd::instance();
+    const std::vector<std::string> commands = window.callback().query_commands("", "");
+    EXPECT_NE(commands.end(), std::find(commands.begin(), commands.end(), "Recalc"));
+
+    struct Case {
+        const char* what;
+        const char* command;
+        const char* in_common; // null: the common manager has no such property
+        const char* in_lang;
+        const char* common_after;
+        const char* lang_after;
+    };
+    const Case cases[] = {
+        {"a point", "Recalc", "412 ;420", nullptr, "412; 420", nullptr},
+        {"a point of three numbers", "Recalc", "1;2;3", nullptr, "1; 2", nullptr},
+        {"a number with a tail", "Recalc", "12px", nullptr, "12", nullptr},
+        {"a negative number", "Recalc", " -5", nullptr, "-5", nullptr},
+        {"no number", "Recalc", "abc", nullptr, "0", nullptr},
+        {"a point that cannot be read stays", "Recalc", "5;", nullptr, "5;", nullptr},
+        {"the language manager's", "Recalc", nullptr, "3;4", nullptr, "3; 4"},
+        {"the named manager's first", "Recalc", "7;8", "3;4", "7; 8", "3;4"},
+        {"another command", "Other", "12px", nullptr, "12px", nullptr},
+    };
+    const std::string group = "menu/main/play";
+    const auto value = [&](props::PropertyManager* manager) -> std::string {
+        props::Properties* properties = manager->properties(group);
+        props::Property* property = properties ? properties->property("position") : nullptr;
+        return property ? property->value() : "(none)";
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (auto [manager, text] : {std::pair{common, c.in_common}, std::pair{lang, c.in_lang}}) {
+            manager->erase_properties(group);
+            if (text)
+                manager->create_properties(group)->add_property(std::make_shared<props::Property>("position", text));
+        }
+        window.callback().run_command(c.command, group + "/@position", korvo::engine::common_property_manager_id, "");
+        EXPECT_EQ(c.common_after ? c.common_after : "(none)", value(common));
+        EXPECT_EQ(c.lang_after ? c.lang_after : "(none)", value(lang));
+    }
+    for (props::PropertyManager* manager : {common, lang})
+        manager->erase_properties(group);
 }
 
 TEST_F(MenuFixture, KeyBOpensTheBrushTuningScreenOnlyUnderItsDebugSwitch)
