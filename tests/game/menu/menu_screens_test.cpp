@@ -474,7 +474,7 @@ TEST_F(MenuFixture, TheDebugStartBeginsTheLevelOrTheGameActionItNames)
     namespace core = korvo::game::core;
     struct Case {
         const char* config;
-        core::StrDup level;
+        korvo::StrDup level;
     };
     const Case cases[] = {
         {R"(<debug start_level_id="1;0"/>)", core::make_level_id(1, 0)},
