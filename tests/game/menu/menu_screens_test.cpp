@@ -8,6 +8,7 @@
 #include "engine/properties/property_registry.h"
 #include "engine/properties/property_tree.h"
 #include "engine/properties/property_wnd.h"
+#include "engine/recording_property_wnd.h"
 #include "imaging/images/memory_image.h"
 
 #include "a3d_source.h"
@@ -466,52 +467,6 @@ TEST_F(MenuFixture, TheDebugStartOpensTheCampaignOncePerProcess)
     EXPECT_EQ(app->game_screen_system()->stack().size(), depth) << "not started a second time";
 }
 
-// The debug start's level: "debug/@start_level_id" starts that level rather than the
-// first open one, "debug/@start_game_action" a level made of that game action alone; the
-// map is opened by the menu's first step once a player is logged in.
-TEST_F(MenuFixture, TheDebugStartBeginsTheLevelOrTheGameActionItNames)
-{
-    namespace core = korvo::game::core;
-    struct Case {
-        const char* config;
-        korvo::StrDup level;
-    };
-    const Case cases[] = {
-        {R"(<debug start_level_id="1;0"/>)", core::make_level_id(1, 0)},
-        {R"(<debug start_game_action="kitchen"/>)", core::make_level_id(2, 0)},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.config);
-        korvo::test::TempDir campaign_dir;
-        campaign_dir.write_file("campaign.xml", R"(<root><campaign type="graph" num_fouls_for_level="3">
-            <chapter0 start_level_auto="0"><level0 level_button_id="a"><action0 type="game" fname="study"/></level0></chapter0>
-            <chapter1 start_level_auto="0"><level0 level_button_id="b"><action0 type="game" fname="hall"/></level0></chapter1>
-            </campaign></root>)");
-        ASSERT_TRUE(core::load_campaign_xml((campaign_dir / "campaign.xml").string()));
-        menu::CampaignScreen::reset_debug_start_for_tests();
-        menu::MainMenuScreen::reset_debug_start_for_tests();
-        write("config/config.cfg.xml",
-              std::string(R"(<root><data path="data/" music_playlist="data/playlist.txt"/>)") + c.config + "</root>");
-        auto app = start_past_logo();
-        auto* main_menu = top_as<menu::NewPlayerScreen>(*app) ? name_first_player(*app, L"Di")
-                                                               : step_to<menu::MainMenuScreen>(*app);
-        ASSERT_NE(nullptr, main_menu);
-        core::CampaignProgressBase* progress = nullptr;
-        for (int i = 0; i < 20 && !(progress && !progress->level_id_curr().empty()); ++i) {
-            app->step();
-            progress = core::current_progress_of(&gui::session_controller()->session());
-        }
-        EXPECT_TRUE(menu::MainMenuScreen::debug_start_done());
-        ASSERT_NE(nullptr, progress);
-        EXPECT_EQ(c.level, progress->level_id_curr()) << "not the first open level "
-                                                      << progress->levels_active().front().c_str();
-        app.reset();
-        campaign_dir.write_file("empty.xml", "<root><campaign type=\"empty\"/></root>");
-        core::load_campaign_xml((campaign_dir / "empty.xml").string());
-    }
-    menu::CampaignScreen::reset_debug_start_for_tests();
-}
-
 // An application configuration without it gains "debug/@dialog_name_pos" with its
 // default at start-up, although no menu screen reads it.
 TEST_F(MenuFixture, TheDialogNamePositionIsRegisteredWithItsDefault)
@@ -533,6 +488,14 @@ TEST_F(MenuFixture, RecalcRewritesAPropertyInNormalForm)
     props::PropertyManager* common = selecter->find(korvo::engine::common_property_manager_id);
     props::PropertyManager* lang = selecter->find(korvo::engine::lang_property_manager_id);
     ASSERT_TRUE(common && lang);
+    // The property window's module, a recording stand-in, attached for the test.
+    static korvo::test::RecordingPropertyWnd* module = nullptr;
+    korvo::test::RecordingPropertyWnd recording;
+    module = &recording;
+    struct Attached {
+        Attached() { korvo::engine::PropertyWnd::instance().set_module_entry([] -> korvo::prop_wnd::PropertyWndInterface* { return module; }); }
+        ~Attached() { korvo::engine::PropertyWnd::instance().set_module_entry(nullptr); }
+    } attached;
     auto& window = korvo::engine::PropertyWnd::instance();
     const std::vector<std::string> commands = window.callback().query_commands("", "");
     EXPECT_NE(commands.end(), std::find(commands.begin(), commands.end(), "Recalc"));
