@@ -216,6 +216,7 @@ GameDesktop::GameDesktop(engine::Control* parent, const GameScreenData& data, co
       m_creator(std::make_unique<SimpleGameCreator>(*this)),
       m_saves(std::make_unique<LevelSaves>(static_cast<LevelSavesHost&>(*this))),
       m_mini_game(std::make_unique<MiniGamePreparation>(static_cast<MiniGameHost&>(*this))),
+      m_background_creator(std::make_unique<ScreensBackgroundCreator>()),
       m_developer_keys(std::make_unique<DeveloperKeys>(static_cast<DeveloperKeysHost&>(*this))),
       m_desktop_view(std::make_unique<DesktopView>(static_cast<DesktopViewHost&>(*this))),
       m_cursor(std::make_unique<DesktopCursor>(static_cast<DesktopCursorHost&>(*this))),
@@ -694,6 +695,8 @@ const std::vector<std::shared_ptr<ScreenDataBasic>>& GameDesktop::preloaded_mini
 {
     return m_mini_game->preloaded_mini_games();
 }
+
+void GameDesktop::take_preloaded_mini_game(const ScreenDataBasic& data) { m_mini_game->take_preloaded_mini_game(data); }
 
 } // namespace korvo::game::gui
 

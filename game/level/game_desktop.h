@@ -89,6 +89,7 @@ class Tutor;
 class EditorInterface;
 class EditorDll;
 class DesktopActions;
+class ScreensBackgroundCreator;
 
 class GameDesktop : public engine::Control,
                     public SceneDesktop,
@@ -128,6 +129,10 @@ public:
     bool new_level() const { return m_new_level; }
     // The mini-games and dialogs the level announced with the keep flag and has not run yet.
     const std::vector<std::shared_ptr<ScreenDataBasic>>& preloaded_mini_games() const;
+    // One kept announcement equal to the data leaves the list; none: nothing.
+    void take_preloaded_mini_game(const ScreenDataBasic& data);
+    // The screens announced for this level alone: dropped when the level is reset.
+    ScreensBackgroundCreator& background_creator() const { return *m_background_creator; }
 
     // Sets the level up from the screen data: restores the player's saved game of it
     // (and deletes that save), else begins it anew and keeps the restart copy; then
@@ -473,6 +478,7 @@ private:
     // The saved games and the restart copy; it asks this desktop for what it keeps.
     std::unique_ptr<LevelSaves> m_saves;
     std::unique_ptr<MiniGamePreparation> m_mini_game;
+    std::unique_ptr<ScreensBackgroundCreator> m_background_creator;
     std::unique_ptr<DeveloperKeys> m_developer_keys;
     // The view: pan and zoom, the cursor through them, the camera's scrolling.
     std::unique_ptr<DesktopView> m_desktop_view;

@@ -7,6 +7,8 @@
 #include "game/core/campaign/profiles.h"
 #include "game/core/campaign/session.h"
 #include "game/level/desktop/level_saves.h"
+#include "game/level/desktop/mini_game_preparation.h"
+#include "game/shell/screen_factory.h"
 #include "game/logic/game/campaign_progress_data.h"
 #include "game/logic/tasklist/mission.h"
 #include "k/log.h"
@@ -96,6 +98,7 @@ void GameDesktop::reset_level()
     m_level_start_time = std::numeric_limits<float>::infinity();
     m_level_started = false;
     // What the level announced for later is not wanted any more.
+    m_background_creator->cancel_all();
     m_mini_game->cancel_preloaded();
 }
 
