@@ -1368,7 +1368,6 @@ private:
         current();
         glActiveTexture(GL_TEXTURE0 + 7);
         glBindTexture(GL_TEXTURE_2D, data->texture);
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
         if (t.format() == D3DFMT_A8R8G8B8) {
             glPixelStorei(GL_PACK_ROW_LENGTH, l.pitch / 4);
             glGetTexImage(GL_TEXTURE_2D, GLint(level), GL_BGRA, GL_UNSIGNED_BYTE, l.bits.data());
