@@ -32,7 +32,7 @@
 #include "game/shell/session_controller.h"
 #include "k/log.h"
 
-namespace korvo::game {
+namespace korvo::game::menu {
 namespace {
 
 using core::LevelActionDescriptor;
@@ -793,4 +793,4 @@ gui::ScreensBackgroundCreator& CampaignManager::background_creator() { return m-
 int CampaignManager::skip_level() const { return m->skip_level; }
 bool CampaignManager::level_left_by_player() const { return m->left_by_player; }
 
-} // namespace korvo::game
+} // namespace korvo::game::menu

@@ -26,7 +26,7 @@ class ScreensBackgroundCreator;
 class SessionControllerBase;
 } // namespace korvo::game::gui
 
-namespace korvo::game {
+namespace korvo::game::menu {
 
 // How far the player's skipping reaches: actions whose rank is at most the runner's
 // skip level are completed without their screen. Mini-games and games are never skipped.
@@ -59,4 +59,4 @@ private:
     std::shared_ptr<Impl> m;
 };
 
-} // namespace korvo::game
+} // namespace korvo::game::menu

@@ -352,12 +352,12 @@ void CampaignScreen::rebuild_level_buttons()
             attach_level_tooltip(*button);
 }
 
-std::shared_ptr<gui::LevelButton> CampaignScreen::create_level_button(StrDup level_id)
+std::shared_ptr<LevelButton> CampaignScreen::create_level_button(StrDup level_id)
 {
     const StrDup id = level_button_id(level_id);
     if (id.empty())
         return nullptr;
-    auto button = std::make_shared<gui::LevelButton>(&control(), path_of("/level-button/") + id.str(), id.str(), 0,
+    auto button = std::make_shared<LevelButton>(&control(), path_of("/level-button/") + id.str(), id.str(), 0,
                                                      &m_images);
     const std::string level = level_id.str();
     button->set_on_click([this, level] { start_level(level); });
@@ -366,7 +366,7 @@ std::shared_ptr<gui::LevelButton> CampaignScreen::create_level_button(StrDup lev
     return button;
 }
 
-const std::vector<std::shared_ptr<gui::LevelButton>>& CampaignScreen::buttons()
+const std::vector<std::shared_ptr<LevelButton>>& CampaignScreen::buttons()
 {
     if (m_rebuild) {
         rebuild_level_buttons();
@@ -401,10 +401,10 @@ std::wstring CampaignScreen::level_tooltip_text(const std::string& level_id) con
     return skin->text(key);
 }
 
-void CampaignScreen::attach_level_tooltip(gui::LevelButton& button)
+void CampaignScreen::attach_level_tooltip(LevelButton& button)
 {
     const auto at = std::find_if(m_buttons.begin(), m_buttons.end(),
-                                 [&](const std::shared_ptr<gui::LevelButton>& b) { return b.get() == &button; });
+                                 [&](const std::shared_ptr<LevelButton>& b) { return b.get() == &button; });
     if (at == m_buttons.end())
         return;
     const std::string level = m_button_levels[std::size_t(at - m_buttons.begin())].str();
@@ -488,7 +488,7 @@ void CampaignScreen::on_back_button()
         if (choice == gui::GameBreakScreen::id_exit)
             on_escape();
         else if (choice == gui::GameBreakScreen::id_options)
-            m_controller->push_modal(std::make_shared<gui::OptionsScreen>(gui::screen_system()));
+            m_controller->push_modal(std::make_shared<OptionsScreen>(gui::screen_system()));
     });
     m_controller->push_modal(menu);
 }
@@ -496,7 +496,7 @@ void CampaignScreen::on_back_button()
 void CampaignScreen::on_diary_button()
 {
     if (is_top() && m_controller)
-        m_controller->push_modal(std::make_shared<gui::DiaryScreen>());
+        m_controller->push_modal(std::make_shared<DiaryScreen>());
 }
 
 // ---- drawing ----

@@ -31,23 +31,22 @@ class Image;
 namespace korvo::engine {
 class ImageTextPushButton;
 class TextSpot;
-namespace a3d {
-class AnimationRender;
-}
 } // namespace korvo::engine
-namespace korvo::game {
-class CampaignManager;
+namespace korvo::engine::a3d {
+class AnimationRender;
 }
 namespace korvo::game::core {
 class CampaignProgressBase;
 class ChapterDescriptor;
 } // namespace korvo::game::core
 namespace korvo::game::gui {
-class LevelButton;
 class SessionControllerBase;
-} // namespace korvo::game::gui
+}
 
 namespace korvo::game::menu {
+
+class CampaignManager;
+class LevelButton;
 
 class CampaignScreen : public gui::BasicScreen {
 public:
@@ -69,7 +68,7 @@ public:
     core::CampaignProgressBase* campaign_progress() const;
 
     // The buttons, built again first when the progress has changed.
-    const std::vector<std::shared_ptr<gui::LevelButton>>& buttons();
+    const std::vector<std::shared_ptr<LevelButton>>& buttons();
     // The level ids of the buttons, in their order.
     std::vector<std::string> level_buttons();
     std::wstring level_tooltip_text(const std::string& level_id) const;
@@ -112,8 +111,8 @@ private:
     void load_chapter_animation();
     void make_caption();
     void rebuild_level_buttons();
-    std::shared_ptr<gui::LevelButton> create_level_button(StrDup level_id);
-    void attach_level_tooltip(gui::LevelButton& button);
+    std::shared_ptr<LevelButton> create_level_button(StrDup level_id);
+    void attach_level_tooltip(LevelButton& button);
     StrDup level_button_id(StrDup level_id) const;
     void run(StrDup level_id);
     void on_back_button();
@@ -130,7 +129,7 @@ private:
     std::string m_background_name;
     std::shared_ptr<engine::a3d::AnimationRender> m_render;
     std::string m_render_path;
-    std::vector<std::shared_ptr<gui::LevelButton>> m_buttons;
+    std::vector<std::shared_ptr<LevelButton>> m_buttons;
     // The level of each button, in the buttons' order.
     std::vector<StrDup> m_button_levels;
     std::shared_ptr<fw::Image> m_plane_above;

@@ -14,7 +14,11 @@
 #include <algorithm>
 #include <exception>
 
-namespace korvo::game::gui {
+namespace korvo::game::menu {
+
+using gui::BasicScreen;
+using gui::ScreenSystem;
+using gui::load_resource_group_now;
 
 namespace {
 
@@ -180,4 +184,4 @@ void CreditsScreen::on_screen_control_draw(fw::Graphics& graphics)
         m_slides->draw(graphics);
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::menu

@@ -17,7 +17,12 @@
 #include <ostream>
 #include <set>
 
-namespace korvo::game::gui {
+namespace korvo::game::menu {
+using gui::BasicScreen;
+using gui::SessionControllerBase;
+using gui::load_resource_group_now;
+using gui::session_controller;
+
 namespace {
 
 korvo::LogChannel log_diary("Game.Diary", korvo::log_kind_error);
@@ -213,4 +218,4 @@ void DiaryScreen::on_screen_control_draw(fw::Graphics& graphics)
         m_page->draw(graphics);
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::menu

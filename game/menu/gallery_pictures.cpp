@@ -28,7 +28,15 @@
 #include <exception>
 #include <vector>
 
-namespace korvo::game::gui {
+namespace korvo::game::menu {
+
+using gui::GameInterfaceDummy;
+using gui::ObjDrawer;
+using gui::PresentationDrawer;
+using gui::PresentationDrawerImage;
+using gui::PresentationImageCache;
+using gui::SessionControllerBase;
+using gui::session_controller;
 
 namespace {
 
@@ -298,4 +306,4 @@ std::shared_ptr<fw::Image> load_level_picture(const std::string& level_name)
     }
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::menu

@@ -5,8 +5,8 @@
 // completion; a chapter's gallery holds the pictures of its levels, chapter -1 (any
 // negative chapter) holds them all.
 //
-//   if (gui::galleries_have_pictures())
-//       std::string level = gui::gallery_picture_level_name(0, 2); // chapter 0's third
+//   if (menu::galleries_have_pictures())
+//       std::string level = menu::gallery_picture_level_name(0, 2); // chapter 0's third
 //
 // A picture's image is the level's scene as a player remembers it: the object on the
 // level's lowest place (its background) with every piece of scenery of that window drawn
@@ -29,7 +29,7 @@ namespace korvo::game::logic {
 class LevelMarkingData;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::menu {
 
 // The campaign and the progress the pictures are taken from.
 struct GalleryProgress {
@@ -62,4 +62,4 @@ std::optional<std::size_t> lowest_place_index(const logic::LevelMarkingData& mar
 // missing. A piece of scenery that cannot be drawn is left out.
 std::shared_ptr<fw::Image> load_level_picture(const std::string& level_name);
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::menu

@@ -17,7 +17,9 @@
 #include "imaging/images/memory_image.h"
 #include "k/log.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::menu {
+
+using gui::BasicScreen;
 
 namespace {
 
@@ -461,4 +463,4 @@ std::shared_ptr<GalleriesManagerScreen> create_galleries_manager_screen()
 
 std::shared_ptr<GalleryScreen> create_gallery_screen(int chapter) { return std::make_shared<GalleryScreen>(chapter); }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::menu

@@ -31,12 +31,12 @@ class ImageTextPushButton;
 class TextSpot;
 } // namespace korvo::engine
 
-namespace korvo::game::gui {
+namespace korvo::game::menu {
 
 // The common skin's "menu/GalleriesManagerScreen" "enable" (off when missing).
 bool galleries_enabled();
 
-class GalleriesManagerScreen : public BasicScreen {
+class GalleriesManagerScreen : public gui::BasicScreen {
 public:
     static constexpr const char* node = "menu/GalleriesManagerScreen";
     GalleriesManagerScreen();
@@ -55,7 +55,7 @@ private:
     std::vector<std::shared_ptr<engine::ImageTextPushButton>> m_chapters;
 };
 
-class GalleryScreen : public BasicScreen {
+class GalleryScreen : public gui::BasicScreen {
 public:
     static constexpr const char* node = "menu/GalleryScreen";
     enum class PictureState { by_box = 0, by_screen = 1, from_box_to_screen = 2, from_screen_to_box = 3 };
@@ -81,7 +81,7 @@ public:
     bool is_sliding() const { return m_sliding; }
     const std::string& level_name() const { return m_level_name; }
     std::wstring title_text() const;
-    const ScalingBox& box() const { return m_box; }
+    const gui::ScalingBox& box() const { return m_box; }
     const std::shared_ptr<fw::Image>& picture() const { return m_picture; }
     engine::ImageTextPushButton* next_button() const { return m_next.get(); }
     engine::ImageTextPushButton* prev_button() const { return m_prev.get(); }
@@ -127,9 +127,9 @@ private:
     std::shared_ptr<fw::Image> m_background;
     std::shared_ptr<fw::Image> m_picture;
     std::shared_ptr<fw::MemoryImage> m_box_image;
-    ScalingBox m_box;
+    gui::ScalingBox m_box;
     lib::Movement m_zoom;
-    ScalingFrame m_zoom_frame;
+    gui::ScalingFrame m_zoom_frame;
     std::shared_ptr<engine::TextSpot> m_title;
     math::Point2<int> m_title_position{0, 0};
     std::string m_level_name;
@@ -144,4 +144,4 @@ private:
 std::shared_ptr<GalleriesManagerScreen> create_galleries_manager_screen();
 std::shared_ptr<GalleryScreen> create_gallery_screen(int chapter);
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::menu

@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <set>
 
-namespace korvo::game::gui {
+namespace korvo::game::menu {
 namespace {
 
 engine::ConfigValueReadOnly<bool> cfg_debug_out("debug/@debug_out", false);
@@ -240,4 +240,4 @@ void LevelButton::on_deactivated()
     mark_dirty();
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::menu

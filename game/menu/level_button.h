@@ -30,7 +30,7 @@ namespace korvo::game::lib {
 class ImagesCache;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::menu {
 
 // "normal", "active", "selected", "disabled" for 0 to 3; empty for anything else.
 std::string level_button_state_name(int state);
@@ -91,4 +91,4 @@ private:
     float m_alpha = 0.f;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::menu

@@ -439,7 +439,7 @@ void MainMenuScreen::on_activated()
     gui::MainMenuScreen::on_activated();
     check_player();
     if (m_gallery)
-        m_gallery->set_enabled(gui::galleries_have_pictures());
+        m_gallery->set_enabled(galleries_have_pictures());
 }
 
 void MainMenuScreen::on_hidden()
@@ -485,22 +485,22 @@ void MainMenuScreen::open_galleries()
 {
     if (!session_for_choice())
         return;
-    if (gui::galleries_enabled())
-        gui::push_screen(gui::create_galleries_manager_screen());
+    if (galleries_enabled())
+        gui::push_screen(create_galleries_manager_screen());
     else
-        gui::push_screen(gui::create_gallery_screen(-1));
+        gui::push_screen(create_gallery_screen(-1));
 }
 
 void MainMenuScreen::open_diary()
 {
     if (session_for_choice())
-        gui::push_modal_screen(std::make_shared<gui::DiaryScreen>());
+        gui::push_modal_screen(std::make_shared<DiaryScreen>());
 }
 
 void MainMenuScreen::open_trophy_room()
 {
     if (session_for_choice())
-        gui::push_screen(gui::create_trophy_screen_view(false));
+        gui::push_screen(create_trophy_screen_view(false));
 }
 
 void MainMenuScreen::check_player()
@@ -545,10 +545,10 @@ void MainMenuScreen::run_debug_start()
     g_debug_start_done = true;
     if (const core::CampaignPlayerPtr player = session->current_player())
         begin_campaign_anew(*session, *player);
-    if (gui::campaign_map_enabled())
+    if (campaign_map_enabled())
         gui::push_screen(std::make_shared<CampaignScreen>(true));
     else
-        gui::push_screen(gui::create_trophy_screen_campaign(false));
+        gui::push_screen(create_trophy_screen_campaign(false));
 }
 
 void MainMenuScreen::begin_campaign_anew(core::Session& session, core::CampaignPlayer& player)
@@ -622,10 +622,10 @@ void MainMenuScreen::open_new_game()
 
 void MainMenuScreen::start_game()
 {
-    if (gui::campaign_map_enabled())
+    if (campaign_map_enabled())
         gui::push_screen(std::make_shared<CampaignScreen>(false));
     else
-        gui::push_screen(gui::create_trophy_screen_campaign(false));
+        gui::push_screen(create_trophy_screen_campaign(false));
 }
 
 void MainMenuScreen::on_continue_choice(gui::ContinueSavedGameScreen::ButtonId id)
@@ -639,10 +639,10 @@ void MainMenuScreen::on_continue_choice(gui::ContinueSavedGameScreen::ButtonId i
         gui::pop_screen();
         core::CampaignProgressBase* progress = core::current_progress_of(current_session());
         const bool level_current = progress && !progress->level_id_curr().empty();
-        if (gui::campaign_map_enabled())
+        if (campaign_map_enabled())
             gui::push_screen(std::make_shared<CampaignScreen>(level_current));
         else
-            gui::push_screen(gui::create_trophy_screen_campaign(true));
+            gui::push_screen(create_trophy_screen_campaign(true));
         return;
     }
     case gui::ContinueSavedGameScreen::id_start_new_game: {
@@ -677,13 +677,13 @@ void MainMenuScreen::start_new_game()
 void MainMenuScreen::open_options()
 {
     if (is_top())
-        gui::push_modal_screen(std::make_shared<gui::OptionsScreen>(gui::screen_system()));
+        gui::push_modal_screen(std::make_shared<OptionsScreen>(gui::screen_system()));
 }
 
 void install_menu_screens()
 {
     gui::set_main_menu_maker([] { return std::make_shared<MainMenuScreen>(); });
-    gui::install_options_screen();
+    install_options_screen();
 }
 
 void install_game_screens()

@@ -32,18 +32,15 @@ class ImageTextPushButton;
 class StaticText;
 class StringSpot;
 class TextSpot;
-namespace a3d {
+} // namespace korvo::engine
+namespace korvo::engine::a3d {
 class AnimationRender;
 }
-} // namespace korvo::engine
 namespace korvo::game::lib {
 class ImagesCache;
 class UniversalDrawer;
 } // namespace korvo::game::lib
 
-namespace korvo::game {
-class CampaignManager;
-}
 namespace korvo::game::core {
 class CampaignPlayer;
 class CampaignProgressBase;
@@ -56,6 +53,7 @@ class SessionControllerBase;
 
 namespace korvo::game::menu {
 
+class CampaignManager;
 class Painter;
 
 class MainMenuScreen : public gui::MainMenuScreen {

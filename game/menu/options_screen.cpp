@@ -15,7 +15,16 @@
 #include "game/shell/screen_factory.h"
 #include "game/shell/session_controller.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::menu {
+
+using gui::BasicModalScreen;
+using gui::ScreenRequest;
+using gui::ScreenSystem;
+using gui::load_resource_group_now;
+using gui::make_skin_title;
+using gui::register_named_screen;
+using gui::screen_options;
+using gui::screen_system;
 
 namespace {
 
@@ -159,4 +168,4 @@ void install_options_screen()
                           [](const ScreenRequest&) { return std::make_shared<OptionsScreen>(screen_system()); });
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::menu

@@ -5,7 +5,7 @@
 // and keep every change (there is no cancel). Its Credits button opens the credits
 // over it.
 //
-//   gui::push_modal_screen(std::make_shared<gui::OptionsScreen>(gui::screen_system()));
+//   gui::push_modal_screen(std::make_shared<menu::OptionsScreen>(gui::screen_system()));
 //
 // The level's break screen opens it by the name "options" (install_options_screen).
 #include <memory>
@@ -22,17 +22,19 @@ class TextSpot;
 } // namespace korvo::engine
 
 namespace korvo::game::gui {
-
 class ScreenSystem;
+}
 
-class OptionsScreen : public BasicModalScreen {
+namespace korvo::game::menu {
+
+class OptionsScreen : public gui::BasicModalScreen {
 public:
     static constexpr const char* node = "menu/options-screen";
     static constexpr const char* resource_group_name = "options_screen";
 
     // The options are read from the user configuration now, both volumes applied; the
     // screen system switches the screen mode and the cursor (null: neither is switched).
-    explicit OptionsScreen(ScreenSystem* screens);
+    explicit OptionsScreen(gui::ScreenSystem* screens);
     ~OptionsScreen() override;
 
     void on_resources_ready() override;
@@ -62,7 +64,7 @@ private:
     bool application_windowed() const;
     void draw_titles(fw::Graphics& graphics) const;
 
-    ScreenSystem* m_screens;
+    gui::ScreenSystem* m_screens;
     OptionsSettings m_options;
     std::unique_ptr<engine::Slidebar> m_music;
     std::unique_ptr<engine::Slidebar> m_sound;
@@ -77,4 +79,4 @@ private:
 // Files the screen under the name the level's break screen asks for.
 void install_options_screen();
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::menu

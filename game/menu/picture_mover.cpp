@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-namespace korvo::game::gui {
+namespace korvo::game::menu {
 
 void PictureMover::setup(engine::ImageTextPushButton* button, Place target, const lib::MovementParams& params,
                          bool linear)
@@ -85,4 +85,4 @@ void PictureMover::draw(fw::Graphics& graphics) const
     graphics.DrawImage(button_image.get(), at.x, at.y);
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::menu

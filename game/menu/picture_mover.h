@@ -19,7 +19,7 @@ namespace korvo::engine {
 class ImageTextPushButton;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::menu {
 
 class PictureMover {
 public:
@@ -56,4 +56,4 @@ private:
     bool m_linear = true;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::menu

@@ -34,7 +34,25 @@
 #include <algorithm>
 #include <ostream>
 
-namespace korvo::game::gui {
+namespace korvo::game::menu {
+using gui::BasicRenderer;
+using gui::BasicScreen;
+using gui::GameActionData_Trophy;
+using gui::GameBreakScreen;
+using gui::ScreenSystem;
+using gui::SessionControllerBase;
+using gui::StarEntries;
+using gui::TrophyAppearRenderer;
+using gui::Tutor;
+using gui::TutorOwner;
+using gui::create_best_results_screen;
+using gui::create_game_break_screen;
+using gui::create_take_obj_effect_on_screen;
+using gui::make_skin_title;
+using gui::pop_screen;
+using gui::push_modal_screen;
+using gui::screen_system;
+
 namespace {
 
 korvo::LogChannel log_trophy("Game.TrophyRoom", korvo::log_kind_error);
@@ -564,4 +582,4 @@ void TrophyScreen::on_game_menu_choice(int choice)
     }
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::menu

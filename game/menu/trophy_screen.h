@@ -14,7 +14,7 @@
 // click on it asks to buy it. The room closes itself when the campaign has no open
 // level left.
 //
-//   gui::push_screen(gui::create_trophy_screen_view(false));
+//   gui::push_screen(menu::create_trophy_screen_view(false));
 //
 // Skin root "menu/trophy-room" (application skin): the buttons "/play", "/done",
 // "/menu", "/back" and "/show_buy_interface", the coin line "/money" (its text with
@@ -50,20 +50,21 @@ class MemoryImage;
 namespace korvo::engine {
 class ImageTextPushButton;
 }
-namespace korvo::game {
-class CampaignManager;
-}
 namespace korvo::game::core {
 class CampaignPlayer;
 class CampaignProgressBase;
 } // namespace korvo::game::core
 
 namespace korvo::game::gui {
-
 class BasicRenderer;
 class Tutor;
+} // namespace korvo::game::gui
 
-class TrophyScreen : public BasicScreen {
+namespace korvo::game::menu {
+
+class CampaignManager;
+
+class TrophyScreen : public gui::BasicScreen {
 public:
     enum class Mode : int { view = 0, campaign = 1 };
     class BuyInterface;
@@ -108,13 +109,13 @@ public:
     // plays a game, captioned with the game's file name, starting that level at once.
     const std::vector<std::unique_ptr<engine::ImageTextPushButton>>& level_buttons() const { return m_level_buttons; }
     // The trophies standing in the room, in the order they came.
-    const std::vector<std::shared_ptr<BasicRenderer>>& renderers() const { return m_renderers; }
+    const std::vector<std::shared_ptr<gui::BasicRenderer>>& renderers() const { return m_renderers; }
     // The coin line as drawn while the room sells.
     std::wstring coins_text() const;
     // The room picture of a trophy, loaded once until the room is hidden; null when missing.
     std::shared_ptr<fw::Image> trophy_picture(const core::Trophy& trophy);
     // Drawing order: plane descending, then level ascending.
-    static bool renderer_order(const BasicRenderer& a, const BasicRenderer& b);
+    static bool renderer_order(const gui::BasicRenderer& a, const gui::BasicRenderer& b);
 
 protected:
     void on_shown() override;
@@ -151,8 +152,8 @@ private:
     std::map<std::string, std::shared_ptr<fw::Image>> m_pictures;
     std::unique_ptr<BuyInterface> m_shop;
     math::Point2<int> m_cursor{-1, -1};
-    std::vector<std::shared_ptr<BasicRenderer>> m_renderers;
-    std::unique_ptr<Tutor> m_tutor;
+    std::vector<std::shared_ptr<gui::BasicRenderer>> m_renderers;
+    std::unique_ptr<gui::Tutor> m_tutor;
     std::unique_ptr<CampaignManager> m_runner;
     bool m_resume;
     bool m_hovered = false;
@@ -278,7 +279,7 @@ private:
 
 // Asks whether to buy a trophy: its name, price and icon, OK and Cancel. OK is disabled
 // while the coins are short; confirming hands the trophy to the notify and closes.
-class TrophyBuyScreen : public ModalScreenWithText {
+class TrophyBuyScreen : public gui::ModalScreenWithText {
 public:
     static constexpr const char* node = "menu/TrophyBuyScreen";
     TrophyBuyScreen(const core::Trophy& trophy, std::shared_ptr<core::CampaignPlayer> player);
@@ -305,4 +306,4 @@ private:
     bool m_answered = false;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::menu

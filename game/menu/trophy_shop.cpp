@@ -21,7 +21,11 @@
 #include <exception>
 #include <ostream>
 
-namespace korvo::game::gui {
+namespace korvo::game::menu {
+
+using gui::ModalScreenWithText;
+using gui::push_modal_screen;
+
 namespace {
 
 korvo::LogChannel log_shop("Game.TrophyShop", korvo::log_kind_error);
@@ -588,4 +592,4 @@ void TrophyBuyScreen::on_screen_control_draw(fw::Graphics& graphics)
     }
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::menu

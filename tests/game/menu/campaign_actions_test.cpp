@@ -41,7 +41,7 @@ namespace {
 namespace core = korvo::game::core;
 namespace gui = korvo::game::gui;
 using korvo::StrDup;
-using korvo::game::CampaignManager;
+using korvo::game::menu::CampaignManager;
 using Kind = core::LevelActionDescriptor::Type;
 
 const char* const dialogs_file = R"(<quests><q><sub_quests>
@@ -354,7 +354,7 @@ TEST_F(CampaignActions, ASkipPassesOverTheActionsOfItsRankAndBelow)
     for (Kind skipped : {Kind::scenario_action, Kind::dialog, Kind::animation_a3d})
         for (Kind next : kinds)
             cases.push_back({skipped, next,
-                             korvo::game::level_action_skip_rank(next) <= korvo::game::level_action_skip_rank(skipped)});
+                             korvo::game::menu::level_action_skip_rank(next) <= korvo::game::menu::level_action_skip_rank(skipped)});
     std::vector<std::vector<std::string>> levels;
     for (const Case& c : cases)
         levels.push_back({action_xml(c.skipped, "action0"), action_xml(c.next, "action1"),
@@ -369,7 +369,7 @@ TEST_F(CampaignActions, ASkipPassesOverTheActionsOfItsRankAndBelow)
         const std::size_t levels_before = levels_built.size();
         start_level(n);
         end_current(c.skipped, true);
-        EXPECT_EQ(runner->skip_level(), korvo::game::level_action_skip_rank(c.skipped))
+        EXPECT_EQ(runner->skip_level(), korvo::game::menu::level_action_skip_rank(c.skipped))
             << "kept until an action of a higher rank ends";
         if (c.next_passed) {
             EXPECT_EQ(index(n), 2) << "passed over without its screen";

@@ -29,7 +29,7 @@ namespace core = korvo::game::core;
 namespace gui = korvo::game::gui;
 namespace logic = korvo::game::logic;
 using korvo::StrDup;
-using korvo::game::CampaignManager;
+using korvo::game::menu::CampaignManager;
 
 namespace {
 
@@ -111,9 +111,9 @@ TEST(LevelActionSkipRank, MiniGamesAndGamesAreNeverSkipped)
     const std::vector<std::pair<int, int>> ranks = {{D::scenario_action, 1}, {D::dialog, 2},       {D::comics, 3},
                                                     {D::animation_a3d, 4},   {D::mini_game, 5},    {D::game, 5}};
     for (const auto& [type, rank] : ranks)
-        EXPECT_EQ(korvo::game::level_action_skip_rank(type), rank) << "type " << type;
+        EXPECT_EQ(korvo::game::menu::level_action_skip_rank(type), rank) << "type " << type;
     korvo::test::LogCapture log;
-    EXPECT_EQ(korvo::game::level_action_skip_rank(17), 0);
+    EXPECT_EQ(korvo::game::menu::level_action_skip_rank(17), 0);
     EXPECT_NE(log.text().find("EXPECT: false"), std::string::npos);
 }
 

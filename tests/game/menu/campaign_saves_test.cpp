@@ -25,7 +25,7 @@ namespace {
 
 namespace core = korvo::game::core;
 using korvo::StrDup;
-using korvo::game::CampaignManager;
+using korvo::game::menu::CampaignManager;
 namespace gui = korvo::game::gui;
 
 // Level 0;0 is the test's mini-game and then a game; level 0;1 (open after it) a game.

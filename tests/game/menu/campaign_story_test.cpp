@@ -31,7 +31,7 @@ namespace {
 namespace core = korvo::game::core;
 namespace gui = korvo::game::gui;
 using korvo::StrDup;
-using korvo::game::CampaignManager;
+using korvo::game::menu::CampaignManager;
 
 // Level 0;0: a dialog, a scenario step, a game with its diary page. Level 0;1: a dialog
 // nobody wrote, a game whose diary page lacks its text.

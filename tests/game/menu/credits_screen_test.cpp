@@ -28,6 +28,7 @@
 namespace {
 
 namespace gui = korvo::game::gui;
+namespace menu = korvo::game::menu;
 
 constexpr const char* show_node = "menu/credits/slides";
 constexpr std::uint32_t red = 0xFFFF0000u;
@@ -125,13 +126,13 @@ struct CreditsFixture : korvo::test::GameFixture {
         return app;
     }
     // The show made as the credits screen makes it, its font's group loaded.
-    static std::unique_ptr<gui::Slides> make_show()
+    static std::unique_ptr<menu::Slides> make_show()
     {
-        korvo::engine::common_skin()->load_resources(gui::CreditsScreen::resource_group_name);
-        return std::make_unique<gui::Slides>(show_node);
+        korvo::engine::common_skin()->load_resources(menu::CreditsScreen::resource_group_name);
+        return std::make_unique<menu::Slides>(show_node);
     }
     // Drawn over a clear screen, or one of the colour given.
-    static std::shared_ptr<fw::MemoryImage> drawn(gui::Slides& show, std::uint32_t under = 0)
+    static std::shared_ptr<fw::MemoryImage> drawn(menu::Slides& show, std::uint32_t under = 0)
     {
         auto target = std::make_shared<fw::MemoryImage>(1024, 768);
         target->Fill(under);
@@ -315,9 +316,9 @@ TEST_F(CreditsFixture, TheOptionsCreditsOpenTheCreditsAndOkEscOrEnterCloseThem)
     write("data/Gui/Backgrounds/credits-background.tga", korvo::test::solid_tga(8, 8, grey));
     auto app = start_past_logo();
     korvo::test::WindowInput input{[&] { return app->window(); }, [&] { app->step(); }, 2};
-    gui::push_modal_screen(std::make_shared<gui::OptionsScreen>(gui::screen_system()));
+    gui::push_modal_screen(std::make_shared<menu::OptionsScreen>(gui::screen_system()));
     app->step();
-    auto* options = top_as<gui::OptionsScreen>(*app);
+    auto* options = top_as<menu::OptionsScreen>(*app);
     ASSERT_NE(nullptr, options);
     const auto click = [&](const korvo::engine::Control& control) {
         const auto at = control.absolute_position();
@@ -325,7 +326,7 @@ TEST_F(CreditsFixture, TheOptionsCreditsOpenTheCreditsAndOkEscOrEnterCloseThem)
         input.mouse(platform::os::MessageType::mouse_move, at.x + size.x / 2, at.y + size.y / 2);
         input.click(at.x + size.x / 2, at.y + size.y / 2);
     };
-    const auto open_credits = [&]() -> gui::CreditsScreen* {
+    const auto open_credits = [&]() -> menu::CreditsScreen* {
         for (int i = 0; i < 20 && !options->credits_button(); ++i)
             app->step();
         if (!options->credits_button()) {
@@ -333,13 +334,13 @@ TEST_F(CreditsFixture, TheOptionsCreditsOpenTheCreditsAndOkEscOrEnterCloseThem)
             return nullptr;
         }
         click(*options->credits_button());
-        for (int i = 0; i < 20 && !(top_as<gui::CreditsScreen>(*app) && top_as<gui::CreditsScreen>(*app)->ok_button());
+        for (int i = 0; i < 20 && !(top_as<menu::CreditsScreen>(*app) && top_as<menu::CreditsScreen>(*app)->ok_button());
              ++i)
             app->step();
-        return top_as<gui::CreditsScreen>(*app);
+        return top_as<menu::CreditsScreen>(*app);
     };
 
-    gui::CreditsScreen* credits = open_credits();
+    menu::CreditsScreen* credits = open_credits();
     ASSERT_NE(nullptr, credits) << "Credits opens the credits";
     ASSERT_NE(nullptr, credits->ok_button());
     EXPECT_TRUE(credits->background()) << "the background is loaded by its path";
@@ -350,19 +351,19 @@ TEST_F(CreditsFixture, TheOptionsCreditsOpenTheCreditsAndOkEscOrEnterCloseThem)
     EXPECT_GT(credits->slides()->slide_alpha(), before) << "the show runs while the screen is up";
     click(*credits->ok_button());
     app->step();
-    EXPECT_EQ(options, top_as<gui::OptionsScreen>(*app)) << "OK goes back to the options";
+    EXPECT_EQ(options, top_as<menu::OptionsScreen>(*app)) << "OK goes back to the options";
 
     credits = open_credits();
     ASSERT_NE(nullptr, credits) << "and opens them again";
     input.key(vk::escape);
     app->step();
-    EXPECT_EQ(options, top_as<gui::OptionsScreen>(*app)) << "Esc goes back to the options";
+    EXPECT_EQ(options, top_as<menu::OptionsScreen>(*app)) << "Esc goes back to the options";
 
     credits = open_credits();
     ASSERT_NE(nullptr, credits);
     input.key(vk::enter);
     app->step();
-    EXPECT_EQ(options, top_as<gui::OptionsScreen>(*app)) << "Enter presses OK, the one button";
+    EXPECT_EQ(options, top_as<menu::OptionsScreen>(*app)) << "Enter presses OK, the one button";
     EXPECT_FALSE(app->exiting());
 }
 

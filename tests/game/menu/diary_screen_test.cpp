@@ -134,10 +134,10 @@ struct DiaryFixture : korvo::test::MenuFixture {
             for (int n : numbers)
                 progress().add_diary_record(core::DiaryRecord{"menu/diary/r" + std::to_string(n), chapter});
     }
-    gui::DiaryScreen* open_diary()
+    menu::DiaryScreen* open_diary()
     {
-        gui::push_modal_screen(std::make_shared<gui::DiaryScreen>());
-        auto* diary = step_to<gui::DiaryScreen>(*app);
+        gui::push_modal_screen(std::make_shared<menu::DiaryScreen>());
+        auto* diary = step_to<menu::DiaryScreen>(*app);
         for (int i = 0; i < 10 && diary && !diary->back_button(); ++i)
             app->step();
         return diary;
@@ -184,7 +184,7 @@ TEST_F(DiaryFixture, TheDiaryOpensTheNewestChapterWithRecordsOnItsLastPage)
         SCOPED_TRACE(c.what);
         start_with_player();
         file_records(c.records);
-        gui::DiaryScreen* diary = open_diary();
+        menu::DiaryScreen* diary = open_diary();
         ASSERT_NE(nullptr, diary);
         ASSERT_EQ(c.enabled.size(), diary->chapter_buttons().size());
         for (std::size_t i = 0; i < c.enabled.size(); ++i)
@@ -206,7 +206,7 @@ TEST_F(DiaryFixture, PagesFillForwardFromTheEndAndBackwardFromTheStart)
     write_texts({3, 1, 1, 1, 5});
     start_with_player();
     file_records({{0, {0, 1, 2, 3, 4}}});
-    gui::DiaryScreen* diary = open_diary();
+    menu::DiaryScreen* diary = open_diary();
     ASSERT_NE(nullptr, diary);
     struct Page {
         int begin, end;
@@ -264,7 +264,7 @@ TEST_F(DiaryFixture, RecordsWithoutTextOrTallerThanThePageStillLetTheChapterOpen
         korvo::test::LogCapture log;
         start_with_player();
         file_records({{0, c.filed}});
-        gui::DiaryScreen* diary = open_diary();
+        menu::DiaryScreen* diary = open_diary();
         ASSERT_NE(nullptr, diary);
         EXPECT_EQ(c.begin, diary->record_begin());
         EXPECT_EQ(c.end, diary->record_end());
@@ -287,7 +287,7 @@ TEST_F(DiaryFixture, ChapterButtonsEndAtTheFirstGapAndOpenTheirChapter)
     write_skin(4, 2);
     start_with_player();
     file_records({{0, {0}}, {1, {1, 2}}, {3, {0}}});
-    gui::DiaryScreen* diary = open_diary();
+    menu::DiaryScreen* diary = open_diary();
     ASSERT_NE(nullptr, diary);
     ASSERT_EQ(2u, diary->chapter_buttons().size()) << "no button 2: button 3 is not made";
     EXPECT_EQ(1, diary->chapter_shown()) << "chapter 3's records have no button";
@@ -319,7 +319,7 @@ TEST_F(DiaryFixture, WithoutAPlayerOrChapterButtonsThePageStaysEmpty)
         } else {
             app = start_past_logo();
         }
-        gui::DiaryScreen* diary = open_diary();
+        menu::DiaryScreen* diary = open_diary();
         ASSERT_NE(nullptr, diary);
         EXPECT_EQ(L"", diary->page_text());
         for (const auto& button : diary->chapter_buttons())
@@ -344,18 +344,18 @@ TEST_F(DiaryFixture, TheMenusDiaryOpensItAndBackOrEscClosesIt)
     };
     auto* main_menu = top_as<menu::MainMenuScreen>(*app);
     ASSERT_NE(nullptr, main_menu);
-    const auto open_from_menu = [&]() -> gui::DiaryScreen* {
+    const auto open_from_menu = [&]() -> menu::DiaryScreen* {
         if (!main_menu->diary_button()) {
             ADD_FAILURE() << "no Diary on the menu";
             return nullptr;
         }
         click(*main_menu->diary_button());
-        auto* diary = step_to<gui::DiaryScreen>(*app);
+        auto* diary = step_to<menu::DiaryScreen>(*app);
         for (int i = 0; i < 10 && diary && !diary->back_button(); ++i)
             app->step();
         return diary;
     };
-    gui::DiaryScreen* diary = open_from_menu();
+    menu::DiaryScreen* diary = open_from_menu();
     ASSERT_NE(nullptr, diary);
     ASSERT_NE(nullptr, diary->back_button());
     EXPECT_EQ(page_of({1}), diary->page_text());

@@ -123,7 +123,7 @@ std::string two_halves_tga(int width, int height, std::uint32_t left, std::uint3
 }
 
 // The colour the gallery draws at the point.
-std::uint32_t drawn_colour(gui::GalleryScreen& gallery, int x, int y)
+std::uint32_t drawn_colour(menu::GalleryScreen& gallery, int x, int y)
 {
     fw::MemoryImage frame(1024, 768);
     frame.Clear();
@@ -198,7 +198,7 @@ TEST_F(GalleryFixture, ThePicturesAreTheCompletedGameActionsOfOneScreenInTheOrde
     CampaignScope campaign(two_chapters);
     write_campaign_levels();
     auto app = start_with_player();
-    EXPECT_FALSE(gui::galleries_have_pictures()) << "nothing played yet";
+    EXPECT_FALSE(menu::galleries_have_pictures()) << "nothing played yet";
     complete({action(0, 0, 0), action(0, 0, 1), action(0, 1, 0), action(1, 1, 0), action(0, 2, 0), action(0, 0, 7),
               action(1, 0, 0)});
 
@@ -222,23 +222,23 @@ TEST_F(GalleryFixture, ThePicturesAreTheCompletedGameActionsOfOneScreenInTheOrde
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(c.level, gui::gallery_picture_level_name(c.chapter, c.index));
-        EXPECT_EQ(*c.level == '\0', !gui::gallery_picture_action(c.chapter, c.index).has_value());
+        EXPECT_EQ(c.level, menu::gallery_picture_level_name(c.chapter, c.index));
+        EXPECT_EQ(*c.level == '\0', !menu::gallery_picture_action(c.chapter, c.index).has_value());
     }
-    EXPECT_EQ(action(1, 1, 0), gui::gallery_picture_action(-1, 1));
-    EXPECT_FALSE(gui::gallery_chapter_empty(0));
-    EXPECT_TRUE(gui::gallery_chapter_empty(2));
-    EXPECT_TRUE(gui::galleries_have_pictures());
+    EXPECT_EQ(action(1, 1, 0), menu::gallery_picture_action(-1, 1));
+    EXPECT_FALSE(menu::gallery_chapter_empty(0));
+    EXPECT_TRUE(menu::gallery_chapter_empty(2));
+    EXPECT_TRUE(menu::galleries_have_pictures());
 
     korvo::test::LogCapture log;
-    EXPECT_FALSE(gui::gallery_picture_action(-1, 3));
+    EXPECT_FALSE(menu::gallery_picture_action(-1, 3));
     const std::string text = log.text();
     EXPECT_EQ(1, count_of(text, "EXPECT: level_action_index < campaign().level(level_id).actions.size()"));
     EXPECT_EQ(1, count_of(text, "EXPECT: Отсутствует файл пройденного уровня level_path = "
                                 "data/logic/levels/room/gone.xml"));
 
     complete({action(0, 0, 1), action(0, 1, 0)});
-    EXPECT_FALSE(gui::galleries_have_pictures()) << "a mini-game and a wide level make no picture";
+    EXPECT_FALSE(menu::galleries_have_pictures()) << "a mini-game and a wide level make no picture";
 }
 
 TEST(GalleryLowestPlace, IsOnTheFurthestPlaneAtItsLowestLevelAndTheFirstOnTies)
@@ -261,7 +261,7 @@ TEST(GalleryLowestPlace, IsOnTheFurthestPlaneAtItsLowestLevelAndTheFirstOnTies)
         int id = 1;
         for (const PlacedObject& object : c.places)
             marking.places().push_back(place_of(id++, object));
-        EXPECT_EQ(c.lowest, gui::lowest_place_index(marking));
+        EXPECT_EQ(c.lowest, menu::lowest_place_index(marking));
     }
 }
 
@@ -275,7 +275,7 @@ TEST_F(GalleryFixture, APicturesImageIsTheObjectOnTheLowestPlaceAndAMissingOneIs
     write_level("room/strange", 1024, 768, {{"vase", 1, 0}});
     auto app = start_with_player();
 
-    const std::shared_ptr<fw::Image> picture = gui::load_level_picture("room/tie");
+    const std::shared_ptr<fw::Image> picture = menu::load_level_picture("room/tie");
     auto* pixels = dynamic_cast<fw::MemoryImage*>(picture.get());
     ASSERT_NE(nullptr, pixels) << "the wall's image";
     EXPECT_EQ(1024, pixels->GetWidth());
@@ -295,7 +295,7 @@ TEST_F(GalleryFixture, APicturesImageIsTheObjectOnTheLowestPlaceAndAMissingOneIs
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
         korvo::test::LogCapture log;
-        const std::shared_ptr<fw::Image> image = gui::load_level_picture(c.level);
+        const std::shared_ptr<fw::Image> image = menu::load_level_picture(c.level);
         EXPECT_EQ(std::string(c.level) == "room/strange", image != nullptr) << "a small picture is still one";
         EXPECT_EQ(1, count_of(log.text(), c.logged));
     }
@@ -355,7 +355,7 @@ TEST_F(GalleryFixture, APicturesImageShowsTheScenesSceneryOverItsBackground)
     write(base + ".dat", out.str());
     auto app = start_with_player();
 
-    const std::shared_ptr<fw::Image> picture = gui::load_level_picture("room/furnished");
+    const std::shared_ptr<fw::Image> picture = menu::load_level_picture("room/furnished");
     auto* pixels = dynamic_cast<fw::MemoryImage*>(picture.get());
     ASSERT_NE(nullptr, pixels);
     ASSERT_EQ(1024, pixels->GetWidth());
@@ -420,13 +420,13 @@ TEST_F(GalleryFixture, TheMenusGalleryButtonOpensTheGalleryOrTheChooserByTheComm
         main_menu->open_galleries();
         app->step();
         if (!chooser) {
-            auto* gallery = top_as<gui::GalleryScreen>(*app);
+            auto* gallery = top_as<menu::GalleryScreen>(*app);
             ASSERT_NE(nullptr, gallery);
             EXPECT_EQ(-1, gallery->chapter());
             EXPECT_EQ("room/b", gallery->level_name());
             continue;
         }
-        auto* chooser_screen = top_as<gui::GalleriesManagerScreen>(*app);
+        auto* chooser_screen = top_as<menu::GalleriesManagerScreen>(*app);
         ASSERT_NE(nullptr, chooser_screen);
         ASSERT_EQ(3u, chooser_screen->chapter_count()) << "a button per chapter node";
         EXPECT_FALSE(chooser_screen->chapter_button(0)->is_enabled());
@@ -434,11 +434,11 @@ TEST_F(GalleryFixture, TheMenusGalleryButtonOpensTheGalleryOrTheChooserByTheComm
         EXPECT_FALSE(chooser_screen->chapter_button(2)->is_enabled());
         chooser_screen->open_chapter(1);
         app->step();
-        auto* gallery = top_as<gui::GalleryScreen>(*app);
+        auto* gallery = top_as<menu::GalleryScreen>(*app);
         ASSERT_NE(nullptr, gallery);
         EXPECT_EQ(1, gallery->chapter());
         input.key(vk::escape);
-        EXPECT_EQ(chooser_screen, top_as<gui::GalleriesManagerScreen>(*app)) << "Esc goes back to the chooser";
+        EXPECT_EQ(chooser_screen, top_as<menu::GalleriesManagerScreen>(*app)) << "Esc goes back to the chooser";
         input.key(vk::escape);
         EXPECT_EQ(main_menu, top_as<menu::MainMenuScreen>(*app)) << "and on to the menu";
     }
@@ -465,11 +465,11 @@ TEST_F(GalleryFixture, TheGalleryZoomsItsPictureAndSlidesToTheNextAndThePrevious
                                   "back_accel_abs=\"6\"/></room_movement></GalleryScreen></menu>");
     auto app = start_with_player();
     complete({action(0, 0, 0), action(1, 1, 0), action(1, 0, 0)});
-    gui::push_screen(gui::create_gallery_screen(-1));
+    gui::push_screen(menu::create_gallery_screen(-1));
     app->step();
-    auto* gallery = top_as<gui::GalleryScreen>(*app);
+    auto* gallery = top_as<menu::GalleryScreen>(*app);
     ASSERT_NE(nullptr, gallery);
-    using State = gui::GalleryScreen::PictureState;
+    using State = menu::GalleryScreen::PictureState;
     const auto run_until = [&](auto done) {
         for (int i = 0; i < 600 && !done(); ++i)
             app->step();
@@ -547,18 +547,18 @@ TEST_F(GalleryFixture, TheGalleryZoomsItsPictureAndSlidesToTheNextAndThePrevious
 
     // Esc takes a growing picture back into its box, and leaves only from there.
     input.key(platform::os::vk::escape);
-    ASSERT_EQ(gallery, top_as<gui::GalleryScreen>(*app));
+    ASSERT_EQ(gallery, top_as<menu::GalleryScreen>(*app));
     EXPECT_EQ(State::from_screen_to_box, gallery->picture_state());
     ASSERT_TRUE(run_until([&] { return gallery->picture_state() == State::by_box; }));
     input.click(400, 300);
     ASSERT_TRUE(run_until([&] { return gallery->picture_state() == State::by_screen; }));
     input.key(platform::os::vk::escape);
-    ASSERT_EQ(gallery, top_as<gui::GalleryScreen>(*app)) << "the whole-screen picture goes back first";
+    ASSERT_EQ(gallery, top_as<menu::GalleryScreen>(*app)) << "the whole-screen picture goes back first";
     EXPECT_EQ(State::from_screen_to_box, gallery->picture_state());
     ASSERT_TRUE(run_until([&] { return gallery->picture_state() == State::by_box; }));
     input.key(platform::os::vk::escape);
     app->step();
-    EXPECT_EQ(nullptr, top_as<gui::GalleryScreen>(*app)) << "from the box Esc leaves the gallery";
+    EXPECT_EQ(nullptr, top_as<menu::GalleryScreen>(*app)) << "from the box Esc leaves the gallery";
 }
 
 // A picture that cannot be made (its level's marking is gone) is logged; the box keeps
@@ -574,9 +574,9 @@ TEST_F(GalleryFixture, APictureThatCannotBeMadeLeavesTheOneBeforeInTheBox)
                                   "back_accel_abs=\"6\"/></room_movement></GalleryScreen></menu>");
     auto app = start_with_player();
     complete({action(0, 0, 0), action(1, 1, 0)});
-    gui::push_screen(gui::create_gallery_screen(-1));
+    gui::push_screen(menu::create_gallery_screen(-1));
     app->step();
-    auto* gallery = top_as<gui::GalleryScreen>(*app);
+    auto* gallery = top_as<menu::GalleryScreen>(*app);
     ASSERT_NE(nullptr, gallery);
     const std::shared_ptr<fw::Image> first = gallery->picture();
     ASSERT_NE(nullptr, first);
@@ -606,15 +606,15 @@ TEST_F(GalleryFixture, APictureMoverTakesItsButtonAlongTheWayAndBack)
                               "<next position=\"824,276\" dimensions=\"80,80\"/></GalleryScreen></menu>");
     auto app = start_with_player();
     complete({action(0, 0, 0)});
-    gui::push_screen(gui::create_gallery_screen(-1));
+    gui::push_screen(menu::create_gallery_screen(-1));
     app->step();
-    auto* gallery = top_as<gui::GalleryScreen>(*app);
+    auto* gallery = top_as<menu::GalleryScreen>(*app);
     ASSERT_NE(nullptr, gallery);
     korvo::engine::ImageTextPushButton& button = *gallery->next_button();
     const korvo::math::Point2<int> start(824, 276), target(824 + 300, 276 + 400);
     for (const bool linear : {true, false}) {
         SCOPED_TRACE(linear ? "linear" : "by pixels");
-        gui::PictureMover mover;
+        menu::PictureMover mover;
         mover.setup(&button, target, {2.0f, 1.0f, 2.0f}, linear);
         mover.move_next();
         EXPECT_TRUE(mover.is_moving());

@@ -23,7 +23,7 @@ namespace {
 
 namespace lib = korvo::game::lib;
 namespace a3d = korvo::engine::a3d;
-using korvo::game::gui::LevelButton;
+using korvo::game::menu::LevelButton;
 using korvo::test::solid_image;
 
 constexpr std::uint32_t red = 0xFFFF0000u;
@@ -217,7 +217,7 @@ TEST(LevelButtonStateName, names_the_four_states_and_nothing_else)
     const std::vector<std::pair<int, std::string>> cases = {
         {0, "normal"}, {1, "active"}, {2, "selected"}, {3, "disabled"}, {4, ""}, {-1, ""}};
     for (const auto& [state, name] : cases)
-        EXPECT_EQ(name, korvo::game::gui::level_button_state_name(state)) << state;
+        EXPECT_EQ(name, korvo::game::menu::level_button_state_name(state)) << state;
 }
 
 } // namespace

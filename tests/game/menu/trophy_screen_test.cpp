@@ -39,8 +39,8 @@ namespace core = korvo::game::core;
 namespace gui = korvo::game::gui;
 namespace menu = korvo::game::menu;
 using korvo::StrDup;
-using Mode = gui::TrophyScreen::Mode;
-using State = gui::TrophyScreen::BuyInterface::State;
+using Mode = menu::TrophyScreen::Mode;
+using State = menu::TrophyScreen::BuyInterface::State;
 
 // Chapter 0 has one level; chapter 1 opens when it is done.
 const char* const campaign_file = R"(<root><campaign type="graph" num_fouls_for_level="3">
@@ -153,24 +153,24 @@ struct TrophyRoom : korvo::test::MenuFixture {
         progress().inc_score(coins, core::CampaignProgressBase::score_coin);
         progress().leave_level_curr(StrDup("0;0"));
     }
-    gui::TrophyScreen* open_room(Mode mode)
+    menu::TrophyScreen* open_room(Mode mode)
     {
-        gui::push_screen(mode == Mode::view ? gui::create_trophy_screen_view(false)
-                                            : gui::create_trophy_screen_campaign(false));
-        auto* room = step_to<gui::TrophyScreen>(*app);
+        gui::push_screen(mode == Mode::view ? menu::create_trophy_screen_view(false)
+                                            : menu::create_trophy_screen_campaign(false));
+        auto* room = step_to<menu::TrophyScreen>(*app);
         for (int i = 0; i < 10 && room && !room->shop(); ++i)
             app->step();
         app->step();
         return room;
     }
     // The trophy a slot of the shop shows now, by its file name; empty for none.
-    static std::string shown_in(gui::TrophyScreen& room, int slot)
+    static std::string shown_in(menu::TrophyScreen& room, int slot)
     {
         const auto trophy =
             room.shop()->trophy_at({slot_left + 1, (slot == 0 ? slot_top : second_slot_top) + 1});
         return trophy ? trophy->fname : std::string();
     }
-    static std::vector<std::string> standing(const gui::TrophyScreen& room)
+    static std::vector<std::string> standing(const menu::TrophyScreen& room)
     {
         std::vector<std::string> names;
         for (const auto& renderer : room.renderers())
@@ -178,14 +178,14 @@ struct TrophyRoom : korvo::test::MenuFixture {
                 names.push_back(trophy->item().fname);
         return names;
     }
-    static core::Trophy trophy_of(gui::TrophyScreen& room, int slot)
+    static core::Trophy trophy_of(menu::TrophyScreen& room, int slot)
     {
         const auto trophy = room.shop()->trophy_at({slot_left + 1, (slot == 0 ? slot_top : second_slot_top) + 1});
         EXPECT_TRUE(trophy.has_value()) << "slot " << slot;
         return trophy.value_or(core::Trophy{});
     }
     // The colour the room draws at the point (its background is the root control's).
-    static std::uint32_t drawn_colour(gui::TrophyScreen& room, int x, int y)
+    static std::uint32_t drawn_colour(menu::TrophyScreen& room, int x, int y)
     {
         fw::MemoryImage frame(1024, 768);
         frame.Clear();
@@ -225,7 +225,7 @@ TEST_F(TrophyRoom, ATrophyIsBoughtWhenTheCoinsReachItsPriceAndOnlyOnce)
         SCOPED_TRACE(c.what);
         start_with_player();
         give_coins(c.coins);
-        gui::TrophyScreen* room = open_room(Mode::campaign);
+        menu::TrophyScreen* room = open_room(Mode::campaign);
         ASSERT_NE(nullptr, room);
         const core::Trophy vase = trophy_of(*room, 0);
         EXPECT_EQ("vase", vase.fname);
@@ -248,7 +248,7 @@ TEST_F(TrophyRoom, ThePurchaseScreenConfirmsOnlyWithEnoughCoins)
 {
     start_with_player();
     give_coins(10);
-    gui::TrophyScreen* room = open_room(Mode::campaign);
+    menu::TrophyScreen* room = open_room(Mode::campaign);
     ASSERT_NE(nullptr, room);
     struct Case {
         const char* what;
@@ -267,7 +267,7 @@ TEST_F(TrophyRoom, ThePurchaseScreenConfirmsOnlyWithEnoughCoins)
         SCOPED_TRACE(c.what);
         room->on_cursor_move(slot_left + 1, (c.slot == 0 ? slot_top : second_slot_top) + 1);
         room->on_select();
-        auto* question = step_to<gui::TrophyBuyScreen>(*app);
+        auto* question = step_to<menu::TrophyBuyScreen>(*app);
         for (int i = 0; i < 5 && question && !question->ok_button(); ++i)
             app->step();
         ASSERT_NE(nullptr, question);
@@ -277,7 +277,7 @@ TEST_F(TrophyRoom, ThePurchaseScreenConfirmsOnlyWithEnoughCoins)
             question->on_forward();
         else
             question->on_escape();
-        EXPECT_EQ(room, step_to<gui::TrophyScreen>(*app));
+        EXPECT_EQ(room, step_to<menu::TrophyScreen>(*app));
         EXPECT_EQ(c.coins_after, coins());
         EXPECT_EQ(c.standing, standing(*room));
     }
@@ -292,7 +292,7 @@ TEST_F(TrophyRoom, ATrophyUnderThePointerIsPreviewedAtItsPlaceInTheRoom)
     for (const Case c : {Case{Mode::campaign, true}, Case{Mode::view, false}}) {
         SCOPED_TRACE(int(c.mode));
         start_with_player();
-        gui::TrophyScreen* room = open_room(c.mode);
+        menu::TrophyScreen* room = open_room(c.mode);
         ASSERT_NE(nullptr, room);
         EXPECT_NE(vase_colour, drawn_colour(*room, vase_x + 2, vase_y + 2)) << "not bought, not pointed at";
         room->on_cursor_move(slot_left + 1, slot_top + 1);
@@ -315,7 +315,7 @@ TEST_F(TrophyRoom, FreeTrophiesAreTakenWhenTheRoomOpens)
           "size=\"100;100\"><trophy0 fname=\"globe\" price=\"0\" pos=\"4;4\"/></slot1></items_sell></chapter0>"
           "</trophy-room></menu>");
     start_with_player();
-    gui::TrophyScreen* room = open_room(Mode::campaign);
+    menu::TrophyScreen* room = open_room(Mode::campaign);
     ASSERT_NE(nullptr, room);
     EXPECT_EQ((std::vector<core::TrophyId>{{0, 0, 0}, {0, 0, 1}, {0, 1, 0}}), player().trophies());
     EXPECT_EQ((std::vector<std::string>{"vase", "clock", "globe"}), standing(*room));
@@ -328,7 +328,7 @@ TEST_F(TrophyRoom, TheRoomShowsTheChapterOfTheProgress)
 {
     start_with_player();
     give_coins(20);
-    gui::TrophyScreen* room = open_room(Mode::campaign);
+    menu::TrophyScreen* room = open_room(Mode::campaign);
     ASSERT_NE(nullptr, room);
     EXPECT_EQ(0, room->shop()->chapter());
     EXPECT_NE(nullptr, room->control().background_image()) << "chapter 0's room";
@@ -338,7 +338,7 @@ TEST_F(TrophyRoom, TheRoomShowsTheChapterOfTheProgress)
     app->step();
     ASSERT_EQ(1u, levels_built.size()) << "Play starts the open level";
     finish_level();
-    room = step_to<gui::TrophyScreen>(*app);
+    room = step_to<menu::TrophyScreen>(*app);
     ASSERT_NE(nullptr, room);
     EXPECT_EQ(-1, room->shop()->chapter()) << "chapter 1 has no room: the shop without chapter";
     EXPECT_EQ("globe", shown_in(*room, 0));
@@ -351,7 +351,7 @@ TEST_F(TrophyRoom, APurchaseIsReadBackWithTheProfileAfterARestart)
 {
     start_with_player();
     give_coins(12);
-    gui::TrophyScreen* room = open_room(Mode::campaign);
+    menu::TrophyScreen* room = open_room(Mode::campaign);
     ASSERT_NE(nullptr, room);
     ASSERT_TRUE(room->buy(trophy_of(*room, 0), false));
     ASSERT_TRUE(session().profiles().save());
@@ -389,7 +389,7 @@ TEST_F(TrophyRoom, MissingArtAndSkinValuesAreLoggedAndLeftOut)
         start_with_player();
         player().add_trophy({0, 0, 0});
         player().add_trophy({0, 1, 0});
-        gui::TrophyScreen* room = open_room(Mode::campaign);
+        menu::TrophyScreen* room = open_room(Mode::campaign);
         ASSERT_NE(nullptr, room);
         EXPECT_EQ(c.standing, standing(*room));
         gui::ScreenSystem* screens = app->game_screen_system();
@@ -408,9 +408,9 @@ TEST_F(TrophyRoom, MissingArtAndSkinValuesAreLoggedAndLeftOut)
 TEST_F(TrophyRoom, TheToggleSlidesTheShopAwayAndBack)
 {
     start_with_player();
-    gui::TrophyScreen* room = open_room(Mode::campaign);
+    menu::TrophyScreen* room = open_room(Mode::campaign);
     ASSERT_NE(nullptr, room);
-    gui::TrophyScreen::BuyInterface& shop = *room->shop();
+    menu::TrophyScreen::BuyInterface& shop = *room->shop();
     const auto settle = [&] {
         for (int i = 0; i < 1000 && shop.is_moving(); ++i)
             app->step();
@@ -452,7 +452,7 @@ TEST_F(TrophyRoom, EachModeOffersItsOwnButtons)
         SCOPED_TRACE(c.view_sells);
         write("data/common_skin.xml", shop_skin(c.view_sells ? "<mode_view shop=\"true\"/>" : ""));
         start_with_player();
-        gui::TrophyScreen* room = open_room(c.mode);
+        menu::TrophyScreen* room = open_room(c.mode);
         ASSERT_NE(nullptr, room);
         EXPECT_EQ(c.play, room->play_button()->is_visible());
         EXPECT_EQ(c.menu, room->menu_button()->is_visible());
@@ -478,7 +478,7 @@ TEST_F(TrophyRoom, TheDebugSwitchGivesEveryLevelAButtonThatStartsIt)
         write("config/config.cfg.xml", std::string(R"(<root><data path="data/" music_playlist="data/playlist.txt"/>)") +
                                            (on ? R"(<debug buttons_for_all_levels="true"/>)" : "") + "</root>");
         start_with_player();
-        gui::TrophyScreen* room = open_room(Mode::view);
+        menu::TrophyScreen* room = open_room(Mode::view);
         ASSERT_NE(nullptr, room);
         if (on) {
             const auto& buttons = room->level_buttons();
@@ -523,13 +523,13 @@ TEST_F(TrophyRoom, TheHubsLessonGreetsANewPlayerOnceAndTheRoomLookedAtNever)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // The lesson's overlay comes over the room as soon as it is up.
-        gui::push_screen(c.mode == Mode::view ? gui::create_trophy_screen_view(false)
-                                              : gui::create_trophy_screen_campaign(false));
+        gui::push_screen(c.mode == Mode::view ? menu::create_trophy_screen_view(false)
+                                              : menu::create_trophy_screen_campaign(false));
         for (int i = 0; i < 12; ++i)
             app->step();
-        gui::TrophyScreen* room = nullptr;
+        menu::TrophyScreen* room = nullptr;
         for (const auto& screen : app->game_screen_system()->stack())
-            if (auto* found = dynamic_cast<gui::TrophyScreen*>(screen.get()))
+            if (auto* found = dynamic_cast<menu::TrophyScreen*>(screen.get()))
                 room = found;
         ASSERT_NE(nullptr, room);
         auto* overlay = top_as<gui::EmptyScreen>(*app);
@@ -541,7 +541,7 @@ TEST_F(TrophyRoom, TheHubsLessonGreetsANewPlayerOnceAndTheRoomLookedAtNever)
             overlay->tooltips().front()->on_ok();
             for (int i = 0; i < 3; ++i)
                 app->step();
-            EXPECT_EQ(room, top_as<gui::TrophyScreen>(*app));
+            EXPECT_EQ(room, top_as<menu::TrophyScreen>(*app));
             EXPECT_TRUE(player().tutor_lesson_done(lesson));
         }
         room->on_escape();
@@ -564,7 +564,7 @@ TEST_F(TrophyRoom, TheMenuOfTheHubLeavesOrGoesBackToTheRoom)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         start_with_player();
-        gui::TrophyScreen* room = open_room(Mode::campaign);
+        menu::TrophyScreen* room = open_room(Mode::campaign);
         ASSERT_NE(nullptr, room);
         room->on_menu();
         auto* break_menu = step_to<gui::GameBreakScreen>(*app);
@@ -573,7 +573,7 @@ TEST_F(TrophyRoom, TheMenuOfTheHubLeavesOrGoesBackToTheRoom)
         for (int i = 0; i < 3; ++i)
             app->step();
         if (c.room_stays)
-            EXPECT_EQ(room, top_as<gui::TrophyScreen>(*app));
+            EXPECT_EQ(room, top_as<menu::TrophyScreen>(*app));
         else
             EXPECT_NE(nullptr, top_as<menu::MainMenuScreen>(*app));
         app.reset();
@@ -591,14 +591,14 @@ TEST_F(TrophyRoom, TheMainMenuOpensTheRoomToLookAtAndTheHubWhenTheMapIsOff)
     ASSERT_NE(nullptr, main_menu);
     ASSERT_NE(nullptr, main_menu->trophy_room_button());
     main_menu->open_trophy_room();
-    gui::TrophyScreen* room = step_to<gui::TrophyScreen>(*app);
+    menu::TrophyScreen* room = step_to<menu::TrophyScreen>(*app);
     ASSERT_NE(nullptr, room);
     EXPECT_EQ(Mode::view, room->mode());
     room->on_escape();
     main_menu = step_to<menu::MainMenuScreen>(*app);
     ASSERT_NE(nullptr, main_menu);
     main_menu->play();
-    room = step_to<gui::TrophyScreen>(*app);
+    room = step_to<menu::TrophyScreen>(*app);
     ASSERT_NE(nullptr, room);
     EXPECT_EQ(Mode::campaign, room->mode());
 }
@@ -628,7 +628,7 @@ TEST_F(TrophyRoom, TheRoomTheMenuOpensSellsWhenTheSkinSaysSo)
         ASSERT_NE(nullptr, main_menu);
         ASSERT_NE(nullptr, main_menu->trophy_room_button());
         main_menu->open_trophy_room();
-        gui::TrophyScreen* room = step_to<gui::TrophyScreen>(*app);
+        menu::TrophyScreen* room = step_to<menu::TrophyScreen>(*app);
         for (int i = 0; i < 10 && room && !room->shop(); ++i)
             app->step();
         ASSERT_NE(nullptr, room);
@@ -640,14 +640,14 @@ TEST_F(TrophyRoom, TheRoomTheMenuOpensSellsWhenTheSkinSaysSo)
         EXPECT_EQ(c.sells, vase_colour == drawn_colour(*room, vase_x + 2, vase_y + 2))
             << "the trophy pointed at is shown at its place";
         room->on_select();
-        auto* question = step_to<gui::TrophyBuyScreen>(*app);
+        auto* question = step_to<menu::TrophyBuyScreen>(*app);
         for (int i = 0; i < 5 && question && !question->ok_button(); ++i)
             app->step();
         ASSERT_EQ(c.sells, question != nullptr) << "a click on the slot asks to buy";
         if (question) {
             ASSERT_NE(nullptr, question->ok_button());
             question->on_forward();
-            EXPECT_EQ(room, step_to<gui::TrophyScreen>(*app));
+            EXPECT_EQ(room, step_to<menu::TrophyScreen>(*app));
         }
         EXPECT_EQ(c.sells ? 2 : 12, coins());
         EXPECT_EQ(c.sells, player().has_trophy({0, 0, 0}));

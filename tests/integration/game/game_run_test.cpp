@@ -116,6 +116,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace gui = korvo::game::gui;
+namespace menu = korvo::game::menu;
 using platform::os::Message;
 using platform::os::MessageType;
 
@@ -161,7 +162,7 @@ void click_control(ScriptedGame& app, const korvo::engine::Control& control)
 // (the first one without a name). False when no such button shows.
 bool click_map_level(ScriptedGame& app, const std::string& level_id = {})
 {
-    korvo::game::gui::LevelButton* chosen = nullptr;
+    korvo::game::menu::LevelButton* chosen = nullptr;
     const auto shown = [&] {
         auto* map = app.top<korvo::game::menu::CampaignScreen>();
         if (!map || !map->is_active() || !app.game_screen_system()->changes_empty())
@@ -498,7 +499,7 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
     EXPECT_TRUE(app->top<korvo::game::menu::MainMenuScreen>()->control().background_image());
     // Its Options opens the options over it; Esc goes back.
     app->top<korvo::game::menu::MainMenuScreen>()->open_options();
-    ASSERT_TRUE(app->step_until([&] { return app->top<gui::OptionsScreen>() != nullptr; }, 200)) << stack_names(*app);
+    ASSERT_TRUE(app->step_until([&] { return app->top<menu::OptionsScreen>() != nullptr; }, 200)) << stack_names(*app);
     app->input.key(platform::os::vk::escape);
     ASSERT_TRUE(app->step_until([&] { return app->top<korvo::game::menu::MainMenuScreen>() != nullptr; }, 200))
         << stack_names(*app);
@@ -586,8 +587,8 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
     ASSERT_TRUE(app->step_until([&] { return app->top<gui::GameBreakScreen>() != nullptr; }, 200)) << stack_names(*app);
     ASSERT_NE(nullptr, app->top<gui::GameBreakScreen>()->button("options"));
     click_control(*app, *app->top<gui::GameBreakScreen>()->button("options"));
-    ASSERT_TRUE(app->step_until([&] { return app->top<gui::OptionsScreen>() != nullptr; }, 200)) << stack_names(*app);
-    auto* options = app->top<gui::OptionsScreen>();
+    ASSERT_TRUE(app->step_until([&] { return app->top<menu::OptionsScreen>() != nullptr; }, 200)) << stack_names(*app);
+    auto* options = app->top<menu::OptionsScreen>();
     ASSERT_TRUE(app->step_until([&] { return options->music_slider() != nullptr; }, 200));
     EXPECT_EQ("", missing_looks(*options, true));
     for (const auto* check : {options->full_screen_check(), options->custom_cursors_check()})
@@ -723,19 +724,19 @@ TEST_F(GameRun, TheOptionsCreditsShowTheShippedSlidesAndGoBackToTheOptions)
     ASSERT_TRUE(app->step_until([&] { return app->top<korvo::game::menu::MainMenuScreen>() != nullptr; }, 200));
     app->top<korvo::game::menu::MainMenuScreen>()->open_options();
     ASSERT_TRUE(app->step_until(
-        [&] { return app->top<gui::OptionsScreen>() && app->top<gui::OptionsScreen>()->credits_button(); }, 200))
+        [&] { return app->top<menu::OptionsScreen>() && app->top<menu::OptionsScreen>()->credits_button(); }, 200))
         << stack_names(*app);
-    auto* options = app->top<gui::OptionsScreen>();
+    auto* options = app->top<menu::OptionsScreen>();
     EXPECT_EQ("", missing_looks(*options, true));
-    const auto open_credits = [&]() -> gui::CreditsScreen* {
+    const auto open_credits = [&]() -> menu::CreditsScreen* {
         click_control(*app, *options->credits_button());
-        app->step_until([&] { return app->top<gui::CreditsScreen>() && app->top<gui::CreditsScreen>()->ok_button(); },
+        app->step_until([&] { return app->top<menu::CreditsScreen>() && app->top<menu::CreditsScreen>()->ok_button(); },
                         200);
-        return app->top<gui::CreditsScreen>();
+        return app->top<menu::CreditsScreen>();
     };
 
     korvo::test::LogCapture log;
-    gui::CreditsScreen* credits = open_credits();
+    menu::CreditsScreen* credits = open_credits();
     ASSERT_NE(nullptr, credits) << stack_names(*app);
     EXPECT_EQ("", missing_looks(*credits, false));
     EXPECT_TRUE(credits->background());
@@ -747,11 +748,11 @@ TEST_F(GameRun, TheOptionsCreditsShowTheShippedSlidesAndGoBackToTheOptions)
         << "the first slide gives way to the second";
     EXPECT_EQ(std::string::npos, log.text().find("EXPECT: ")) << log.text();
     click_control(*app, *credits->ok_button());
-    ASSERT_TRUE(app->step_until([&] { return app->top<gui::OptionsScreen>() == options; }, 200)) << stack_names(*app);
+    ASSERT_TRUE(app->step_until([&] { return app->top<menu::OptionsScreen>() == options; }, 200)) << stack_names(*app);
 
     ASSERT_NE(nullptr, open_credits()) << stack_names(*app);
     app->input.key(platform::os::vk::escape);
-    ASSERT_TRUE(app->step_until([&] { return app->top<gui::OptionsScreen>() == options; }, 200)) << stack_names(*app);
+    ASSERT_TRUE(app->step_until([&] { return app->top<menu::OptionsScreen>() == options; }, 200)) << stack_names(*app);
     app->input.key(platform::os::vk::escape);
     EXPECT_TRUE(app->step_until([&] { return app->top<korvo::game::menu::MainMenuScreen>() != nullptr; }, 200))
         << stack_names(*app);
@@ -1307,12 +1308,12 @@ protected:
         click_control(app, *main_menu->diary_button());
         ASSERT_TRUE(app.step_until(
             [&] {
-                auto* diary = app.top<gui::DiaryScreen>();
+                auto* diary = app.top<menu::DiaryScreen>();
                 return diary && diary->back_button();
             },
             200))
             << "the menu's Diary: " << stack_names(app);
-        gui::DiaryScreen* diary = app.top<gui::DiaryScreen>();
+        menu::DiaryScreen* diary = app.top<menu::DiaryScreen>();
         EXPECT_EQ("", missing_looks(*diary, false));
         EXPECT_TRUE(diary->control().background_image()) << "the diary's book";
         EXPECT_EQ(2u, diary->chapter_buttons().size()) << "a button for each chapter";
@@ -1333,15 +1334,15 @@ protected:
         click_control(app, *main_menu->trophy_room_button());
         ASSERT_TRUE(app.step_until(
             [&] {
-                auto* room = app.top<gui::TrophyScreen>();
+                auto* room = app.top<menu::TrophyScreen>();
                 return room && room->back_button();
             },
             200))
             << "the menu's Trophies: " << stack_names(app);
-        gui::TrophyScreen* room = app.top<gui::TrophyScreen>();
+        menu::TrophyScreen* room = app.top<menu::TrophyScreen>();
         EXPECT_EQ("", missing_looks(*room, false));
         EXPECT_TRUE(room->control().background_image()) << "the chapter's room";
-        EXPECT_EQ(gui::TrophyScreen::Mode::view, room->mode());
+        EXPECT_EQ(menu::TrophyScreen::Mode::view, room->mode());
         app.steps(10);
         keep_frame(app, "trophy_room");
         click_control(app, *room->back_button());

@@ -974,7 +974,7 @@ TEST_F(SampleGui, EveryOneScreenLevelsPictureIsItsFurnishedScene)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
-        const auto picture = std::dynamic_pointer_cast<fw::MemoryImage>(korvo::game::gui::load_level_picture(c.level));
+        const auto picture = std::dynamic_pointer_cast<fw::MemoryImage>(korvo::game::menu::load_level_picture(c.level));
         ASSERT_TRUE(picture);
         ASSERT_EQ(1024, picture->GetWidth());
         ASSERT_EQ(768, picture->GetHeight());

@@ -35,6 +35,7 @@ namespace {
 namespace core = korvo::game::core;
 namespace engine = korvo::engine;
 namespace gui = korvo::game::gui;
+namespace menu = korvo::game::menu;
 
 using korvo::test::SampleGui;
 
@@ -185,8 +186,8 @@ TEST_F(SampleGui, EveryChapterOpensWithAWholeSceneAnimationAndEveryDialogsLevelI
 TEST_F(SampleGui, TheDiaryHasItsBookAChapterButtonForEachChapterAndItsPagesFont)
 {
     const engine::Skin& skin = *engine::skin();
-    ASSERT_NO_THROW(skin.load_resources(gui::DiaryScreen::resource_group_name));
-    const std::string node = gui::DiaryScreen::node;
+    ASSERT_NO_THROW(skin.load_resources(menu::DiaryScreen::resource_group_name));
+    const std::string node = menu::DiaryScreen::node;
     const auto book = skin.get_image(engine::data_path() + skin.string(node + "/background-image", "path", ""));
     ASSERT_TRUE(book);
     EXPECT_EQ(page_width, book->GetWidth());
