@@ -754,6 +754,9 @@ struct CampaignManager::Impl : std::enable_shared_from_this<CampaignManager::Imp
                     if (p->level_action_curr_index(level) <= i)
                         break; // the progress did not advance: do not spin on it
                 }
+                // Passed over, not under way: the map then starts the wanted level.
+                if (p->level_id_curr() == level)
+                    p->leave_level_curr(level);
             }
         }
     }

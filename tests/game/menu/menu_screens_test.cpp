@@ -467,6 +467,54 @@ TEST_F(MenuFixture, TheDebugStartOpensTheCampaignOncePerProcess)
     EXPECT_EQ(app->game_screen_system()->stack().size(), depth) << "not started a second time";
 }
 
+// The debug start's level: "debug/@start_level_id" starts that level rather than the
+// first open one (the levels before it passed over, none of them left current), and
+// "debug/@start_game_action" a level made of that game action alone; the map is opened
+// by the menu's first step once a player is logged in.
+TEST_F(MenuFixture, TheDebugStartBeginsTheLevelOrTheGameActionItNames)
+{
+    namespace core = korvo::game::core;
+    struct Case {
+        const char* config;
+        korvo::StrDup level;
+    };
+    const Case cases[] = {
+        {R"(<debug start_level_id="1;0"/>)", core::make_level_id(1, 0)},
+        {R"(<debug start_game_action="kitchen"/>)", core::make_level_id(2, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.config);
+        korvo::test::TempDir campaign_dir;
+        campaign_dir.write_file("campaign.xml", R"(<root><campaign type="graph" num_fouls_for_level="3">
+            <chapter0 background="map.png"><level0 level_button_id="a"><action0 type="game" fname="study"/></level0></chapter0>
+            <chapter1 background="map.png"><level0 level_button_id="b"><action0 type="game" fname="hall"/></level0></chapter1>
+            </campaign></root>)");
+        ASSERT_TRUE(core::load_campaign_xml((campaign_dir / "campaign.xml").string()));
+        menu::CampaignScreen::reset_debug_start_for_tests();
+        menu::MainMenuScreen::reset_debug_start_for_tests();
+        write("config/config.cfg.xml",
+              std::string(R"(<root><data path="data/" music_playlist="data/playlist.txt"/>)") + c.config + "</root>");
+        auto app = start_past_logo();
+        if (auto* first = top_as<menu::NewPlayerScreen>(*app)) {
+            first->set_name(L"Di");
+            ASSERT_TRUE(first->accept());
+        }
+        core::CampaignProgressBase* progress = nullptr;
+        for (int i = 0; i < 20 && !(progress && !progress->level_id_curr().empty()); ++i) {
+            app->step();
+            progress = core::current_progress_of(&gui::session_controller()->session());
+        }
+        EXPECT_TRUE(menu::MainMenuScreen::debug_start_done());
+        ASSERT_NE(nullptr, progress);
+        EXPECT_EQ(std::string(c.level.c_str()), std::string(progress->level_id_curr().c_str()))
+            << "that level, not the first open one";
+        app.reset();
+        campaign_dir.write_file("empty.xml", "<root><campaign type=\"empty\"/></root>");
+        core::load_campaign_xml((campaign_dir / "empty.xml").string());
+    }
+    menu::CampaignScreen::reset_debug_start_for_tests();
+}
+
 // An application configuration without it gains "debug/@dialog_name_pos" with its
 // default at start-up, although no menu screen reads it.
 TEST_F(MenuFixture, TheDialogNamePositionIsRegisteredWithItsDefault)
