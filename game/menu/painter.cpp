@@ -195,6 +195,20 @@ void lay_paint_segment(fw::MemoryImage& stroke, fw::MemoryImage& board, const fw
     (rule.eraser ? board : stroke).BitsChanged();
 }
 
+void draw_paint_board(fw::Graphics& graphics, int left, int top, fw::Image& board, fw::Image* stroke,
+                      fw::Image* lighting)
+{
+    graphics.DrawImage(&board, float(left), float(top));
+    if (stroke)
+        graphics.DrawImage(stroke, float(left), float(top));
+    if (lighting) {
+        const std::int32_t mode = graphics.GetDrawMode();
+        graphics.SetDrawMode(fw::DRAWMODE_MULTIPLY);
+        graphics.DrawImage(lighting, float(left), float(top));
+        graphics.SetDrawMode(mode);
+    }
+}
+
 std::string painter_folder_name(std::string_view profile_name)
 {
     if (profile_name.empty())
@@ -405,17 +419,10 @@ bool Painter::cursor_over_paint(math::Point2<int> p) const
 
 void Painter::draw(fw::Graphics& graphics)
 {
-    const float left = float(m_box.left), top = float(m_box.top);
-    graphics.DrawImage(m_paint_pred.get(), left, top);
     const ColourTube* tube = current();
-    if (m_lbutton_pushed && !(tube && tube->eraser))
-        graphics.DrawImage(m_paint_curr.get(), left, top);
-    if (m_surface_lighting) {
-        const std::int32_t mode = graphics.GetDrawMode();
-        graphics.SetDrawMode(fw::DRAWMODE_MULTIPLY);
-        graphics.DrawImage(m_surface_lighting.get(), left, top);
-        graphics.SetDrawMode(mode);
-    }
+    draw_paint_board(graphics, m_box.left, m_box.top, *m_paint_pred,
+                     m_lbutton_pushed && !(tube && tube->eraser) ? m_paint_curr.get() : nullptr,
+                     m_surface_lighting.get());
     const math::Point2<int> p = gui::app_cursor_position();
     if (cursor_over_paint(p)) {
         if (m_cursor_manager && m_cursor_manager->is_visible())

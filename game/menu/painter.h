@@ -65,6 +65,12 @@ void lay_paint_segment(fw::MemoryImage& stroke, fw::MemoryImage& board, const fw
                        math::Point2<int> a, math::Point2<int> b, const lib::SoftEdgeParams& shape,
                        const PaintRule& rule);
 
+// The board as the menu shows it, its top-left corner at (left, top): the committed
+// picture, the stroke under way over it (when given), and the lighting multiplied over
+// both (when given).
+void draw_paint_board(fw::Graphics& graphics, int left, int top, fw::Image& board, fw::Image* stroke,
+                      fw::Image* lighting);
+
 // Whether the mask lets paint land at (x, y) (see lay_paint_segment).
 bool paintable_pixel(const fw::MemoryImage* mask, int x, int y, int board_width, int board_height);
 
