@@ -404,7 +404,8 @@ void EditorSelection::start_shadow_drag(logic::Place& place, const PlaceRenderer
     // One snapshot whether the press lands on the shadow or not.
     m_context.places.save_state();
     const math::Point2F at =
-        shadow_draw_point(&m_context.game(), *position, *catalogue, shadow_name, *renderer->drawer().shadow_image());
+        shadow_draw_point(&m_context.game(), *position, *catalogue, shadow_name, *renderer->drawer().shadow_image(),
+                          place.m_obj_creation_data);
     const std::shared_ptr<fw::Image> image = m_context.host.scene.shadow_image(shadow_name);
     if (!image)
         return;
@@ -413,7 +414,8 @@ void EditorSelection::start_shadow_drag(logic::Place& place, const PlaceRenderer
     if (!box.contains(c))
         return;
     m_shadow_drag = true;
-    m_shadow_offset_at_grab = catalogue->shadow_data(shadow_name)->junction_point;
+    m_shadow_offset_at_grab =
+        place.m_obj_creation_data.shadow_junction(catalogue->shadow_data(shadow_name)->junction_point);
     m_cursor_at_shadow_grab = c;
 }
 
@@ -433,12 +435,15 @@ void EditorSelection::carry_context_drags()
     if (m_shadow_drag) {
         const logic::Position* position = current_position(place, m_context.game());
         const std::shared_ptr<logic::ObjsDataManager>& catalogue = m_context.host.scene.objs_data_manager();
-        const auto shadow =
-            position && catalogue && *catalogue ? catalogue->shadow_data(StrDup(position->name().c_str())) : nullptr;
+        const bool shadow =
+            position && catalogue && *catalogue && catalogue->shadow_data_exists(StrDup(position->name().c_str()));
         if (shadow) {
+            // The place's own offset: the catalogue's record is every place's that shows the
+            // shadow, and the undo snapshot holds only the places.
             const math::Point2F travel = c - m_cursor_at_shadow_grab;
             const math::Point2F sign = shadow_travel_sign(position->shadow_box);
-            shadow->junction_point = m_shadow_offset_at_grab + math::Point2F{travel.x * sign.x, travel.y * sign.y};
+            place.m_obj_creation_data.shadow_offset =
+                m_shadow_offset_at_grab + math::Point2F{travel.x * sign.x, travel.y * sign.y};
         }
     }
     if (m_light_drag) {

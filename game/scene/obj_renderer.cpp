@@ -231,18 +231,20 @@ void ObjRenderer::draw_shadow(fw::Graphics& g)
     if (!soft_check(bool(m_drawer.shadow_image()), "m.drawer.shadow_image()"))
         return;
     m_drawer.draw_shadow(g, shadow_draw_point(desktop().game(), obj->position(), *manager, shadow,
-                                              *m_drawer.shadow_image()));
+                                              *m_drawer.shadow_image(), obj->creation_data()));
 }
 
 math::Point2F shadow_draw_point(const logic::Game* game, const logic::Position& position,
-                                const logic::ObjsDataManager& catalogue, StrDup shadow, const fw::MemoryImage& image)
+                                const logic::ObjsDataManager& catalogue, StrDup shadow, const fw::MemoryImage& image,
+                                const logic::ObjPlaceData& place)
 {
     // A mirrored shadow mirrors its junction point with it.
     math::Point2F at = scene_point_of(game, position);
     if (const auto data = catalogue.shadow_data(shadow)) {
+        const math::Point2F junction = place.shadow_junction(data->junction_point);
         const logic::ObjBox& box = position.shadow_box;
-        const float ax = box.mirror_x ? float(image.GetWidth()) - data->junction_point.x : data->junction_point.x;
-        const float ay = box.mirror_y ? float(image.GetHeight()) - data->junction_point.y : data->junction_point.y;
+        const float ax = box.mirror_x ? float(image.GetWidth()) - junction.x : junction.x;
+        const float ay = box.mirror_y ? float(image.GetHeight()) - junction.y : junction.y;
         at -= math::Point2F(ax, ay);
     }
     return at;

@@ -23,6 +23,7 @@ class MemoryImage;
 namespace korvo::game::logic {
 class Game;
 class MaterialObj;
+class ObjPlaceData;
 class ObjsDataManager;
 class Obj;
 class Position;
@@ -145,8 +146,10 @@ math::Point2F scene_point_of(const logic::Game* game, const logic::Position& pos
 // The catalogue shadow an object's position names (empty for none).
 StrDup obj_shadow_name(const logic::MaterialObj& obj);
 // Where a shadow image's top-left goes: its junction point (mirrored with the shadow's
-// box) lands on the position's scene point.
+// box) lands on the position's scene point. The junction point is the place's own when it
+// has one (the place data), else the catalogue shadow's.
 math::Point2F shadow_draw_point(const logic::Game* game, const logic::Position& position,
-                                const logic::ObjsDataManager& catalogue, StrDup shadow, const fw::MemoryImage& image);
+                                const logic::ObjsDataManager& catalogue, StrDup shadow, const fw::MemoryImage& image,
+                                const logic::ObjPlaceData& place);
 
 } // namespace korvo::game::gui

@@ -143,6 +143,8 @@ struct Reader {
         d.parent_id = text(n, "parent_id");
         d.flag = static_cast<std::uint8_t>(integer(n, "flag", 0));
         d.number = integer(n, "number", 0);
+        if (has(n, "shadow_offset"))
+            d.shadow_offset = pair(n, "shadow_offset", Point2F());
         p.first_flag = static_cast<std::uint8_t>(integer(n, "first_flag", 1));
         p.everpresent = flag(n, "everpresent", false);
         for (const auto& child : n.children()) {

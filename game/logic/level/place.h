@@ -3,6 +3,7 @@
 // dynamic object they belong to.
 #include <concepts>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,7 @@ class DynObjInfo;
 // run-time object made from a place keeps a copy.
 class ObjPlaceData {
 public:
-    static constexpr std::uint8_t record_version = 1;
+    static constexpr std::uint8_t record_version = 2;
 
     ObjPlaceData() = default;
     // The block of a place with the given object name, every position moved to the window.
@@ -57,6 +58,13 @@ public:
     std::string parent_id;
     std::uint8_t flag = 0;   // the light source starts on
     std::int32_t number = 0; // a value carried into the object unchanged
+    // Where this place's shadow image is held (its junction point) once the editor has
+    // moved the shadow of this place alone; none: the catalogue shadow's own point, shared
+    // by every place that shows the shadow.
+    std::optional<Point2F> shadow_offset;
+
+    // The shadow's junction point at this place: its own, else the catalogue's.
+    Point2F shadow_junction(const Point2F& catalogue_point) const { return shadow_offset.value_or(catalogue_point); }
 };
 
 class Place {

@@ -231,8 +231,11 @@ void ObjPlaceData::save(io::OStream& out) const
     // one write: the bytes of writing them field by field.
     const std::size_t head = 1 + Packer::string_bytes(obj_name.view()) + Packer::string_bytes(second_name.view()) + 8 +
                              Packer::string_bytes(parent_id) + 4;
+    // A place without a shadow of its own is written as the first version, byte for byte
+    // as every marking and saved game was before places had one.
+    const std::uint8_t version = shadow_offset ? record_version : 1;
     put_packed(out, head, [&](Packer& p) {
-        p.u8(record_version);
+        p.u8(version);
         p.string(obj_name.view());
         p.string(second_name.view());
         p.point(point);
@@ -248,6 +251,11 @@ void ObjPlaceData::save(io::OStream& out) const
         p.u8(flag);
         p.i32(number);
     });
+    if (shadow_offset)
+        put_packed(out, 1 + 8, [&](Packer& p) {
+            p.u8(1);
+            p.point(*shadow_offset);
+        });
 }
 
 void ObjPlaceData::load(io::IStream& in)
@@ -276,6 +284,17 @@ void ObjPlaceData::load(io::IStream& in)
     }
     if (version == 0 && positions.empty())
         positions.push_back(*spare);
+    // Records before the second version have no shadow of their own: the catalogue's.
+    shadow_offset.reset();
+    if (version >= 2) {
+        std::uint8_t own = 0;
+        get_u8(in, own);
+        if (own) {
+            Point2F offset{};
+            get_point(in, offset);
+            shadow_offset = offset;
+        }
+    }
 }
 
 // ---- Place ----------------------------------------------------------------------------

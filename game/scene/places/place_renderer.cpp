@@ -113,7 +113,7 @@ void PlaceRenderer::draw_shadow(fw::Graphics& g)
     if (!soft_check(bool(m_drawer.shadow_image()), "m_drawer.shadow_image()"))
         return;
     m_drawer.draw_shadow(g, shadow_draw_point(desktop().game(), current_position(), *catalogue, shadow,
-                                              *m_drawer.shadow_image()));
+                                              *m_drawer.shadow_image(), m_place->m_obj_creation_data));
 }
 
 void PlaceRenderer::update(float dt)

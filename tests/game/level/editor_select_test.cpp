@@ -295,6 +295,9 @@ TEST_F(EditorSelection, TheLevelKindPutsAnObjectOnTopOfItsPlaneOrIntoTheLighting
     }
 }
 
+// The shadow dragged is the selected place's own: the catalogue's shadow, which every
+// place showing it shares, keeps its junction point, another place with the same shadow
+// keeps the catalogue's, and undo puts the place's offset back.
 TEST_F(EditorSelection, TheContextButtonDragsTheSelectedPlacesShadow)
 {
     auto shadow = std::make_shared<logic::ShadowData>();
@@ -303,7 +306,7 @@ TEST_F(EditorSelection, TheContextButtonDragsTheSelectedPlacesShadow)
     dress_box = [shadow](logic::PresentationData&, logic::ObjsDataManager::Data& data) {
         data.shadows[logic::Name("round")] = shadow;
     };
-    Editor* editor = open_with({{1, {100.f, 100.f}, 5, 0, "round"}});
+    Editor* editor = open_with({{1, {100.f, 100.f}, 5, 0, "round"}, {2, {300.f, 300.f}, 5, 0, "round"}});
     ASSERT_NE(editor, nullptr);
     select(1);
     // The shadow's 16 by 16 image is centred on the place's point.
@@ -318,11 +321,27 @@ TEST_F(EditorSelection, TheContextButtonDragsTheSelectedPlacesShadow)
     context_button(platform::os::MessageType::button_down, {95.f, 97.f});
     EXPECT_TRUE(editor->dragging_shadow());
     move(115, 87);
-    EXPECT_EQ(shadow->junction_point, (Point2F{-12.f, 18.f})) << "the shadow went 20 right and 10 up";
+    EXPECT_EQ(place(1).m_obj_creation_data.shadow_offset, (Point2F{-12.f, 18.f}))
+        << "the shadow went 20 right and 10 up";
+    EXPECT_EQ(shadow->junction_point, (Point2F{8.f, 8.f})) << "the catalogue's shadow is every place's";
+    EXPECT_FALSE(place(2).m_obj_creation_data.shadow_offset) << "the other place keeps the catalogue's";
     context_button(platform::os::MessageType::button_up, {115.f, 87.f});
     EXPECT_FALSE(editor->dragging_shadow());
     move(200, 200);
-    EXPECT_EQ(shadow->junction_point, (Point2F{-12.f, 18.f})) << "the release ends the drag";
+    EXPECT_EQ(place(1).m_obj_creation_data.shadow_offset, (Point2F{-12.f, 18.f})) << "the release ends the drag";
+
+    // A second drag goes on from where the first left the shadow.
+    move(95 + 20, 97 - 10);
+    context_button(platform::os::MessageType::button_down, {115.f, 87.f});
+    ASSERT_TRUE(editor->dragging_shadow());
+    move(125, 87);
+    EXPECT_EQ(place(1).m_obj_creation_data.shadow_offset, (Point2F{-22.f, 18.f}));
+    context_button(platform::os::MessageType::button_up, {125.f, 87.f});
+
+    editor->undo();
+    EXPECT_EQ(place(1).m_obj_creation_data.shadow_offset, (Point2F{-12.f, 18.f})) << "undo: the first drag's end";
+    editor->undo();
+    EXPECT_FALSE(place(1).m_obj_creation_data.shadow_offset) << "undo again: the catalogue's point";
 }
 
 // A drag belongs to the place it started on: choosing another place ends it, though the
@@ -344,9 +363,10 @@ TEST_F(EditorSelection, SelectingAPlaceEndsTheShadowDrag)
     select(2);
     EXPECT_FALSE(editor->dragging_shadow());
     EXPECT_TRUE(editor->context_held());
-    const Point2F before = shadow->junction_point;
+    const auto before = place(1).m_obj_creation_data.shadow_offset;
     move(140, 140);
-    EXPECT_EQ(shadow->junction_point, before) << "the other place's shadow stays";
+    EXPECT_EQ(place(1).m_obj_creation_data.shadow_offset, before) << "the first place's shadow stays";
+    EXPECT_FALSE(place(2).m_obj_creation_data.shadow_offset) << "and the second one's is not taken";
 }
 
 TEST_F(EditorSelection, TheContextButtonDragsTheSelectedPlacesLightSource)

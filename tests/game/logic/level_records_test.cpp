@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -299,6 +300,56 @@ TEST(LevelRecords, APlaceCutAnywhereKeepsTheFieldsBeforeTheCut)
         EXPECT_EQ(cut >= point_at + 8 ? 6.f : 0.f, read.point.y) << "cut at " << cut;
         EXPECT_EQ(cut >= flag_at + 1 ? 1 : 0, read.flag) << "cut at " << cut;
         EXPECT_EQ(0, read.number) << "cut at " << cut;
+    }
+}
+
+// A place's own shadow offset came with the second version of the place data: older
+// records (every level marking and saved game written before it) read with none, so their
+// shadows keep the catalogue's point. A place without one is still written as the first
+// version, byte for byte as before; one with an offset as the second, which keeps it.
+TEST(LevelRecords, APlacesOwnShadowOffsetAndTheRecordsWithoutOne)
+{
+    struct Case {
+        const char* what;
+        bool by_hand; // written as the first version was
+        std::optional<Point2F> offset;
+        std::uint8_t written_version;
+    };
+    const Case cases[] = {
+        {"an old record: none", true, std::nullopt, 1},
+        {"none: the first version's bytes", false, std::nullopt, 1},
+        {"an offset of its own", false, Point2F(-12, 18.5f), 2},
+        {"an own offset of zero is still its own", false, Point2F(0, 0), 2},
+    };
+    for (const Case& c : cases) {
+        ObjPlaceData written(StrDup(std::string("vase")), StrDup(std::string("v2")), Point2F(5, 6),
+                             {Position(0, 1, Point2F(3, 4), 2, true)}, "cupboard", true, 9);
+        written.shadow_offset = c.offset;
+        io::MemStream by_hand;
+        by_hand.write_byte(1);
+        by_hand.write_string("vase");
+        by_hand.write_string("v2");
+        by_hand.write_pod(5.f);
+        by_hand.write_pod(6.f);
+        by_hand.write_string("cupboard");
+        by_hand.write_pod(std::int32_t(1));
+        written.positions[0].save(by_hand);
+        by_hand.write_byte(1);
+        by_hand.write_pod(std::int32_t(9));
+        io::MemStream saved;
+        written.save(saved);
+        if (!c.offset)
+            EXPECT_EQ(by_hand.str(), saved.str()) << c.what;
+        EXPECT_EQ(c.written_version, std::uint8_t(saved.str()[0])) << c.what;
+
+        io::MemStream s(c.by_hand ? by_hand.str() : saved.str());
+        s.write_byte(0xA5); // what follows the record stays where it is
+        ObjPlaceData read;
+        read.load(s);
+        ASSERT_FALSE(s.fail()) << c.what;
+        EXPECT_EQ(written, read) << c.what;
+        std::uint8_t next = 0;
+        EXPECT_TRUE(s.read_byte(next) && next == 0xA5) << c.what;
     }
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "base/log_capture.h"
 #include "framework/graphics.h"
 #include "game/logic/objects/game_action.h"
@@ -261,11 +263,23 @@ TEST_F(ObjRendererTest, TheShadowsJunctionPointLandsOnTheObjectsPoint)
     struct Case {
         const char* what;
         bool mirror;
+        std::optional<Point2F> own; // the place's own junction point
         int left, dark_x;
     };
-    const Case cases[] = {{"plain", false, 48, 48}, {"mirrored: the junction mirrors too", true, 42, 51}};
+    const Case cases[] = {
+        {"plain", false, std::nullopt, 48, 48},
+        {"mirrored: the junction mirrors too", true, std::nullopt, 42, 51},
+        {"the place's own junction point", false, Point2F{5, 1}, 45, 45},
+        {"the place's own, mirrored", true, Point2F{5, 1}, 45, 54},
+    };
     for (const Case& c : cases) {
         auto obj = add_cup();
+        if (c.own) {
+            logic::ObjPlaceData place(obj->creation_data());
+            place.positions = {obj->position()};
+            place.shadow_offset = c.own;
+            obj->set_from_place_data(place, nullptr);
+        }
         obj->edit_position().set_name("cup_shadow");
         obj->edit_position().shadow_box.mirror_x = c.mirror;
         gui::ObjRenderer renderer(desktop, obj);

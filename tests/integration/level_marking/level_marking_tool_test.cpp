@@ -82,6 +82,8 @@ TEST_F(LevelMarkingTool, WrittenMarkingLoadsBack)
     EXPECT_EQ(Point2F(-32, -128), p.image_box.corner(0)) << "the box is the image's rectangle about its pivot";
     EXPECT_EQ(-0.5f, p.shadow_box.alpha_factor);
 
+    EXPECT_FALSE(lamp.m_obj_creation_data.shadow_offset) << "a place without one shows the catalogue's";
+    EXPECT_EQ(data.places()[1].m_obj_creation_data.shadow_offset, Point2F(-4, 2.5f)) << "its own shadow offset";
     const Position& vase = data.places()[1].m_obj_creation_data.positions[0];
     EXPECT_FLOAT_EQ(1.5f, vase.image_box.scale());
     EXPECT_FLOAT_EQ(0.3f, vase.image_box.angle());
