@@ -11,6 +11,9 @@
 #include "game/logic/objects/game_action.h"
 #include "game/logic/objects/game_packets.h"
 #include "game/menu/painter.h"
+#include "game/gui/cursor_manager.h"
+#include "game/shell/game_screens.h"
+#include "framework/graphics.h"
 #include "imaging/images/memory_image.h"
 #include "imaging/images/png_writer.h"
 #include "k/io/file.h"
@@ -299,6 +302,43 @@ TEST_F(PainterOnMenu, AStrokeIsAppliedOnReleaseAndTheEraserTakesItAway)
     painter->select_tube(0);
     EXPECT_EQ(0u, alpha(painter->board_layer(), 10, 10)) << "erased stays erased";
     EXPECT_EQ(0u, alpha(painter->stroke_layer(), 2, 10));
+}
+
+TEST_F(PainterOnMenu, TheSystemCursorHidesOverPaintablePixelsWhileTheMenuIsActive)
+{
+    menu::Painter* painter = start_with(L"Anna");
+    ASSERT_NE(nullptr, painter);
+    korvo::game::CursorManager& cursor = korvo::game::gui::screen_system()->cursor_manager();
+    struct Step {
+        const char* what;
+        int x, y;
+        bool visible;
+    };
+    const Step steps[] = {
+        {"over the canvas", 105, 105, false},
+        {"over the mask's dark half", 130, 105, true},
+        {"outside the board", 300, 300, true},
+        {"back over the canvas", 110, 115, false},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        input().move_mouse(s.x, s.y);
+        fw::MemoryImage frame(1024, 768);
+        frame.Clear();
+        fw::Graphics g(&frame);
+        painter->draw(g);
+        EXPECT_EQ(s.visible, cursor.is_visible());
+        // The red tube's cursor, drawn where the pointer is less its shift of (1, 2).
+        EXPECT_EQ(s.visible ? 0u : 0xFF00FF00u, s.x < 1023 ? frame.GetPixel(s.x, s.y - 1) & 0xFF00FF00u : 0u);
+    }
+    // A dialog over the menu takes the board's cursor away.
+    korvo::game::gui::push_modal_screen(std::make_shared<korvo::game::gui::ConfirmCloseGameScreen>());
+    app->steps(3);
+    EXPECT_TRUE(cursor.is_visible());
+    fw::MemoryImage frame(1024, 768);
+    fw::Graphics g(&frame);
+    painter->draw(g);
+    EXPECT_TRUE(cursor.is_visible()) << "the menu under a dialog is not active";
 }
 
 TEST_F(PainterOnMenu, ThePictureFollowsItsPlayerAcrossLogOutAndLogIn)
