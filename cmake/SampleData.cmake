@@ -121,16 +121,16 @@ foreach(source IN LISTS level_sources)
   if(NOT EXISTS ${marking_src})
     continue()
   endif()
-  add_custom_command(OUTPUT ${base}_objs.xml ${base}_shadows.xml ${places}
+  add_custom_command(OUTPUT ${base}_objs.xml ${base}_shadows.xml ${places} ${base}_surfaces.xml
     COMMAND ${CMAKE_COMMAND} -E make_directory ${work}/levels/${scene}
     COMMAND $<TARGET_FILE:objs_data> --prefix ${art} --images ${objects_images} --no-images --scenery
             --objs ${base}_objs.xml --shadows ${base}_shadows.xml
-            --marking-in ${marking_src} --marking-out ${places} ${args_${art}}
+            --marking-in ${marking_src} --marking-out ${places} --surfaces-out ${base}_surfaces.xml ${args_${art}}
     DEPENDS objs_data ${marking_src} ${pngs_${art}} VERBATIM)
   add_custom_command(OUTPUT ${base}.dat
     COMMAND $<TARGET_FILE:level_marking> ${places} ${base}.dat
     DEPENDS level_marking ${places} VERBATIM)
-  list(APPEND outputs ${base}_objs.xml ${base}_shadows.xml ${base}.dat)
+  list(APPEND outputs ${base}_objs.xml ${base}_shadows.xml ${base}_surfaces.xml ${base}.dat)
 endforeach()
 
 # ---- scene animations: written by tools/a3d_anim, their textures and cue sounds beside ----

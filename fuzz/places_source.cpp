@@ -50,6 +50,8 @@ void fuzz_seeds(fuzz::Seeds& seeds)
     seeds.add_tree(fuzz::source_dir() / "data-src" / "levels", {".xml"});
     seeds.add("numbered.xml", R"(<marking next_place_id="40"><place id="7"/><place id="31"/></marking>)");
     seeds.add("within.xml", R"(<marking scenery_within="30;48"><place id="3"/></marking>)");
+    seeds.add("surfaces.xml", R"(<marking><surface hold="rest" rect="46;166;278;10"/><place id="3"/>)"
+                              R"(<surface hold="inside" rect="0;400;342;65" name="bed"/></marking>)");
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -60,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string in = (fuzz::scratch_dir() / "in.xml").string(), out = (fuzz::scratch_dir() / "out.xml").string();
     std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(data), std::streamsize(size));
     std::string error;
-    if (!images::add_places(in, out, made, nullptr, error)) {
+    const std::string surfaces = (fuzz::scratch_dir() / "surfaces.xml").string();
+    if (!images::add_places(in, out, made, nullptr, error, surfaces)) {
         fuzz::check(!error.empty(), "a source is refused without a reason");
         return 0;
     }
@@ -83,6 +86,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }));
         }
     fuzz::check(!written.child("marking").attribute("scenery_within"), "scenery_within reaches the marking tool");
+    fuzz::check(!written.child("marking").child("surface"), "a surface reaches the marking tool");
+    pugi::xml_document list;
+    fuzz::check(bool(list.load_file(surfaces.c_str())) && list.child("surfaces"), "the surfaces are not written");
+    for (pugi::xml_node surface : list.child("surfaces").children("surface")) {
+        float x = 0, y = 0, w = 0, h = 0;
+        fuzz::check(std::sscanf(surface.attribute("rect").value(), "%f;%f;%f;%f", &x, &y, &w, &h) == 4 && w > 0 && h > 0,
+                    "a written surface has no size");
+    }
     fuzz::check(ids.size() >= added, "a placement has no place");
     long long highest_before = -1;
     for (std::size_t i = 0; i + added < ids.size(); ++i)

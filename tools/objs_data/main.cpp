@@ -2,13 +2,14 @@
 //
 //   objs_data --prefix study --objs titles_objs.xml --shadows titles_shadows.xml
 //             --images data/Gui/Objects [--no-images] [--scenery] [--screen 1024x768]
-//             [--marking-in places.xml --marking-out marking.xml]
+//             [--marking-in places.xml --marking-out marking.xml [--surfaces-out surfaces.xml]]
 //             [--window N] [--plane N] [--level N] LAYER.png... [--plane N --level N LAYER.png...]
 //
 // Writes the cut images under the images folder (unless --no-images), the level's object
 // and shadow lists, and a copy of the marking source with one everpresent place per
-// object. --window, --plane and --level apply to the layers named after them. Exit
-// status: 0 done, 1 the work failed, 2 wrong arguments.
+// object (and the level's holding surfaces, taken out of it, to --surfaces-out). --window,
+// --plane and --level apply to the layers named after them. Exit status: 0 done, 1 the
+// work failed, 2 wrong arguments.
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -27,8 +28,8 @@ using namespace korvo::game::lib::objs_from_images;
 int usage()
 {
     std::fprintf(stderr, "usage: objs_data --prefix NAME --objs FILE --shadows FILE --images DIR [--marking-in FILE "
-                         "--marking-out FILE] [--screen WxH] [--window N] [--plane N] [--level N] [--scenery] "
-                         "LAYER.png...\n");
+                         "--marking-out FILE [--surfaces-out FILE]] [--screen WxH] [--window N] [--plane N] "
+                         "[--level N] [--scenery] LAYER.png...\n");
     return 2;
 }
 
@@ -46,7 +47,7 @@ bool parse_int(const char* text, int& out)
 
 int main(int argc, char** argv)
 {
-    std::string prefix, objs_file, shadows_file, images, marking_in, marking_out;
+    std::string prefix, objs_file, shadows_file, images, marking_in, marking_out, surfaces_out;
     int lx = 1024, ly = 768;
     PlacesOptions where;
     bool scenery = false, write_images = true;
@@ -68,6 +69,7 @@ int main(int argc, char** argv)
         else if (a == "--images") ok = next(images);
         else if (a == "--marking-in") ok = next(marking_in);
         else if (a == "--marking-out") ok = next(marking_out);
+        else if (a == "--surfaces-out") ok = next(surfaces_out);
         else if (a == "--window") ok = next_int(where.window);
         else if (a == "--plane") ok = next_int(where.plane);
         else if (a == "--level") ok = next_int(where.level);
@@ -85,7 +87,7 @@ int main(int argc, char** argv)
             return usage();
     }
     if (prefix.empty() || objs_file.empty() || shadows_file.empty() || images.empty() || layers.empty() ||
-        marking_in.empty() != marking_out.empty())
+        marking_in.empty() != marking_out.empty() || (!surfaces_out.empty() && marking_in.empty()))
         return usage();
 
     korvo::engine::app_config().set_int("screen/@lx", lx);
@@ -127,7 +129,7 @@ int main(int argc, char** argv)
             auto it = layer_options.find(id.compare(0, group.size(), group) == 0 ? id.substr(group.size()) : id);
             return it == layer_options.end() ? PlacesOptions{} : it->second;
         };
-        if (!add_places(marking_in, marking_out, maker, options_of, error)) {
+        if (!add_places(marking_in, marking_out, maker, options_of, error, surfaces_out)) {
             std::fprintf(stderr, "objs_data: %s\n", error.c_str());
             return 1;
         }

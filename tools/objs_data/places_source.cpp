@@ -3,12 +3,14 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <map>
 #include <tuple>
 #include <sstream>
+#include <vector>
 
 #include "k/io/file.h"
 
@@ -43,10 +45,43 @@ const ImageTruncatedData* first_image(const Maker& maker, Name obj_id)
     return nullptr;
 }
 
+// Takes the <surface> elements out of the marking into a document of their own; false
+// with a message when one is not a known way of holding over a rectangle of some size.
+bool take_surfaces(pugi::xml_node marking, const std::string& in, pugi::xml_document& surfaces, std::string& error)
+{
+    pugi::xml_node list = surfaces.append_child("surfaces");
+    std::vector<pugi::xml_node> taken;
+    for (pugi::xml_node surface : marking.children("surface")) {
+        const std::string hold = surface.attribute("hold").value();
+        float x = 0, y = 0, w = 0, h = 0;
+        char end = 0;
+        const bool rect = std::sscanf(surface.attribute("rect").value(), "%f;%f;%f;%f%c", &x, &y, &w, &h, &end) == 4;
+        if (hold != "rest" && hold != "hang" && hold != "inside") {
+            error = in + ": surface hold \"" + hold + "\" is not rest, hang or inside";
+            return false;
+        }
+        if (!rect || !(w > 0) || !(h > 0) || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(w) ||
+            !std::isfinite(h)) {
+            error = in + ": surface rect \"" + surface.attribute("rect").value() +
+                    "\" is not x;y;width;height with a width and a height above 0";
+            return false;
+        }
+        pugi::xml_node copy = list.append_child("surface");
+        copy.append_attribute("hold") = hold.c_str();
+        copy.append_attribute("rect") = (pair(x, y) + ";" + pair(w, h)).c_str();
+        if (pugi::xml_attribute name = surface.attribute("name"))
+            copy.append_attribute("name") = name.value();
+        taken.push_back(surface);
+    }
+    for (pugi::xml_node surface : taken)
+        marking.remove_child(surface);
+    return true;
+}
+
 } // namespace
 
 bool add_places(const std::string& in, const std::string& out, const Maker& maker, const PlacesOptionsOf& options_of,
-                std::string& error)
+                std::string& error, const std::string& surfaces_out)
 {
     pugi::xml_document document;
     const pugi::xml_parse_result parsed = document.load_file(korvo::resolve_path(in).c_str());
@@ -95,6 +130,10 @@ bool add_places(const std::string& in, const std::string& out, const Maker& make
         marking.remove_attribute(within);
     }
 
+    pugi::xml_document surfaces;
+    if (!take_surfaces(marking, in, surfaces, error))
+        return false;
+
     std::map<std::tuple<int, int, int>, int> levels_used; // per group: objects placed so far
     for (const Placement& placement : maker.placements()) {
         if (within_w > 0 && !(placement.position.x >= 0 && placement.position.y >= 0 &&
@@ -136,6 +175,14 @@ bool add_places(const std::string& in, const std::string& out, const Maker& make
     if (!korvo::write_file_atomic(korvo::resolve_path(out), text.str())) {
         error = "cannot write " + out;
         return false;
+    }
+    if (!surfaces_out.empty()) {
+        std::ostringstream list;
+        surfaces.save(list, "  ");
+        if (!korvo::write_file_atomic(korvo::resolve_path(surfaces_out), list.str())) {
+            error = "cannot write " + surfaces_out;
+            return false;
+        }
     }
     return true;
 }

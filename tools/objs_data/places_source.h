@@ -22,7 +22,12 @@ using PlacesOptionsOf = std::function<PlacesOptions(Name obj_id)>;
 // whose point lies beyond the source's "scenery_within" size (width;height) when it gives
 // one, and writes the result to
 // `out` (temporary file, then renamed). False with a message when it cannot.
+//
+// The source's <surface> elements (docs/formats/level-surfaces.md) are taken out of the
+// copy, which the marking tool would refuse with them, and written, checked, to
+// `surfaces_out` when it is given (temporary file, then renamed): the level's list of the
+// places in its scene that can hold an object.
 bool add_places(const std::string& in, const std::string& out, const Maker& maker, const PlacesOptionsOf& options_of,
-                std::string& error);
+                std::string& error, const std::string& surfaces_out = {});
 
 } // namespace korvo::game::lib::objs_from_images

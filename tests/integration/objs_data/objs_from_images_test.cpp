@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -103,6 +104,54 @@ TEST_F(ObjsFromImages, PlaceIdsStayWithinTheMarkingsIntegers)
 } // namespace
 
 namespace {
+
+// The surfaces of a source leave the copy the marking tool reads and reach the level's
+// own list, checked: an unknown way of holding or a rectangle without size is refused and
+// nothing is written.
+TEST_F(ObjsFromImages, SurfacesLeaveTheMarkingForTheLevelsOwnList)
+{
+    const Maker maker("lvl", {put_at("cup.png", 10, 10)});
+    struct Case {
+        const char* source;
+        bool placed;
+        const char* listed; // the written list's surfaces, in order
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {R"(<marking/>)", true, ""},
+             {R"(<marking><surface hold="rest" rect="46;166.5;278;10" name="shelf"/><place id="1"/>)"
+              R"(<surface hold="hang" rect="0;0;5;5"/><surface hold="inside" rect="1;2;3;4"/></marking>)",
+              true, "rest 46;166.5;278;10 shelf|hang 0;0;5;5 |inside 1;2;3;4 |"},
+             {R"(<marking><surface hold="float" rect="0;0;5;5"/></marking>)", false, ""},
+             {R"(<marking><surface rect="0;0;5;5"/></marking>)", false, ""},
+             {R"(<marking><surface hold="rest" rect="0;0;0;5"/></marking>)", false, ""},
+             {R"(<marking><surface hold="rest" rect="0;0;5"/></marking>)", false, ""},
+             {R"(<marking><surface hold="rest" rect="0;0;5;5;9"/></marking>)", false, ""},
+             {R"(<marking><surface hold="rest" rect="0;0;inf;5"/></marking>)", false, ""},
+         }) {
+        SCOPED_TRACE(c.source);
+        const fs::path in = m_dir / "marking.xml", out = m_dir / "placed.xml", list = m_dir / "surfaces.xml";
+        std::ofstream(in) << c.source;
+        fs::remove(out);
+        fs::remove(list);
+        std::string error;
+        ASSERT_EQ(c.placed, add_places(in.string(), out.string(), maker, nullptr, error, list.string())) << error;
+        if (!c.placed) {
+            EXPECT_NE(std::string::npos, error.find("surface")) << error;
+            EXPECT_FALSE(fs::exists(out));
+            EXPECT_FALSE(fs::exists(list));
+            continue;
+        }
+        pugi::xml_document placed, surfaces;
+        ASSERT_TRUE(placed.load_file(out.c_str()));
+        EXPECT_FALSE(placed.child("marking").child("surface")) << "the marking tool refuses what it does not know";
+        ASSERT_TRUE(surfaces.load_file(list.c_str()));
+        std::string listed;
+        for (pugi::xml_node surface : surfaces.child("surfaces").children("surface"))
+            listed += std::string(surface.attribute("hold").value()) + " " + surface.attribute("rect").value() + " " +
+                      surface.attribute("name").value() + "|";
+        EXPECT_EQ(c.listed, listed);
+    }
+}
 
 // A level whose window shows only part of the scene gets places only for the pieces that
 // start inside it; a size that is not one is refused.

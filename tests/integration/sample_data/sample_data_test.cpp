@@ -28,12 +28,15 @@
 #include "game/logic/gen/gen_pairs.h"
 #include "game/logic/gen/gen_titles.h"
 #include "game/logic/level/level_marking_data.h"
+#include "k/io/file.h"
 #include "k/io/stream.h"
 #include "k/random.h"
 #include "data_access/lang_texts.h"
 #include "data_access/xml_attributes_reader.h"
 #include "base/log_capture.h"
 #include "png_file.h"
+
+#include <pugixml.hpp>
 
 namespace {
 
@@ -334,27 +337,27 @@ std::string fingerprint(const logic::GeneratedObjs& result)
 TEST_F(SampleData, TheSameSeedMakesTheLevelsItAlwaysMade)
 {
     const std::map<std::string, std::string> want{
-        {"garden/differences search_differences 1", "32:d720173feb1ee9a8"},
-        {"garden/differences search_differences 1234", "32:7589aca7221d5682"},
-        {"garden/differences search_differences 7", "32:0f69df51cafc8bfd"},
-        {"garden/images by_image 1", "52:94f6e3d954a9fa9d"},
-        {"garden/images by_image 1234", "52:523f3f397be14967"},
-        {"garden/images by_image 7", "52:8ba8c868db189f8f"},
-        {"kitchen/keys by_keys 1", "49:7099b2b2bedadc10"},
-        {"kitchen/keys by_keys 1234", "49:843414a8af95c749"},
-        {"kitchen/keys by_keys 7", "49:ad901626ea2ae628"},
-        {"kitchen/pairs search_pairs 1", "55:a3db38475ffb5b13"},
-        {"kitchen/pairs search_pairs 1234", "55:aec0676234fa1cae"},
-        {"kitchen/pairs search_pairs 7", "55:01566ec76d268f56"},
-        {"study/evening by_keys 1", "48:216d8a3e666ff725"},
-        {"study/evening by_keys 1234", "48:26c9b90963c29ff3"},
-        {"study/evening by_keys 7", "48:e539f385cbc79da8"},
-        {"study/evening by_title 1", "50:ed867d7071218757"},
-        {"study/evening by_title 1234", "50:9f5a17ec64dd33d0"},
-        {"study/evening by_title 7", "50:7588c82e90244a89"},
-        {"study/titles by_title 1", "48:86fc7ce7f754825d"},
-        {"study/titles by_title 1234", "48:4924a97aa1ddae8c"},
-        {"study/titles by_title 7", "48:4ed48aff9221cee0"},
+        {"garden/differences search_differences 1", "34:692d12683a1f04ac"},
+        {"garden/differences search_differences 1234", "34:222cb80edcd6f84f"},
+        {"garden/differences search_differences 7", "34:9b36b530f02c51f5"},
+        {"garden/images by_image 1", "54:4f1a956c3494dc95"},
+        {"garden/images by_image 1234", "54:707e8eba3cadb7cd"},
+        {"garden/images by_image 7", "54:2a03db809949fb34"},
+        {"kitchen/keys by_keys 1", "49:bbdca2b2f8309db0"},
+        {"kitchen/keys by_keys 1234", "49:effa2a63473d1352"},
+        {"kitchen/keys by_keys 7", "49:47f68d0b08fc3ce2"},
+        {"kitchen/pairs search_pairs 1", "52:865bca3668138370"},
+        {"kitchen/pairs search_pairs 1234", "52:223401e4b3c7ae91"},
+        {"kitchen/pairs search_pairs 7", "52:78b05ab2071e332d"},
+        {"study/evening by_keys 1", "52:e0c6ad5a9a6c116f"},
+        {"study/evening by_keys 1234", "52:4407f0a1c932bbe4"},
+        {"study/evening by_keys 7", "52:62f50dfb2c70fb1a"},
+        {"study/evening by_title 1", "53:7cf779b4da4417ce"},
+        {"study/evening by_title 1234", "53:355cb5ddf97b40be"},
+        {"study/evening by_title 7", "53:7dca488880790f84"},
+        {"study/titles by_title 1", "53:56a57283b244f406"},
+        {"study/titles by_title 1234", "53:b892bd5e75971a72"},
+        {"study/titles by_title 7", "53:91a8deba6a68671f"},
     };
     auto common = read_catalogue();
     std::map<std::string, std::string> made;
@@ -377,6 +380,76 @@ TEST_F(SampleData, TheSameSeedMakesTheLevelsItAlwaysMade)
     EXPECT_EQ(want, made);
 }
 
+// A holding surface of a level: how it holds and its rectangle in the window's pixels.
+struct Surface {
+    std::string hold, name;
+    float x = 0, y = 0, w = 0, h = 0;
+};
+
+std::vector<Surface> level_surfaces(const std::string& name)
+{
+    std::vector<Surface> out;
+    pugi::xml_document document;
+    if (!document.load_file(korvo::resolve_path(core::level_file_path(name) + "_surfaces.xml").c_str()))
+        return out;
+    for (pugi::xml_node node : document.child("surfaces").children("surface")) {
+        Surface surface{node.attribute("hold").value(), node.attribute("name").value()};
+        if (std::sscanf(node.attribute("rect").value(), "%f;%f;%f;%f", &surface.x, &surface.y, &surface.w,
+                        &surface.h) == 4)
+            out.push_back(surface);
+    }
+    return out;
+}
+
+// Whether the box (left, top, right, bottom in the window's pixels) is held: its bottom
+// on a resting surface's rows, its top on a hanging one's, the middle of it over either's
+// columns; or the whole box inside a surface that holds things in it.
+bool held(const Surface& s, float left, float top, float right, float bottom)
+{
+    const float middle = (left + right) / 2;
+    const bool over = middle >= s.x && middle <= s.x + s.w;
+    if (s.hold == "rest")
+        return over && bottom >= s.y && bottom <= s.y + s.h;
+    if (s.hold == "hang")
+        return over && top >= s.y && top <= s.y + s.h;
+    return s.hold == "inside" && left >= s.x && right <= s.x + s.w && top >= s.y && bottom <= s.y + s.h;
+}
+
+// Every free spot's box (a 128-pixel picture at the spot's scale, or the fixed object's
+// own picture) is held by one of the level's surfaces.
+template <class ImageOf>
+void expect_no_spot_floats(const std::string& name, const ObjsDataManager& catalogue, const Places& places,
+                           ImageOf& image_of)
+{
+    const std::vector<Surface> surfaces = level_surfaces(name);
+    ASSERT_FALSE(surfaces.empty()) << "the level's holding surfaces";
+    for (const logic::Place& place : places) {
+        const logic::Position& at = place.m_obj_creation_data.positions.front();
+        float w = 128, h = 128, jx = 0, jy = 0;
+        if (!place.obj_name().empty()) {
+            auto obj = catalogue.obj_data(place.obj_name());
+            auto look = obj && !obj->states.empty() ? catalogue.presentation_data(obj->states[0].presentation_name)
+                                                    : nullptr;
+            if (!look || !look->takeable)
+                continue;
+            if (fw::MemoryImagePtr image = image_of(look->file_name)) {
+                w = float(image->GetWidth()), h = float(image->GetHeight());
+                jx = look->junction_point.x, jy = look->junction_point.y;
+            }
+        }
+        logic::ObjBox box = at.image_box;
+        box.set_size_pivot({w, h}, {jx / w, jy / h});
+        float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+        for (const auto& c : box.corners()) {
+            left = std::min(left, c.x + at.point.x), right = std::max(right, c.x + at.point.x);
+            top = std::min(top, c.y + at.point.y), bottom = std::max(bottom, c.y + at.point.y);
+        }
+        EXPECT_TRUE(std::any_of(surfaces.begin(), surfaces.end(),
+                                [&](const Surface& s) { return held(s, left, top, right, bottom); }))
+            << "place " << place.id << " floats: its box " << left << ";" << top << " to " << right << ";" << bottom;
+    }
+}
+
 // Every level drawn the way the level screen draws it: each placed object's look at its
 // place, planes from the back, levels upwards within a plane, the look's junction point on
 // the place's point and the image at its own size times the box's scale, cut to its
@@ -384,7 +457,9 @@ TEST_F(SampleData, TheSameSeedMakesTheLevelsItAlwaysMade)
 // The sheets are left in the build folder (contact-sheets/) for people to look at. The
 // check on them: every object a task may ask for shows at least half of its pixels; the
 // scenery shares no title with a takeable object; no two different looks draw the same
-// pixels unless they share a title (the pairs).
+// pixels unless they share a title (the pairs); and no spot floats: the box of every
+// spot an object may be hidden on rests on, hangs from or lies inside one of the holding
+// surfaces the level's own list marks (docs/formats/level-surfaces.md).
 TEST_F(SampleData, ContactSheetsShowEveryWantedObjectAndNoUntitledTwins)
 {
     constexpr double least_visible_share = 0.5;
@@ -403,6 +478,7 @@ TEST_F(SampleData, ContactSheetsShowEveryWantedObjectAndNoUntitledTwins)
         load_level(*common, name, level);
         const ObjsDataManager catalogue(level.reader.data());
         const Places places = level.marking.free_places();
+        expect_no_spot_floats(name, catalogue, places, image_of);
         int width = 0, height = 0;
         for (const logic::LevelWindow& w : level.marking.windows()) {
             width = std::max(width, w.x + w.width);

@@ -74,9 +74,9 @@ protected:
 TEST_F(SampleSavedGames, EveryLevelSavesThePinnedRecordAndRestoresToIt)
 {
     const std::map<std::string, std::string> want{
-        {"garden/differences", "25321:b9e159e2e8709a2a"}, {"garden/images", "47044:c257ae10363ae62d"},
-        {"kitchen/keys", "44694:5e659e8c75b754c5"},        {"kitchen/pairs", "49964:19c4b05b8e8a21c3"},
-        {"study/evening", "44882:ee8f87f87039144c"},      {"study/titles", "45824:9ba581c816c01092"},
+        {"garden/differences", "28773:c79112dc0b96922b"}, {"garden/images", "48785:1a907b42b0019196"},
+        {"kitchen/keys", "44694:9b88bde997852e9d"},        {"kitchen/pairs", "47353:68bdf75c594bb926"},
+        {"study/evening", "48359:486d94d5ff8214b4"},      {"study/titles", "50164:1cf4768d6bf998e8"},
     };
     core::ObjsDataReader common;
     common.reread(false);
