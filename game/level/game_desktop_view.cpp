@@ -1,54 +1,34 @@
-// The level's view and its course from start to end: the cursor through pan and zoom,
-// its speed, the camera's scrolling, the cursor's shape, the mirror cursor, the top
-// list of renderers above the HUD, the ambient sounds, the location changes, the keys,
-// tips and hover hints, and what happens when the mission is over.
+// The level's view and the adapters of its parts: the cursor through pan and zoom, its
+// speed, the camera's scrolling, the cursor's shape, the mirror cursor, the top list of
+// renderers above the HUD, the keys, tips and hover hints; what the location changes and
+// the level's end (desktop/desktop_locations.cpp, desktop/level_end.cpp) are given.
 #include "game/level/game_desktop.h"
 #include "game/logic/game/game.h"
 
-#include "engine/a3d/animation_render.h"
 #include "data_access/config.h"
-#include "engine/app.h"
-#include "engine/gui/change_screen_effect.h"
-#include "engine/gui/engine_screen_system.h"
 #include "engine/gui/events.h"
 #include "engine/gui/screen_snapshot.h"
 #include "engine/gui/skin.h"
-#include "engine/gui/text_button.h"
-#include "engine/gui/tooltip.h"
 #include "framework/graphics.h"
-#include "game/core/campaign/campaign_player.h"
-#include "game/core/campaign/campaign_progress.h"
-#include "game/core/campaign/profiles.h"
-#include "game/core/campaign/results.h"
 #include "game/core/campaign/session.h"
-#include "game/flow/level_complete_screen.h"
-#include "game/flow/scaling_game_screen.h"
+#include "game/flow/flow_dialogs.h"
 #include "game/gui/cursor_manager.h"
-#include "game/gui/tooltips.h"
 #include "game/editor/editor_dll.h"
 #include "game/editor/editor_interface.h"
 #include "game/level/desktop/desktop_locations.h"
 #include "game/level/desktop/level_end.h"
 #include "game/level/hud/interface.h"
 #include "game/level/view/ambient_sounds.h"
-#include "game/level/view/change_location.h"
 #include "game/level/view/cursor_scroll.h"
 #include "game/level/view/mirror_cursor.h"
-#include "game/level/tasks/place_obj_renderer.h"
 #include "game/lib/cursor_type.h"
-#include "game/logic/data/light_source_data.h"
 #include "game/logic/level/level_marking_data.h"
-#include "game/logic/level/necessary_objects.h"
 #include "game/logic/map/objs_map.h"
 #include "game/logic/objects/material_obj.h"
 #include "game/logic/objects/shape.h"
-#include "game/logic/objects/tooltips.h"
 #include "game/logic/tasklist/mission.h"
-#include "game/logic/tasks/task_analysis.h"
-#include "game/scene/effects/gui_payloads.h"
 #include "game/scene/ghosts/ghost_renderer.h"
 #include "game/scene/obj_renderer.h"
-#include "game/shell/game_app.h"
 #include "game/shell/game_screens.h"
 #include "game/shell/game_screen_system.h"
 #include "game/shell/session_controller.h"
@@ -70,12 +50,8 @@ using logic::GameAction;
 
 namespace {
 
-LogChannel log_view("game.desktop.view", log_kind_info);
-
 engine::ConfigValueReadOnly<bool> cfg_cheating("debug/@cheating", false);
 
-// Screen changes go through the session controller when the game has one; a level shown
-// on its own (tools, tests) queues them on the application's screen system.
 } // namespace
 
 struct GameDesktop::ViewParts : MirrorCursor::Source, DesktopLocationsHost, LevelRestarter, LevelEndHost {
