@@ -2,6 +2,11 @@
 #include "game/level/simple_game_creator.h"
 #include "game/level/desktop/contour_pictures.h"
 #include "game/level/desktop/desktop_actions.h"
+#include "game/level/desktop/desktop_tasks.h"
+#include "game/level/desktop/desktop_tips.h"
+#include "game/level/desktop/developer_keys.h"
+#include "game/level/desktop/mini_game_preparation.h"
+#include "game/level/game_desktop_hosts.h"
 #include "game/scene/obj_contours.h"
 
 #include "engine/gui/basic_screen.h"
@@ -67,51 +72,6 @@ bool cursor_visible()
 }
 
 } // namespace
-
-// ---- what the game actions are given ----
-
-struct GameDesktop::ActionsHost : DesktopActionsHost {
-    explicit ActionsHost(GameDesktop& desktop) : d(desktop) {}
-
-    logic::Game& actions_game() override { return *d.m_game; }
-    core::Session* actions_session() const override { return d.m_session; }
-    logic::CampaignProgressData* actions_campaign_data() override { return d.m_creator->campaign_data(); }
-    GameInterface& actions_scene() override { return d; }
-    math::Point2<int> actions_cursor_pos() const override { return d.cursor_pos(); }
-    bool actions_screen_on_top() const override { return d.owner_screen_on_top(); }
-    bool actions_level_started() const override { return d.m_level_started; }
-    float actions_level_start_time() const override { return d.m_level_start_time; }
-    void send_to_subscribers(const GameAction& action) override { d.send_to_subscribers(action); }
-    void play_action_sound(const std::string& name, bool random_variant) override { d.play_sound(name, random_variant); }
-    void show_modal_screen(const std::shared_ptr<screens::Screen>& screen) override { push_modal_screen(screen); }
-    bool bad_click_counts() override { return d.m_tutor->foul_allowed(d.tutoring_enabled()); }
-    void keep_progress_after_frame() override { d.m_progress_to_keep = true; }
-
-    void change_tutoring_disabling(bool enable) override { d.change_tutoring_disabling(enable); }
-    void change_tooltips_disabling(bool enable) override { d.change_tooltips_disabling(enable); }
-    void set_enable_click_on_objs(bool enable) override { d.set_enable_click_on_objs(enable); }
-
-    void light_source_switched(const GameAction& action) override { d.on_light_source_switched(action); }
-    void level_objs_created() override
-    {
-        if (d.m_interface)
-            d.m_interface->clear_panels();
-        d.rebuild_light_sources();
-    }
-    void obj_state_light(const GameAction& action) override { d.on_obj_state_set_light(action); }
-    void play_animation(const GameAction& action) override { d.play_animation(action); }
-    void show_take_obj_effects(const GameAction& action) override { d.show_take_obj_effects(action); }
-    void bonus_task_success(const GameAction& action) override { d.on_bonus_task_success(action); }
-    void bonus_task_fail() override { d.on_bonus_task_fail(); }
-    void start_scene_foul(int fouls_type) override { d.m_effects->start_scene_foul(fouls_type); }
-    void preload_mini_game(const GameAction& action) override { d.m_mini_game->preload_mini_game(action); }
-    void run_mini_game(const GameAction& action) override { d.m_mini_game->run_mini_game(action); }
-    void preload_dialog(const GameAction& action) override { d.m_mini_game->preload_dialog(action); }
-    void answer_may_complete_mission(const GameAction& action) override { d.m_tasks->answer_may_complete_mission(action); }
-    void start_compound_part_flight(const GameAction& action) override { d.m_tasks->start_compound_part_flight(action); }
-
-    GameDesktop& d;
-};
 
 // ---- SimpleGameCreator ----
 
@@ -208,19 +168,19 @@ void SimpleGameCreator::restore_game(io::IStream& in) { m_desktop.game().create(
 GameDesktop::GameDesktop(engine::Control* parent, const GameScreenData& data, core::Session* session)
     : m_session(session), m_objs_data_reader(std::make_shared<core::ObjsDataReader>()),
       m_level_info(data.level() ? *data.level() : LevelPath{}), m_game(std::make_unique<logic::Game>()),
-      m_creator(std::make_unique<SimpleGameCreator>(*this)),
+      m_creator(std::make_unique<SimpleGameCreator>(*this)), m_hosts(new PartHosts(*this)),
       m_saves(std::make_unique<LevelSaves>(static_cast<LevelSavesHost&>(*this))),
-      m_mini_game(std::make_unique<MiniGamePreparation>(static_cast<MiniGameHost&>(*this))),
+      m_mini_game(std::make_unique<MiniGamePreparation>(m_hosts->mini_game)),
       m_background_creator(std::make_unique<ScreensBackgroundCreator>()),
-      m_developer_keys(std::make_unique<DeveloperKeys>(static_cast<DeveloperKeysHost&>(*this))),
+      m_developer_keys(std::make_unique<DeveloperKeys>(m_hosts->keys)),
       m_desktop_view(std::make_unique<DesktopView>(static_cast<DesktopViewHost&>(*this))),
       m_cursor(std::make_unique<DesktopCursor>(static_cast<DesktopCursorHost&>(*this))),
       m_effects(std::make_unique<DesktopEffects>(static_cast<DesktopEffectsHost&>(*this))),
       m_precompute(std::make_unique<presentation_drawer::PrecomputeTable>()),
-      m_tasks(std::make_unique<DesktopTasks>(static_cast<DesktopTasksHost&>(*this))),
+      m_tasks(std::make_unique<DesktopTasks>(m_hosts->tasks)),
       m_overlays(std::make_unique<DesktopOverlays>(static_cast<DesktopOverlaysHost&>(*this))),
-      m_tips(std::make_unique<DesktopTips>(static_cast<DesktopTipsHost&>(*this))),
-      m_actions_host(std::make_unique<ActionsHost>(*this)), m_actions(std::make_unique<DesktopActions>(*m_actions_host))
+      m_tips(std::make_unique<DesktopTips>(m_hosts->tips)),
+      m_actions(std::make_unique<DesktopActions>(m_hosts->actions))
 {
     if (parent)
         parent->add_child(this);
@@ -262,7 +222,7 @@ float GameDesktop::game_time() const { return m_game->play_time(); }
 float GameDesktop::bad_clicks_error() const { return m_game->bad_clicks.error; }
 void GameDesktop::move_planes(float dx) { m_game->move_planes(dx); }
 
-void GameDesktop::show_mini_game_screen(const std::shared_ptr<screens::Screen>& screen) { push_modal_screen(screen); }
+void GameDesktop::PartHostsDeleter::operator()(PartHosts* hosts) const { delete hosts; }
 
 std::string GameDesktop::level_id() const
 {

@@ -17,14 +17,10 @@
 #include "game/level/desktop/desktop_cursor.h"
 #include "game/level/desktop/desktop_effects.h"
 #include "game/level/desktop/desktop_overlays.h"
-#include "game/level/desktop/desktop_tasks.h"
-#include "game/level/desktop/desktop_tips.h"
 #include "game/level/desktop/desktop_view.h"
-#include "game/level/desktop/developer_keys.h"
 #include "game/level/desktop/lessons_desktop.h"
 #include "game/level/desktop/level_end.h"
 #include "game/level/desktop/level_saves.h"
-#include "game/level/desktop/mini_game_preparation.h"
 #include "game/level/tasks/task_renderer_host.h"
 #include "game/level/view/pan_zoom.h"
 #include "game/scene/game_interface.h"
@@ -89,6 +85,10 @@ class Tutor;
 class EditorInterface;
 class EditorDll;
 class DesktopActions;
+class DesktopTasks;
+class DesktopTips;
+class DeveloperKeys;
+class MiniGamePreparation;
 class ScreensBackgroundCreator;
 
 class GameDesktop : public engine::Control,
@@ -96,12 +96,8 @@ class GameDesktop : public engine::Control,
                     public TaskRendererHost,
                     public LessonsDesktop,
                     private LevelSavesHost,
-                    private MiniGameHost,
-                    private DeveloperKeysHost,
-                    private DesktopTipsHost,
                     private DesktopEffectsHost,
                     private DesktopViewHost,
-                    private DesktopTasksHost,
                     private DesktopCursorHost,
                     private DesktopOverlaysHost {
 public:
@@ -120,7 +116,7 @@ public:
     const LevelPath& level_info() const { return m_level_info; }
     // The level's id for its saved games: the campaign action's level, else its name.
     std::string level_id() const override;
-    bool has_level_info() const override { return !level_id().empty(); }
+    bool has_level_info() const { return !level_id().empty(); }
     bool level_in_play() const;
     core::ObjsDataReader& objs_data_reader() const { return *m_objs_data_reader; }
     // The HUD; none for a desktop without a level.
@@ -152,7 +148,7 @@ public:
     void game_release();
     bool game_paused() const;
     bool enable_click_on_objs() const override { return m_enable_click_on_objs; }
-    void set_enable_click_on_objs(bool enable) override;
+    void set_enable_click_on_objs(bool enable);
     bool tutoring_enabled() const { return m_tutoring_disabling < 1; }
     bool tooltips_enabled() const { return m_tooltips_disabling < 1; }
     // false counts one "off" up, true one down.
@@ -191,7 +187,7 @@ public:
     // Drops the expired renderers without updating the others: a paused frame's pass.
     void drop_expired_renderers();
     // Collects, orders and draws the scene's renderers; fills the late lists.
-    void draw_renderers(fw::Graphics& graphics) override;
+    void draw_renderers(fw::Graphics& graphics);
     void draw_scene(fw::Graphics& graphics, bool with_hud);
     // List A: drawn by whatever lies above the desktop and the HUD.
     void draw_front_list(fw::Graphics& graphics);
@@ -220,14 +216,14 @@ public:
 
     // ---- saved games ----
     // Writes the level's saved game whole or not at all; false when it could not.
-    bool save_level_state() override;
+    bool save_level_state();
     // Reads the player's saved game of the level; a file that cannot be read is set
     // aside as ".bad" (logged) and the game is reset. A saved game of a level whose
     // marking is damaged stays in place (logged).
     bool load_level_state();
     // The developer's F3: the saved game read back over the level in play; false (and
     // nothing changed) without one.
-    bool load_saved_level() override;
+    bool load_saved_level();
     // The saved game of a level still being played; a lost one is not saved.
     void save_if_in_progress();
     // The level's saved game and the player's profiles written now, so that a run that
@@ -241,7 +237,7 @@ public:
     bool level_in_progress();
     void reset_level();
     // Back to the level's start: the player's data and results of that moment, a new game.
-    void restart_level() override;
+    void restart_level();
     // Asks the player whether to begin the level anew; the dialog's OK restarts it.
     void confirm_level_restart();
     // The restart copy of the player's files, for a level begun anew; restoring it.
@@ -321,7 +317,7 @@ public:
         void operator()(ViewParts* parts) const;
     };
     // The one material object under the cursor, or none.
-    std::shared_ptr<logic::MaterialObj> obj_under_cursor() const override;
+    std::shared_ptr<logic::MaterialObj> obj_under_cursor() const;
     // The tip's answer: its objects highlighted, the tip sound, the view scrolled so that
     // the middle of the targets comes to the middle of the screen.
     void show_tip_on_objs(const TipTargets& objs) override;
@@ -349,7 +345,7 @@ public:
     bool scroll_left_key() const;
     bool scroll_right_key() const;
     // Scrolls the scene by the distance over the next frames (the tip asks for it).
-    void scroll_by(float distance) override;
+    void scroll_by(float distance);
     // The mouse position source (tests; the framework's last mouse by default).
     void set_mouse_source(std::function<math::Point2<int>()> source);
     // The level's ambient sounds and the campaign-map neighbours of the location changes.
@@ -388,28 +384,8 @@ private:
     void editor_context_click_at(const math::Point2F& point);
     // The cursor's place in the other picture while the mirror cursor is active.
     std::optional<math::Point2F> mirror_cursor_point() const;
-    // ---- what the task list's work is given ----
-    GameInterface& tasks_scene() override { return *this; }
-    logic::Game& tasks_game() override { return *m_game; }
-    Interface* tasks_hud() const override { return m_interface.get(); }
     // An object to put in place gets the renderer of its place.
     bool add_task_place_renderer(const std::shared_ptr<logic::Obj>& obj);
-    // ---- what the mini-game preparation is given ----
-    void show_mini_game_screen(const std::shared_ptr<screens::Screen>& screen) override;
-    void hold_level_game() override { game_retain(); }
-    void release_level_game() override { game_release(); }
-    // ---- what the developer's keys are given ----
-    bool developer_keys_on() const override;
-    bool complete_level_now() override;
-    bool fail_level_now() override;
-    bool editor_control_focused() const override;
-    void save_texts() override;
-    // ---- what the tips are given ----
-    GameInterface& tips_scene() override;
-    engine::Control& hint_parent() override;
-    void play_tip_sound() override;
-    void ask_subscribers(const logic::GameAction& action) override;
-    void send_tip_packet(const logic::GameAction& action) override;
     void play_sound(const std::string& name, bool random_variant = false) const;
     void make_hud();
     void add_default_results();
@@ -475,6 +451,13 @@ private:
     LevelPath m_level_info;
     std::unique_ptr<logic::Game> m_game;
     std::unique_ptr<SimpleGameCreator> m_creator;
+    // The adapters through which parts reach the desktop (game_desktop_hosts.h); before
+    // the parts, which keep them.
+    struct PartHosts;
+    struct PartHostsDeleter {
+        void operator()(PartHosts* hosts) const;
+    };
+    std::unique_ptr<PartHosts, PartHostsDeleter> m_hosts;
     // The saved games and the restart copy; it asks this desktop for what it keeps.
     std::unique_ptr<LevelSaves> m_saves;
     std::unique_ptr<MiniGamePreparation> m_mini_game;
@@ -531,9 +514,6 @@ private:
     std::unique_ptr<DesktopOverlays> m_overlays;
     // The tips; last, so that the loupes' view of the desktop goes first.
     std::unique_ptr<DesktopTips> m_tips;
-    // The game actions' handler, through the adapter that answers it for the desktop.
-    struct ActionsHost;
-    std::unique_ptr<ActionsHost> m_actions_host;
     std::unique_ptr<DesktopActions> m_actions;
 };
 

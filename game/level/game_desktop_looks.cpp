@@ -2,6 +2,7 @@
 // scene and lets the level's lights shine through it, and the renderers of the level's
 // persons.
 #include "game/level/game_desktop.h"
+#include "game/level/desktop/desktop_tasks.h"
 #include "game/logic/game/game.h"
 #include "game/core/campaign/session.h"
 

@@ -30,10 +30,5 @@ void install_tip_effects() { ObjRenderer::set_tip_stars_factory(tip_stars_burst)
 
 void GameDesktop::show_tip_on_obj(const std::shared_ptr<ObjRenderer>& renderer) { m_tips->show_tip_on_obj(renderer); }
 
-GameInterface& GameDesktop::tips_scene() { return *this; }
-engine::Control& GameDesktop::hint_parent() { return *this; }
-void GameDesktop::play_tip_sound() { play_sound("data/sound/game/tip"); }
-void GameDesktop::ask_subscribers(const logic::GameAction& action) { send_to_subscribers(action); }
-void GameDesktop::send_tip_packet(const logic::GameAction& action) { send_packet(action); }
 
 } // namespace korvo::game::gui

@@ -16,6 +16,7 @@
 #include "game/editor/editor_dll.h"
 #include "game/editor/editor_interface.h"
 #include "game/level/desktop/desktop_locations.h"
+#include "game/level/game_desktop_hosts.h"
 #include "game/level/desktop/level_end.h"
 #include "game/level/hud/interface.h"
 #include "game/level/view/ambient_sounds.h"
@@ -304,30 +305,30 @@ bool GameDesktop::on_view_key(const ev::Event& event)
     }
 }
 
-bool GameDesktop::developer_keys_on() const { return cfg_cheating.get(); }
+bool GameDesktop::PartHosts::Keys::developer_keys_on() const { return cfg_cheating.get(); }
 
-bool GameDesktop::complete_level_now()
+bool GameDesktop::PartHosts::Keys::complete_level_now()
 {
-    if (m_game->mode() != logic::Game::game || !m_game->mission())
+    if (d.m_game->mode() != logic::Game::game || !d.m_game->mission())
         return false;
-    m_game->mission()->do_complete();
-    m_view->end.set_complete_allowed();
+    d.m_game->mission()->do_complete();
+    d.m_view->end.set_complete_allowed();
     return true;
 }
 
-bool GameDesktop::fail_level_now()
+bool GameDesktop::PartHosts::Keys::fail_level_now()
 {
     // The letter is the editor's redo in editor mode; in play it fails the level, for
     // trying the mission-failed screens without losing every foul.
-    if (!m_editor || m_game->mode() != logic::Game::game || !m_game->mission())
+    if (!d.m_editor || d.m_game->mode() != logic::Game::game || !d.m_game->mission())
         return false;
-    m_game->mission()->set_state_3();
+    d.m_game->mission()->set_state_3();
     return true;
 }
 
-bool GameDesktop::editor_control_focused() const { return m_editor && m_editor->control_focused(); }
+bool GameDesktop::PartHosts::Keys::editor_control_focused() const { return d.m_editor && d.m_editor->control_focused(); }
 
-void GameDesktop::save_texts()
+void GameDesktop::PartHosts::Keys::save_texts()
 {
     platform::MessageBoxRequest box;
     box.title = "Message";

@@ -1,0 +1,132 @@
+#pragma once
+// The adapters through which parts of the level desktop reach it: each answers its
+// part's host interface from the desktop's members, so the desktop's header needs
+// neither the parts' headers nor their hosts' members. Only the desktop's own sources
+// include this.
+#include "game/level/desktop/desktop_actions.h"
+#include "game/level/desktop/desktop_tasks.h"
+#include "game/level/desktop/desktop_tips.h"
+#include "game/level/desktop/developer_keys.h"
+#include "game/level/desktop/mini_game_preparation.h"
+#include "game/level/game_desktop.h"
+#include "game/level/hud/interface.h"
+#include "game/level/level_tutor.h"
+#include "game/level/simple_game_creator.h"
+#include "game/logic/game/game.h"
+#include "game/logic/objects/game_action.h"
+#include "game/shell/session_controller.h"
+
+#include <memory>
+#include <string>
+
+namespace korvo::game::gui {
+
+struct GameDesktop::PartHosts {
+    explicit PartHosts(GameDesktop& desktop)
+        : actions(desktop), mini_game(desktop), keys(desktop), tips(desktop), tasks(desktop)
+    {
+    }
+
+    // ---- what the game actions are given ----
+    struct Actions : DesktopActionsHost {
+        explicit Actions(GameDesktop& desktop) : d(desktop) {}
+
+        logic::Game& actions_game() override { return *d.m_game; }
+        core::Session* actions_session() const override { return d.m_session; }
+        logic::CampaignProgressData* actions_campaign_data() override { return d.m_creator->campaign_data(); }
+        GameInterface& actions_scene() override { return d; }
+        math::Point2<int> actions_cursor_pos() const override { return d.cursor_pos(); }
+        bool actions_screen_on_top() const override { return d.owner_screen_on_top(); }
+        bool actions_level_started() const override { return d.m_level_started; }
+        float actions_level_start_time() const override { return d.m_level_start_time; }
+        void send_to_subscribers(const logic::GameAction& action) override { d.send_to_subscribers(action); }
+        void play_action_sound(const std::string& name, bool random_variant) override { d.play_sound(name, random_variant); }
+        void show_modal_screen(const std::shared_ptr<screens::Screen>& screen) override { push_modal_screen(screen); }
+        bool bad_click_counts() override { return d.m_tutor->foul_allowed(d.tutoring_enabled()); }
+        void keep_progress_after_frame() override { d.m_progress_to_keep = true; }
+
+        void change_tutoring_disabling(bool enable) override { d.change_tutoring_disabling(enable); }
+        void change_tooltips_disabling(bool enable) override { d.change_tooltips_disabling(enable); }
+        void set_enable_click_on_objs(bool enable) override { d.set_enable_click_on_objs(enable); }
+
+        void light_source_switched(const logic::GameAction& action) override { d.on_light_source_switched(action); }
+        void level_objs_created() override
+        {
+            if (d.m_interface)
+                d.m_interface->clear_panels();
+            d.rebuild_light_sources();
+        }
+        void obj_state_light(const logic::GameAction& action) override { d.on_obj_state_set_light(action); }
+        void play_animation(const logic::GameAction& action) override { d.play_animation(action); }
+        void show_take_obj_effects(const logic::GameAction& action) override { d.show_take_obj_effects(action); }
+        void bonus_task_success(const logic::GameAction& action) override { d.on_bonus_task_success(action); }
+        void bonus_task_fail() override { d.on_bonus_task_fail(); }
+        void start_scene_foul(int fouls_type) override { d.m_effects->start_scene_foul(fouls_type); }
+        void preload_mini_game(const logic::GameAction& action) override { d.m_mini_game->preload_mini_game(action); }
+        void run_mini_game(const logic::GameAction& action) override { d.m_mini_game->run_mini_game(action); }
+        void preload_dialog(const logic::GameAction& action) override { d.m_mini_game->preload_dialog(action); }
+        void answer_may_complete_mission(const logic::GameAction& action) override { d.m_tasks->answer_may_complete_mission(action); }
+        void start_compound_part_flight(const logic::GameAction& action) override { d.m_tasks->start_compound_part_flight(action); }
+
+        GameDesktop& d;
+    };
+
+    // ---- what the mini-game preparation is given ----
+    struct MiniGame : MiniGameHost {
+        explicit MiniGame(GameDesktop& desktop) : d(desktop) {}
+        void show_mini_game_screen(const std::shared_ptr<screens::Screen>& screen) override { push_modal_screen(screen); }
+        void hold_level_game() override { d.game_retain(); }
+        void release_level_game() override { d.game_release(); }
+        GameDesktop& d;
+    };
+
+    // ---- what the developer's keys are given (game_desktop_view.cpp) ----
+    struct Keys : DeveloperKeysHost {
+        explicit Keys(GameDesktop& desktop) : d(desktop) {}
+        bool developer_keys_on() const override;
+        bool has_level_info() const override { return d.has_level_info(); }
+        bool complete_level_now() override;
+        bool fail_level_now() override;
+        bool editor_control_focused() const override;
+        void restart_level() override { d.restart_level(); }
+        bool save_level_state() override { return d.save_level_state(); }
+        bool load_saved_level() override { return d.load_saved_level(); }
+        void save_texts() override;
+        GameDesktop& d;
+    };
+
+    // ---- what the tips are given ----
+    struct Tips : DesktopTipsHost {
+        explicit Tips(GameDesktop& desktop) : d(desktop) {}
+        GameInterface& tips_scene() override { return d; }
+        void draw_renderers(fw::Graphics& graphics) override { d.draw_renderers(graphics); }
+        bool enable_click_on_objs() const override { return d.enable_click_on_objs(); }
+        void set_enable_click_on_objs(bool enable) override { d.set_enable_click_on_objs(enable); }
+        std::shared_ptr<logic::MaterialObj> obj_under_cursor() const override { return d.obj_under_cursor(); }
+        math::Point2<int> cursor_pos() const override { return d.cursor_pos(); }
+        engine::Control& hint_parent() override { return d; }
+        void play_tip_sound() override { d.play_sound("data/sound/game/tip"); }
+        void scroll_by(float distance) override { d.scroll_by(distance); }
+        void ask_subscribers(const logic::GameAction& action) override { d.send_to_subscribers(action); }
+        void send_tip_packet(const logic::GameAction& action) override { d.send_packet(action); }
+        GameDesktop& d;
+    };
+
+    // ---- what the task list's work is given ----
+    struct Tasks : DesktopTasksHost {
+        explicit Tasks(GameDesktop& desktop) : d(desktop) {}
+        GameInterface& tasks_scene() override { return d; }
+        logic::Game& tasks_game() override { return *d.m_game; }
+        Interface* tasks_hud() const override { return d.m_interface.get(); }
+        void ask_subscribers(const logic::GameAction& action) override { d.send_to_subscribers(action); }
+        GameDesktop& d;
+    };
+
+    Actions actions;
+    MiniGame mini_game;
+    Keys keys;
+    Tips tips;
+    Tasks tasks;
+};
+
+} // namespace korvo::game::gui
