@@ -980,6 +980,11 @@ TEST(PackedGameRun, StartsFromThePakAloneToTheFirstLevel)
 }
 
 // What the run saw, checked after the program ended.
+// The new player's name as typed through the window (Latin-1 characters) and as the
+// name box should hold it.
+const char* const accented_name_typed = "Zo\xEB \xDCnal";
+const wchar_t* const accented_name = L"Zo\u00EB \u00DCnal";
+
 struct CampaignRun {
     // Scene animations watched to their ends, and whether the first dialog showed its level.
     int scenes_watched = 0;
@@ -992,6 +997,12 @@ struct CampaignRun {
     int cells_left_half_way = 0;
     int tips_spent_half_way = 0;
     bool resumed_checked = false;
+    // The proof frames: a bad click's mark, a mini-game paused and then solved, the level
+    // resumed with no lesson shown again, the new player's name with its accents.
+    bool bad_click_frame_kept = false;
+    bool pause_frames_kept = false;
+    bool resumed_without_lessons = false;
+    std::wstring name_typed;
     bool closed = false;
     // The levels picked on the map (the chapters' own first levels start by themselves).
     int map_levels_chosen = 0;
@@ -1247,6 +1258,12 @@ protected:
             }
             run.hud_lesson_shows = hud_shows;
         };
+        options.on_bad_click = [this, &app, &run] {
+            if (run.bad_click_frame_kept)
+                return;
+            keep_frame(app, "bad_click");
+            run.bad_click_frame_kept = true;
+        };
         return options;
     }
 
@@ -1429,6 +1446,13 @@ protected:
         EXPECT_EQ(left, resumed.num_not_expired_elements()) << "the elements left";
         EXPECT_GE(level->desktop()->game().play_time(), played) << "the play time goes on from the save";
         run.resumed_checked = true;
+        // What was taught before the level was left is not taught again: for a while of
+        // play no lesson's overlay comes up over the resumed level.
+        const int taught = hud_lesson_shows();
+        run.resumed_without_lessons = !app.step_until([&] { return app.top<gui::EmptyScreen>() != nullptr; }, 240);
+        EXPECT_TRUE(run.resumed_without_lessons) << "a lesson came back on the resumed level: " << stack_names(app);
+        EXPECT_EQ(taught, hud_lesson_shows());
+        keep_frame(app, "resumed");
     }
 
     // The associations as a player solves them: each question clicked and then its right
@@ -2061,6 +2085,17 @@ protected:
         ASSERT_TRUE(app.step_until([&] { return mini_game_on_top(app) != nullptr; }, 200))
             << "the OK closes the help: " << stack_names(app);
         app.after_step = [&] { close_mini_game_lesson(app, run); };
+        if (!run.pause_frames_kept) {
+            // The first mini-game is paused with Space and goes on with Space again; the
+            // solve after the pause still ends in its complete screen (kept below).
+            app.input.key(platform::os::vk::space);
+            EXPECT_TRUE(app.step_until([&] { return host->mini_game()->paused(); }, 100)) << stack_names(app);
+            app.steps(20);
+            keep_frame(app, "mini_game_paused");
+            app.input.key(platform::os::vk::space);
+            EXPECT_TRUE(app.step_until([&] { return !host->mini_game()->paused() && mini_game_on_top(app) == host; }, 200))
+                << "Space again goes on: " << stack_names(app);
+        }
         if (puzzle) {
             for (const auto& tile : puzzle->elements())
                 tile->set_rotation(0);
@@ -2117,6 +2152,11 @@ protected:
         }
         ASSERT_TRUE(app.step_until([&] { return app.top<gui::MiniGameCompleteScreen>() != nullptr; }, 400))
             << "the solved mini-game's complete screen: " << stack_names(app);
+        if (!run.pause_frames_kept) {
+            app.steps(30);
+            keep_frame(app, "mini_game_solved_after_pause");
+            run.pause_frames_kept = true;
+        }
         ++run.mini_games_solved;
         // Held weakly, so that the next mini-game of the level, opened at once, is not
         // taken for this one.
@@ -2223,7 +2263,14 @@ protected:
         ASSERT_TRUE(app.step_until([&] { return app.game_screen_system()->stack().size() >= 2; }, 200));
         keep_frame(app, "logo");
         ASSERT_TRUE(click_through_to<korvo::game::menu::NewPlayerScreen>(app, 400));
-        app.input.type("Ann");
+        // A name in the player's own alphabet: its accented letters are typed as the
+        // window's characters and shown in the box.
+        app.input.type(accented_name_typed);
+        app.steps(10);
+        if (auto* naming = app.top<korvo::game::menu::NewPlayerScreen>())
+            run.name_typed = naming->name();
+        EXPECT_EQ(accented_name, run.name_typed) << "every letter of the name is taken";
+        keep_frame(app, "name_accents");
         app.input.key(platform::os::vk::enter);
         ASSERT_TRUE(app.step_until([&] { return app.top<korvo::game::menu::MainMenuScreen>() != nullptr; }, 200));
         // The lessons of the mini-games' own events come in the middle of a move (a set pin
@@ -2382,6 +2429,10 @@ TEST_F(Campaign, EveryLevelInOrderThroughTheWindowAndTheProgramEndsAfterAConfirm
     EXPECT_TRUE(run.map_frame_kept);
     EXPECT_EQ(3, run.story_pages_read) << "the first level's dialog, every page read";
     EXPECT_EQ(1u, run.diary_records) << "the dialog's diary page is filed";
+    EXPECT_TRUE(run.bad_click_frame_kept);
+    EXPECT_TRUE(run.pause_frames_kept);
+    EXPECT_TRUE(run.resumed_without_lessons);
+    EXPECT_EQ(accented_name, run.name_typed);
     EXPECT_TRUE(run.closed) << "the program ends after the confirmed close";
     EXPECT_GE(run.first_level_lessons, 1) << "a new player is taught in the first level";
     EXPECT_TRUE(run.lesson_frame_kept);
@@ -2446,7 +2497,7 @@ TEST_F(Campaign, EveryLevelInOrderThroughTheWindowAndTheProgramEndsAfterAConfirm
     EXPECT_EQ(run.levels.size(), results.level_results().size());
     for (const auto& [level, entries] : results.level_results())
         EXPECT_EQ(1, std::count_if(entries.begin(), entries.end(),
-                                   [](const auto& entry) { return entry->player_name().view() == "Ann"; }))
+                                   [](const auto& entry) { return entry->player_name().view() == korvo::narrow(accented_name); }))
             << level.view();
     EXPECT_TRUE(find_save(home.path(), "profiles.dat")) << "the profiles are saved";
     // Every level was completed, the one left half-way among them: none keeps a saved game

@@ -168,7 +168,7 @@ DriveReport LevelDriver::play(const DriveOptions& options)
     // Their spots are drawn from a copy: the rest of the run draws as it would without them.
     const Random drawn_before = m_random;
     for (int click = 0; click < options.bad_clicks_at_start && level() == first; ++click)
-        bad_click(*first->desktop(), report);
+        bad_click(*first->desktop(), report, options);
     m_random = drawn_before;
     m_leaving.clear();
     std::uint64_t mark = ~std::uint64_t(0);
@@ -242,7 +242,7 @@ DriveReport LevelDriver::play(const DriveOptions& options)
             continue;
         if (options.bad_click_every > 0 && m_takes_since_bad >= options.bad_click_every &&
             game.play_time() - m_last_bad_click >= bad_click_spacing) {
-            bad_click(desktop, report);
+            bad_click(desktop, report, options);
             continue;
         }
         if (options.tip_every > 0 && m_takes_since_tip >= options.tip_every && game.tip_charged())
@@ -414,7 +414,7 @@ bool LevelDriver::close_lesson(DriveReport& report, const DriveOptions& options)
     return m_app.step_until([&] { return m_app.top<gui::EmptyScreen>() == nullptr; }, 200);
 }
 
-void LevelDriver::bad_click(gui::GameDesktop& desktop, DriveReport& report)
+void LevelDriver::bad_click(gui::GameDesktop& desktop, DriveReport& report, const DriveOptions& options)
 {
     Game& game = desktop.game();
     m_takes_since_bad = 0;
@@ -441,6 +441,8 @@ void LevelDriver::bad_click(gui::GameDesktop& desktop, DriveReport& report)
         ++report.bad_clicks_that_took;
     m_last_bad_click = game.play_time();
     m_app.steps(2);
+    if (options.on_bad_click)
+        options.on_bad_click();
 }
 
 namespace {

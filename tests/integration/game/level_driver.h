@@ -56,6 +56,8 @@ struct DriveOptions {
     int steps_before_dismissing = 120;
     // Told while a lesson's overlay is up, before the player closes it.
     std::function<void()> on_lesson;
+    // Told just after a bad click, while its mark is on the scene.
+    std::function<void()> on_bad_click;
 };
 
 struct DriveReport {
@@ -117,7 +119,7 @@ public:
 private:
     game::gui::GameScreen* level() const;
     bool take_next(game::gui::GameDesktop& desktop, const DriveOptions& options, DriveReport& report);
-    void bad_click(game::gui::GameDesktop& desktop, DriveReport& report);
+    void bad_click(game::gui::GameDesktop& desktop, DriveReport& report, const DriveOptions& options);
     void tip_click(game::gui::GameDesktop& desktop, DriveReport& report);
     void click_ghosts_away(game::gui::GameDesktop& desktop);
     // Catches the fairy on the scene and waits for her to go; false when there is none.
