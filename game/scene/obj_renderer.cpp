@@ -5,6 +5,7 @@
 #include "data_access/config.h"
 #include "engine/gui/skin.h"
 #include "framework/graphics.h"
+#include "game/gui/level_points.h"
 #include "game/logic/data/objs_data_manager.h"
 #include "game/logic/data/presentation_data.h"
 #include "game/logic/game/game.h"
@@ -18,6 +19,7 @@
 #include "game/scene/obj_shape.h"
 #include "game/scene/presentation_drawer.h"
 #include "game/scene/stars/tip_loupe.h"
+#include "game/shell/game_app.h"
 #include "game/core/campaign/results.h"
 #include "imaging/images/memory_image.h"
 #include "k/log.h"
@@ -62,17 +64,6 @@ ObjRenderer::TipStarsFactory& tip_stars_factory()
 }
 
 } // namespace
-
-math::Point2F scene_point_of(const logic::Game* game, const logic::Position& position)
-{
-    math::Point2F p = position.point;
-    if (!game)
-        return p;
-    if (position.plane >= 0)
-        if (logic::PlanePtr plane = logic::plane_at(game->planes(), std::size_t(position.plane)))
-            p = plane->to_level(p);
-    return p + game->window_origin(position.window);
-}
 
 std::shared_ptr<logic::Shape> obj_shape_for(const GameInterface& desktop, const logic::MaterialObj& obj)
 {
@@ -164,7 +155,7 @@ void ObjRenderer::update(float dt)
     if (!obj)
         return;
     const logic::Position& position = obj->position();
-    const math::Point2F scene = scene_point_of(desktop().game(), position);
+    const math::Point2F scene = lib::to_level_point_of(desktop().game(), position);
     check_level();
     take_plane_and_level();
     check_level();
@@ -204,7 +195,7 @@ void ObjRenderer::draw(fw::Graphics& g)
     m_drawer.draw(g, m_obj_interface, outlined(*obj));
     if (debug_draw_titles_keys())
         if (const auto presentation = obj->presentation_data_curr())
-            draw_title_key(g, *presentation, scene_point_of(desktop().game(), obj->position()));
+            draw_title_key(g, *presentation, lib::to_level_point_of(desktop().game(), obj->position()));
 }
 
 bool ObjRenderer::outlined(const logic::MaterialObj& obj) const
@@ -239,15 +230,11 @@ math::Point2F shadow_draw_point(const logic::Game* game, const logic::Position& 
                                 const logic::ObjPlaceData& place)
 {
     // A mirrored shadow mirrors its junction point with it.
-    math::Point2F at = scene_point_of(game, position);
-    if (const auto data = catalogue.shadow_data(shadow)) {
-        const math::Point2F junction = place.shadow_junction(data->junction_point);
-        const logic::ObjBox& box = position.shadow_box;
-        const float ax = box.mirror_x ? float(image.GetWidth()) - junction.x : junction.x;
-        const float ay = box.mirror_y ? float(image.GetHeight()) - junction.y : junction.y;
-        at -= math::Point2F(ax, ay);
-    }
-    return at;
+    const auto data = catalogue.shadow_data(shadow);
+    if (!data)
+        return lib::to_level_point_of(game, position);
+    return lib::object_image_pos(game, position, position.shadow_box, image.GetWidth(), image.GetHeight(),
+                                 place.shadow_junction(data->junction_point));
 }
 
 void ObjRenderer::set_presentation_from_precompute(const presentation_drawer::PrecomputeData& record)
@@ -278,22 +265,6 @@ void ObjRenderer::start_appearance(const AppearanceParams& params)
         return;
     m_mode = appearing;
     m_appearance = std::make_shared<AppearanceByAlpha>(std::move(image), params);
-}
-
-std::optional<int> tip_data_0()
-{
-    const engine::Skin* skin = engine::common_skin();
-    const std::string type = skin ? skin->string("menu/game/tip/tip_data_0", "type", "") : "";
-    return type.empty() ? tip_stars_by_contour : core::tip_type_from_str(type);
-}
-
-std::optional<int> tip_data_1()
-{
-    const engine::Skin* skin = engine::common_skin();
-    const std::string type = skin ? skin->string("menu/game/tip/tip_data_1", "type", "") : "";
-    if (type.empty())
-        return std::nullopt;
-    return core::tip_type_from_str(type);
 }
 
 std::shared_ptr<ObjRenderer> ObjRenderer::tip_target() const

@@ -128,21 +128,12 @@ private:
     std::shared_ptr<AppearanceByAlpha> m_appearance;
 };
 
-// The kinds of tip the skin names ("/@type" of "menu/game/tip/tip_data_0" and
-// "tip_data_1"): stars along the contour or the loupe; anything else is tip_types_num.
-enum TipType : int { tip_stars_by_contour = 0, tip_loupe = 1, tip_types_num = 2 };
-// The first tip's type (stars when the skin names none) and the later tips' (none when
-// the skin names none).
-std::optional<int> tip_data_0();
-std::optional<int> tip_data_1();
 
 // The logic's hit shape of an object: its renderer's shape. An object the desktop shows
 // no renderer for (yet) gets an empty shape that nothing hits, logged, instead of
 // stopping the level.
 std::shared_ptr<logic::Shape> obj_shape_for(const GameInterface& desktop, const logic::MaterialObj& obj);
 
-// The scene point of a position: its window's origin plus the point moved by its plane.
-math::Point2F scene_point_of(const logic::Game* game, const logic::Position& position);
 // The catalogue shadow an object's position names (empty for none).
 StrDup obj_shadow_name(const logic::MaterialObj& obj);
 // Where a shadow image's top-left goes: its junction point (mirrored with the shadow's

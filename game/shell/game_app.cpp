@@ -21,6 +21,7 @@
 #include "framework/widget_manager.h"
 #include "engine/usage_statistics.h"
 #include "game/core/campaign/profiles.h"
+#include "game/core/campaign/results.h"
 #include "game/core/campaign/session.h"
 #include "game/core/objs_data_reader.h"
 #include "game/gui/cursor_manager.h"
@@ -247,6 +248,22 @@ bool show_best_results_screen()
         return true;
     return common->boolean(node, attribute, false);
 }
+std::optional<int> tip_data_0()
+{
+    const engine::Skin* skin = engine::common_skin();
+    const std::string type = skin ? skin->string("menu/game/tip/tip_data_0", "type", "") : "";
+    return type.empty() ? tip_stars_by_contour : core::tip_type_from_str(type);
+}
+
+std::optional<int> tip_data_1()
+{
+    const engine::Skin* skin = engine::common_skin();
+    const std::string type = skin ? skin->string("menu/game/tip/tip_data_1", "type", "") : "";
+    if (type.empty())
+        return std::nullopt;
+    return core::tip_type_from_str(type);
+}
+
 const std::string& data_root() { return the_data_root; }
 std::string data_path(const std::string& name) { return the_data_root + name; }
 GameApp* game_app() { return the_app; }

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -155,5 +156,12 @@ std::string data_path(const std::string& name);
 // Whether a completed campaign shows the best results ("menu/game/campaign_complete",
 // "show_best_results_screen" of the common skin): true when the skin says nothing.
 bool show_best_results_screen();
+// The kinds of tip the common skin names ("/@type" of "menu/game/tip/tip_data_0" and
+// "tip_data_1"): stars along the contour or the loupe; anything else is tip_types_num.
+enum TipType : int { tip_stars_by_contour = 0, tip_loupe = 1, tip_types_num = 2 };
+// The first tip's type (stars when the skin names none) and the later tips' (none when
+// the skin names none). Each call reads the skin again.
+std::optional<int> tip_data_0();
+std::optional<int> tip_data_1();
 
 } // namespace korvo::game

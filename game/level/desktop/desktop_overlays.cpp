@@ -6,6 +6,7 @@
 #include "framework/font.h"
 #include "framework/graphics.h"
 #include "game/gui/drawing_utils.h"
+#include "game/gui/level_points.h"
 #include "game/gui/pixel_visibility.h"
 #include "game/level/tasks/compound_items_renderer.h"
 #include "game/level/tasks/group_elements_renderer.h"
@@ -323,7 +324,7 @@ void DesktopOverlays::draw_renderer_overlays(fw::Graphics& g, const logic::Game*
                 logic::Position at = obj->position();
                 const auto corner = [&](float x, float y) {
                     at.point = {x, y};
-                    return to_desktop(view, scene_point_of(game, at));
+                    return to_desktop(view, lib::to_level_point_of(game, at));
                 };
                 lib::ColorKept kept(g);
                 const math::Point2F corners[4] = {corner(b.x0, b.y0), corner(b.x1, b.y0), corner(b.x1, b.y1),
@@ -340,7 +341,7 @@ void DesktopOverlays::draw_renderer_overlays(fw::Graphics& g, const logic::Game*
             draw_a3d_time(g, *a3d, whole(to_desktop(view, drawer->position())));
         if (const auto* rain = dynamic_cast<const PresentationDrawerRain*>(look.get()); rain && rain->rain_drawer())
             draw_rain_darkening(g, *rain->rain_drawer());
-        const math::Point2F light_at = obj ? scene_point_of(game, obj->position()) : drawer->position();
+        const math::Point2F light_at = obj ? lib::to_level_point_of(game, obj->position()) : drawer->position();
         draw_light_state(g, drawer->light_source(), whole(to_desktop(view, light_at)));
     }
 }

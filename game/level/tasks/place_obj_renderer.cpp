@@ -6,6 +6,7 @@
 
 #include "engine/gui/skin.h"
 #include "framework/graphics.h"
+#include "game/gui/level_points.h"
 #include "game/level/game_desktop.h"
 #include "game/level/hud/task_list_interface.h"
 #include "game/lib/image_pixels.h"
@@ -124,8 +125,8 @@ void TaskPlaceObjectRenderer::initialize()
     // The place is where the object's picture stands once its point lies on the appearing
     // object's point: the drop that hits best.
     logic::Game* game = &game_desktop().game();
-    const math::Point2F picture_offset = scene_pos(drawer) - scene_point_of(game, moving->position());
-    const math::Point2F place = scene_point_of(game, appear->position()) + picture_offset;
+    const math::Point2F picture_offset = scene_pos(drawer) - lib::to_level_point_of(game, moving->position());
+    const math::Point2F place = lib::to_level_point_of(game, appear->position()) + picture_offset;
     m_contour_border = {contour.width, contour.width};
     m_contour_pos = {place.x - float(contour.width), place.y - float(contour.width)};
     m_moving_image = image;

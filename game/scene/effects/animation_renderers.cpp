@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "game/gui/drawing_utils.h"
+#include "game/gui/level_points.h"
 #include "game/logic/data/objs_data_manager.h"
 #include "game/logic/data/presentation_data.h"
 #include "game/logic/objects/game_action.h"
@@ -64,7 +65,7 @@ void AnimationRenderer::update(float dt)
     if (!m_drawer_made)
         return;
     m_age += dt;
-    const math::Point2F at = scene_point_of(desktop().game(), m_position);
+    const math::Point2F at = lib::to_level_point_of(desktop().game(), m_position);
     m_drawer->set_presentation(m_presentation->id, at, m_position.image_box, logic::PresentationStats{}, dt,
                                desktop().images_cache());
 }

@@ -10,6 +10,7 @@
 #include "engine/gui/skin.h"
 #include "game/gui/drawing_utils.h"
 #include "game/gui/images_cache.h"
+#include "game/gui/level_points.h"
 #include "game/lib/value_parse.h"
 #include "game/logic/level/contour.h"
 #include "game/logic/objects/game_action.h"
@@ -122,7 +123,7 @@ ObjDisappearanceByContourAndAlphaRenderer::ObjDisappearanceByContourAndAlphaRend
 {
     init_stars(stars);
     const math::Point2F origin = scene_pos(drawer);
-    m_offset = origin - scene_point_of(desktop.game(), m_position);
+    m_offset = origin - lib::to_level_point_of(desktop.game(), m_position);
     m_last_pos = origin;
     if (m_packets.linked())
         m_packets.subscribe(logic::game_action_scene_idle_query, [](const logic::GameAction& action) {
@@ -140,7 +141,7 @@ void ObjDisappearanceByContourAndAlphaRenderer::update(float dt)
     // A shadow that takes longer than the picture would drive the picture's alpha below
     // 0, which the drawing layer does not define: it stops at 0.
     m_picture_alpha = std::max(0.f, m_picture_alpha - dt * alpha_speed());
-    const math::Point2F pos = scene_point_of(desktop().game(), m_position) + m_offset;
+    const math::Point2F pos = lib::to_level_point_of(desktop().game(), m_position) + m_offset;
     const math::Vector2F delta = pos - m_last_pos;
     for (StarEntry& entry : m_entries)
         entry.star->move_by(delta);

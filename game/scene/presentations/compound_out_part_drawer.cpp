@@ -8,6 +8,7 @@
 #include "framework/graphics.h"
 #include "game/gui/drawing_utils.h"
 #include "game/gui/images_cache.h"
+#include "game/gui/level_points.h"
 #include "game/gui/pixel_visibility.h"
 #include "game/lib/image_pixels.h"
 #include "game/logic/level/position.h"
@@ -200,7 +201,7 @@ void CompoundOutPartDrawer::start(GameInterface& desktop, const logic::Position&
     m_state = appearing;
     m_appearance_drawer = std::make_shared<AppearanceByAlpha>(m_image, appearance_params());
     const ContourScanRect whole{0, 0, m_image->GetWidth(), m_image->GetHeight(), {0.f, 0.f}};
-    const math::Point2F at = image_pos(scene_point_of(desktop.game(), position));
+    const math::Point2F at = image_pos(lib::to_level_point_of(desktop.game(), position));
     desktop.add_renderer(create_contour_stars_effect(desktop, position.plane, position.level() + 1, *m_image, whole,
                                                      m_params, at,
                                                      std::string(skin_node) + "/effect_contour_stars_params"));

@@ -8,6 +8,7 @@
 #include "engine/gui/animation_data.h"
 #include "engine/gui/skin.h"
 #include "game/gui/images_cache.h"
+#include "game/gui/level_points.h"
 #include "game/lib/value_parse.h"
 #include "game/logic/game/game.h"
 #include "game/logic/objects/game_action.h"
@@ -116,7 +117,7 @@ OpenObjRenderer::OpenObjRenderer(GameInterface& desktop, const StarEntries& entr
                                  const logic::Position& position, std::function<void()> finish_callback,
                                  std::int32_t level)
     : EffectRendererSimple(desktop, entries, position.plane, level), m_position(position),
-      m_origin_offset(origin - scene_point_of(desktop.game(), position)), m_origin(origin),
+      m_origin_offset(origin - lib::to_level_point_of(desktop.game(), position)), m_origin(origin),
       m_finish_callback(std::move(finish_callback))
 {
 }
@@ -130,7 +131,7 @@ OpenObjRenderer::~OpenObjRenderer()
 void OpenObjRenderer::update(float dt)
 {
     update_stars(dt);
-    const math::Point2F origin = scene_point_of(desktop().game(), m_position) + m_origin_offset;
+    const math::Point2F origin = lib::to_level_point_of(desktop().game(), m_position) + m_origin_offset;
     const math::Vector2F delta = origin - m_origin;
     m_origin = origin;
     if (delta.x == 0.f && delta.y == 0.f)

@@ -3,6 +3,7 @@
 #include "data_access/config.h"
 #include "engine/gui/skin.h"
 #include "game/gui/images_cache.h"
+#include "game/gui/level_points.h"
 #include "game/logic/level/position.h"
 #include "game/logic/objects/material_obj.h"
 #include "game/scene/game_interface.h"
@@ -107,12 +108,12 @@ bool TipStarsByContourRenderer::expired() const
 math::Point2F TipStarsByContourRenderer::anchor() const
 {
     if (!m_for_object)
-        return scene_point_of(desktop().game(), logic::Position(m_location, m_point_plane, m_pos, 0, true));
+        return lib::to_level_point_of(desktop().game(), logic::Position(m_location, m_point_plane, m_pos, 0, true));
     const auto renderer = m_obj_renderer.lock();
     const auto obj = renderer ? renderer->material_obj().lock() : nullptr;
     if (!soft_check(obj != nullptr, "!m_obj_renderer.expired() && !m_obj_renderer.lock()->obj().expired()"))
         return {0.f, 0.f};
-    return scene_point_of(desktop().game(), obj->position());
+    return lib::to_level_point_of(desktop().game(), obj->position());
 }
 
 void TipStarsByContourRenderer::update(float dt)
