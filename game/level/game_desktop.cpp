@@ -169,11 +169,11 @@ GameDesktop::GameDesktop(engine::Control* parent, const GameScreenData& data, co
     : m_session(session), m_objs_data_reader(std::make_shared<core::ObjsDataReader>()),
       m_level_info(data.level() ? *data.level() : LevelPath{}), m_game(std::make_unique<logic::Game>()),
       m_creator(std::make_unique<SimpleGameCreator>(*this)), m_hosts(new PartHosts(*this)),
-      m_saves(std::make_unique<LevelSaves>(static_cast<LevelSavesHost&>(*this))),
+      m_saves(std::make_unique<LevelSaves>(m_hosts->saves)),
       m_mini_game(std::make_unique<MiniGamePreparation>(m_hosts->mini_game)),
       m_background_creator(std::make_unique<ScreensBackgroundCreator>()),
       m_developer_keys(std::make_unique<DeveloperKeys>(m_hosts->keys)),
-      m_desktop_view(std::make_unique<DesktopView>(static_cast<DesktopViewHost&>(*this))),
+      m_desktop_view(std::make_unique<DesktopView>(m_hosts->view)),
       m_cursor(std::make_unique<DesktopCursor>(static_cast<DesktopCursorHost&>(*this))),
       m_effects(std::make_unique<DesktopEffects>(static_cast<DesktopEffectsHost&>(*this))),
       m_precompute(std::make_unique<presentation_drawer::PrecomputeTable>()),
@@ -220,7 +220,6 @@ void GameDesktop::game_release() { m_game->resume(); }
 bool GameDesktop::game_paused() const { return m_game->paused(); }
 float GameDesktop::game_time() const { return m_game->play_time(); }
 float GameDesktop::bad_clicks_error() const { return m_game->bad_clicks.error; }
-void GameDesktop::move_planes(float dx) { m_game->move_planes(dx); }
 
 void GameDesktop::PartHostsDeleter::operator()(PartHosts* hosts) const { delete hosts; }
 

@@ -17,10 +17,8 @@
 #include "game/level/desktop/desktop_cursor.h"
 #include "game/level/desktop/desktop_effects.h"
 #include "game/level/desktop/desktop_overlays.h"
-#include "game/level/desktop/desktop_view.h"
 #include "game/level/desktop/lessons_desktop.h"
 #include "game/level/desktop/level_end.h"
-#include "game/level/desktop/level_saves.h"
 #include "game/level/tasks/task_renderer_host.h"
 #include "game/level/view/pan_zoom.h"
 #include "game/scene/game_interface.h"
@@ -85,6 +83,8 @@ class Tutor;
 class EditorInterface;
 class EditorDll;
 class DesktopActions;
+class DesktopView;
+class LevelSaves;
 class DesktopTasks;
 class DesktopTips;
 class DeveloperKeys;
@@ -95,9 +95,7 @@ class GameDesktop : public engine::Control,
                     public SceneDesktop,
                     public TaskRendererHost,
                     public LessonsDesktop,
-                    private LevelSavesHost,
                     private DesktopEffectsHost,
-                    private DesktopViewHost,
                     private DesktopCursorHost,
                     private DesktopOverlaysHost {
 public:
@@ -112,10 +110,10 @@ public:
 
     // ---- the level ----
     logic::Game& game() override { return *m_game; }
-    core::Session* session() const override { return m_session; }
+    core::Session* session() const { return m_session; }
     const LevelPath& level_info() const { return m_level_info; }
     // The level's id for its saved games: the campaign action's level, else its name.
-    std::string level_id() const override;
+    std::string level_id() const;
     bool has_level_info() const { return !level_id().empty(); }
     bool level_in_play() const;
     core::ObjsDataReader& objs_data_reader() const { return *m_objs_data_reader; }
@@ -194,7 +192,7 @@ public:
     // The view of the scene: drawn at (x, y), scaled by (w, h). The pan-and-zoom control
     // gives it on the screen; set_view fixes one instead (tools, tests).
     ViewRect view() const override;
-    void set_view(const ViewRect& view) { m_desktop_view->set_view(view); }
+    void set_view(const ViewRect& view);
     void set_zoom(float scale) { set_view({0.0f, 0.0f, scale, scale}); }
     void on_draw(fw::Graphics& graphics) override;
     // The screen hosting the desktop is the top of the stack (asked by the frame update).
@@ -210,7 +208,7 @@ public:
     math::Point2<int> cursor_pos() const override;
     math::Point2F cursor_pos_f() const override;
     // The mouse in the desktop's own (screen) coordinates, as the HUD sees it.
-    math::Point2<int> mouse_pos() const { return m_desktop_view->mouse_pos(); }
+    math::Point2<int> mouse_pos() const;
     // The hit shape of a level object; an object that nobody can draw has an empty shape.
     std::shared_ptr<logic::Shape> obj_shape_function(logic::MaterialObj& obj);
 
@@ -393,11 +391,6 @@ private:
     void level_end(int state);
     void forget_level_end();
     void send_to_subscribers(const logic::GameAction& action) const;
-    // ---- what the saves are given ----
-    LevelPath& saved_level_info() override;
-    logic::Game& saved_game() override;
-    FoulBlot& saved_blot() override;
-    void restore_saved_game(io::IStream& in) override;
     // A level that has ended is not resumed at the next start.
     void drop_saved_game();
     // ---- effects (game_desktop_effects.cpp, desktop/desktop_effects.cpp) ----
@@ -425,10 +418,8 @@ private:
     bool ghosts_flying() const override;
     bool hittable_ghost_under_cursor() const override;
     bool fouls_hide_cursor() const override;
-    // what the view is given
+    // what the lessons' view is given
     math::Point2<int> view_origin() const override { return absolute_position(); }
-    void move_planes(float dx) override;
-    ScrollArea scroll_area() const override;
     void click_ghosts();
     void play_animation(const logic::GameAction& action);
     void show_take_obj_effects(const logic::GameAction& action);

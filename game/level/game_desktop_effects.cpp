@@ -2,6 +2,7 @@
 // HUD's tip button and coin area, the switches a big ghost throws and the campaign's
 // score and play time they add to.
 #include "game/level/game_desktop.h"
+#include "game/level/desktop/desktop_view.h"
 #include "game/level/desktop/desktop_tasks.h"
 #include "framework/widget_manager.h"
 #include "game/logic/game/game.h"

@@ -4,6 +4,9 @@
 // neither the parts' headers nor their hosts' members. Only the desktop's own sources
 // include this.
 #include "game/level/desktop/desktop_actions.h"
+#include "game/level/desktop/desktop_effects.h"
+#include "game/level/desktop/desktop_view.h"
+#include "game/level/desktop/level_saves.h"
 #include "game/level/desktop/desktop_tasks.h"
 #include "game/level/desktop/desktop_tips.h"
 #include "game/level/desktop/developer_keys.h"
@@ -23,7 +26,8 @@ namespace korvo::game::gui {
 
 struct GameDesktop::PartHosts {
     explicit PartHosts(GameDesktop& desktop)
-        : actions(desktop), mini_game(desktop), keys(desktop), tips(desktop), tasks(desktop)
+        : actions(desktop), mini_game(desktop), keys(desktop), tips(desktop), tasks(desktop), saves(desktop),
+          view(desktop)
     {
     }
 
@@ -122,11 +126,35 @@ struct GameDesktop::PartHosts {
         GameDesktop& d;
     };
 
+    // ---- what the saves are given ----
+    struct Saves : LevelSavesHost {
+        explicit Saves(GameDesktop& desktop) : d(desktop) {}
+        core::Session* session() const override { return d.m_session; }
+        std::string level_id() const override { return d.level_id(); }
+        LevelPath& saved_level_info() override { return d.m_level_info; }
+        logic::Game& saved_game() override { return *d.m_game; }
+        FoulBlot& saved_blot() override { return d.m_effects->blot(); }
+        void restore_saved_game(io::IStream& in) override { d.m_creator->restore_game(in); }
+        GameDesktop& d;
+    };
+
+    // ---- what the view is given ----
+    struct View : DesktopViewHost {
+        explicit View(GameDesktop& desktop) : d(desktop) {}
+        math::Point2<int> view_origin() const override { return d.absolute_position(); }
+        void move_planes(float dx) override { d.m_game->move_planes(dx); }
+        // The desktop less the HUD panel (game_desktop_view.cpp).
+        ScrollArea scroll_area() const override;
+        GameDesktop& d;
+    };
+
     Actions actions;
     MiniGame mini_game;
     Keys keys;
     Tips tips;
     Tasks tasks;
+    Saves saves;
+    View view;
 };
 
 } // namespace korvo::game::gui

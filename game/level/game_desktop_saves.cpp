@@ -20,10 +20,6 @@ bool GameDesktop::load_level_state() { return m_saves->load_level_state(); }
 bool GameDesktop::save_state_for_level_restart() { return m_saves->save_state_for_level_restart(); }
 bool GameDesktop::load_state_for_level_restart() { return m_saves->load_state_for_level_restart(); }
 
-LevelPath& GameDesktop::saved_level_info() { return m_level_info; }
-logic::Game& GameDesktop::saved_game() { return *m_game; }
-FoulBlot& GameDesktop::saved_blot() { return m_effects->blot(); }
-void GameDesktop::restore_saved_game(io::IStream& in) { m_creator->restore_game(in); }
 
 bool GameDesktop::load_saved_level()
 {

@@ -148,11 +148,13 @@ void GameDesktop::set_mouse_source(std::function<math::Point2<int>()> source)
     m_desktop_view->set_mouse_source(std::move(source));
 }
 
+void GameDesktop::set_view(const ViewRect& view) { m_desktop_view->set_view(view); }
+math::Point2<int> GameDesktop::mouse_pos() const { return m_desktop_view->mouse_pos(); }
 math::Point2<int> GameDesktop::cursor_pos() const { return m_desktop_view->cursor_pos(); }
 math::Point2F GameDesktop::cursor_pos_f() const { return m_desktop_view->cursor_pos_f(); }
 float GameDesktop::cursor_speed() const { return m_desktop_view->cursor_speed(); }
 
-ScrollArea GameDesktop::scroll_area() const { return m_view->desktop_area(); }
+ScrollArea GameDesktop::PartHosts::View::scroll_area() const { return d.m_view->desktop_area(); }
 
 std::shared_ptr<logic::MaterialObj> GameDesktop::obj_under_cursor() const
 {
