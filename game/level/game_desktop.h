@@ -267,10 +267,14 @@ public:
     Lighting* lighting() const override { return m_lighting.get(); }
     // Sets the lighting for the level's darkening record; an empty record without a game.
     void set_level_lighting();
-    // Prepares each distinct (presentation, drawing parameters) of the level's objects
-    // once and gives the prepared drawers to their renderers before the first frame.
+    // Prepares each distinct (presentation, drawing parameters) that the level's marked
+    // places and objects can show, once, and gives the prepared drawers to the renderers
+    // before the first frame; a look that shows later takes its prepared picture.
     void install_precomputed_drawers();
+    // The records of every look of the marked places and of the level's objects.
+    void prepare_every_look();
     const presentation_drawer::PrecomputeTable& precompute_table() const;
+    const presentation_drawer::PrecomputeTable* prepared_looks() const override;
     Tutor& tutor() const { return *m_tutor; }
     // The level editor; none unless "debug/@cheating" is on.
     EditorInterface* editor_interface() const { return m_editor.get(); }
@@ -507,6 +511,11 @@ private:
     std::unique_ptr<DesktopTips> m_tips;
     std::unique_ptr<DesktopActions> m_actions;
 };
+
+// Whether a level prepares every look its places and objects can show (the default) or
+// only each object's current one, as before: the benchmark's measure of what the rest
+// costs the level's load.
+void set_prepare_every_look(bool every);
 
 // The tip's star bursts for every object renderer (once at start-up).
 void install_tip_effects();

@@ -16,6 +16,9 @@
 #include "game/logic/data/objs_data_manager.h"
 #include "game/logic/data/presentation_data.h"
 #include "game/logic/objects/game_action.h"
+#include "game/logic/level/level_marking_data.h"
+#include "game/logic/level/place.h"
+#include "game/logic/objects/dynamic_obj.h"
 #include "game/logic/objects/material_obj.h"
 #include "game/logic/persons/person.h"
 #include "game/scene/fire/obj_fire.h"
@@ -250,12 +253,66 @@ void GameDesktop::draw_lighting(fw::Graphics& graphics)
 
 // ---- drawers prepared while the level loads ----
 
+namespace {
+
+bool g_prepare_every_look = true;
+
+} // namespace
+
+void set_prepare_every_look(bool every) { g_prepare_every_look = every; }
+
+void GameDesktop::prepare_every_look()
+{
+    const logic::ObjsDataManager& catalogue = *m_objs_data_manager;
+    const auto prepare = [&](StrDup presentation_id, const logic::ObjBox& box) {
+        if (presentation_id.empty())
+            return;
+        if (const auto presentation = catalogue.presentation_data(presentation_id))
+            m_precompute->record_for(*presentation, box);
+    };
+    // Every look of every object the marking places, in every position of its place:
+    // a state change or a move to another position then shows a picture made here,
+    // behind the loading screen, instead of decoding and warping it on that frame.
+    const logic::LevelMarkingData& marking = m_game->level_marking();
+    for (const logic::Place& place : marking.places()) {
+        const StrDup name = place.obj_name();
+        const auto kind = name.empty() ? nullptr : catalogue.obj_data(name);
+        if (!kind)
+            continue;
+        for (const logic::ObjState& state : kind->states)
+            for (const logic::Position& position : place.m_obj_creation_data.positions)
+                prepare(state.presentation_name, position.image_box);
+    }
+    for (const logic::DynObjInfo& dyn : marking.dyn_objs())
+        for (const logic::DynObjStateData& state : dyn.states)
+            prepare(state.name, state.position.image_box);
+    // The level's objects themselves: those the logic made beside the marking too.
+    for (const auto& renderer : m_renderers) {
+        const std::shared_ptr<logic::Obj> obj = renderer->obj().lock();
+        auto* material = dynamic_cast<logic::MaterialObj*>(obj.get());
+        if (!material || !dynamic_cast<ObjRenderer*>(renderer.get()))
+            continue;
+        std::vector<StrDup> looks;
+        if (const logic::ObjData* kind = material->obj_data())
+            for (const logic::ObjState& state : kind->states)
+                looks.push_back(state.presentation_name);
+        if (auto* dyn = dynamic_cast<logic::DynamicObj*>(material))
+            for (const logic::DynObjStateData& state : dyn->states())
+                looks.push_back(state.name);
+        for (const logic::Position& position : material->all_possible_positions())
+            for (const StrDup look : looks)
+                prepare(look, position.image_box);
+    }
+}
+
 void GameDesktop::install_precomputed_drawers()
 {
     // A new level's table starts empty: its records hold the old level's images.
     m_precompute->clear();
     if (!m_objs_data_manager)
         return;
+    if (g_prepare_every_look)
+        prepare_every_look();
     for (const auto& renderer : m_renderers) {
         auto* shown = dynamic_cast<ObjRenderer*>(renderer.get());
         const std::shared_ptr<logic::Obj> obj = shown ? renderer->obj().lock() : nullptr;
@@ -269,6 +326,8 @@ void GameDesktop::install_precomputed_drawers()
             shown->set_presentation_from_precompute(*record);
     }
 }
+
+const presentation_drawer::PrecomputeTable* GameDesktop::prepared_looks() const { return m_precompute.get(); }
 
 // ---- the renderers of the level's actors ----
 

@@ -33,6 +33,9 @@ namespace korvo::game::gui {
 
 class BasicGameRenderer;
 class ObjDrawer;
+namespace presentation_drawer {
+class PrecomputeTable;
+}
 namespace lighting {
 class Darkening;
 }
@@ -88,6 +91,10 @@ public:
     virtual math::RectI free_rect() const { return {}; }
     virtual math::RectI desktop_rect() const { return {}; }
     virtual bool tooltips_enabled() const { return true; }
+    // The looks the level prepared behind its loading screen, which a drawer takes
+    // instead of decoding and warping a picture on the frame a look first shows; none
+    // without a level.
+    virtual const presentation_drawer::PrecomputeTable* prepared_looks() const { return nullptr; }
     // The desktop's single coins drawer, held weakly; the first coin's purse makes it.
     std::weak_ptr<BasicGameRenderer>& coins_drawer_slot() { return m_coins_drawer; }
 

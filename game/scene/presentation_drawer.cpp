@@ -64,6 +64,17 @@ std::shared_ptr<PrecomputeData> PrecomputeTable::find(StrDup presentation_id, co
     return {};
 }
 
+std::shared_ptr<PrecomputeData> PrecomputeTable::find_any(StrDup presentation_id) const
+{
+    const auto it = m_records.find(presentation_id);
+    if (it == m_records.end())
+        return {};
+    for (const Entry& e : it->second)
+        if (e.record)
+            return e.record;
+    return {};
+}
+
 std::size_t PrecomputeTable::size() const
 {
     std::size_t n = 0;

@@ -70,6 +70,9 @@ public:
                                                const logic::ObjBox& drawing_params);
     // The record made for the pair, or empty.
     std::shared_ptr<PrecomputeData> find(StrDup presentation_id, const logic::ObjBox& drawing_params) const;
+    // The first record made for the presentation, whatever its parameters, or empty (an
+    // animation is loaded once for every box it is drawn in).
+    std::shared_ptr<PrecomputeData> find_any(StrDup presentation_id) const;
     std::size_t size() const;
     void clear() { m_records.clear(); }
 

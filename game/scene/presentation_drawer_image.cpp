@@ -124,8 +124,15 @@ void PresentationDrawerImage::on_update(GameInterface& game, float dt, lib::Imag
     if ((!m_image_cache && !m_picture_missing) || box_changed) {
         m_image_cache.reset();
         m_contours_frames.clear();
-        if (soft_check(bool(presentation_data), "presentation_data"))
-            install(PerspectiveDrawer::create_image_cache(*presentation_data, params_curr(), cache));
+        if (soft_check(bool(presentation_data), "presentation_data")) {
+            // A look the level prepared for these parameters is taken as it is.
+            std::shared_ptr<PresentationImageCache> prepared;
+            if (const presentation_drawer::PrecomputeTable* looks = game.prepared_looks())
+                if (const auto* record = dynamic_cast<const presentation_drawer::ImagePrecomputeData*>(
+                        looks->find(presentation_id, params_curr()).get()))
+                    prepared = record->image_cache;
+            install(prepared ? prepared : PerspectiveDrawer::create_image_cache(*presentation_data, params_curr(), cache));
+        }
         m_picture_missing = !m_image_cache || !m_image_cache->usable();
     }
     if (is_animation()) {

@@ -95,10 +95,13 @@ void PresentationDrawerA3D::on_update(GameInterface& game, float dt, lib::Images
     if (!m_animation_3d) {
         const std::string path = a3d_path();
         std::shared_ptr<engine::a3d::Animation> animation;
-        if (cache)
-            animation = cache->load_a3d(path, lib::no_check);
-        else
-            animation = lib::ImagesCache().load_a3d(path, lib::no_check);
+        // The level loaded the look's animation behind its loading screen.
+        if (const presentation_drawer::PrecomputeTable* looks = game.prepared_looks())
+            if (const auto record = looks->find_any(presentation_id))
+                if (dynamic_cast<const presentation_drawer::A3dPrecomputeData*>(record.get()))
+                    animation = record->images_cache.load_a3d(path, lib::no_check);
+        if (!animation)
+            animation = cache ? cache->load_a3d(path, lib::no_check) : lib::ImagesCache().load_a3d(path, lib::no_check);
         if (!animation)
             soft_check_failed("Could not load a3d, file_path = ", path);
         m_animation_3d = std::make_shared<engine::a3d::AnimationRender>();

@@ -354,6 +354,31 @@ TEST_F(LevelPrecompute, ObjectsThatLookAlikeShareOnePreparedImage)
     EXPECT_NE(image_cache_of(*first), image_cache_of(*mirrored));
 }
 
+// Every look an object can show is prepared with the level: a state change shows the
+// picture made then, and the frame it first shows reads and warps nothing.
+TEST_F(LevelPrecompute, ALookThatShowsLaterTakesThePictureMadeWithTheLevel)
+{
+    images.images["broken.png"] = image_of(8, 8, [](int, int) { return 0xFF0000FFu; });
+    open();
+    auto cup = add_cup({50, 60}, false);
+    const auto& data = desktop->objs_data_manager()->data();
+    auto broken = std::make_shared<logic::PresentationData>();
+    broken->set_id(logic::Name("broken"), "broken.png");
+    data->presentations[broken->id] = broken;
+    data->objs[logic::Name("cup_kind")]->states.emplace_back(broken->id);
+    desktop->install_precomputed_drawers();
+    const auto record = std::dynamic_pointer_cast<gui::presentation_drawer::ImagePrecomputeData>(
+        desktop->precompute_table().find(broken->id, cup->position().image_box));
+    ASSERT_TRUE(record && record->image_cache) << "the later look is prepared with the level";
+    desktop->update();
+    std::map<std::string, int> loads_before = images.loads;
+    ASSERT_TRUE(cup->set_state(1, false));
+    desktop->update();
+    EXPECT_EQ(images.loads, loads_before) << "the frame the look first shows loads nothing";
+    ASSERT_NE(image_cache_of(*cup), nullptr);
+    EXPECT_EQ(image_cache_of(*cup), record->image_cache.get());
+}
+
 } // namespace
 
 namespace {
