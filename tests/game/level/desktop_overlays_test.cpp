@@ -151,10 +151,12 @@ TEST_F(LevelOverlays, EachTextOverlayWritesItsLinesOnlyUnderItsOwnSwitch)
             EXPECT_TRUE(found) << std::string(line.text.begin(), line.text.end()) << " at " << line.x << ", "
                                << line.y;
         }
-        for (const Case& other : cases)
-            if (&other != &c)
-                for (const Line& line : other.lines)
-                    EXPECT_EQ(font->find(line.text), nullptr) << "belongs to " << other.key;
+        for (const Case& other : cases) {
+            if (&other == &c)
+                continue;
+            for (const Line& line : other.lines)
+                EXPECT_EQ(font->find(line.text), nullptr) << "belongs to " << other.key;
+        }
         if (std::string(c.key) != "debug/@draw_fps")
             continue;
         // Each rate ends where "Fps: 999" and "fps_min: 999" would (six-pixel letters), so

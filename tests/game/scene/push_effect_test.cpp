@@ -9,6 +9,8 @@
 #include "imaging/images/memory_image.h"
 #include "game/shell/game_screens.h"
 #include "skin_files.h"
+#include "base/log_capture.h"
+#include "support/cheating_switch.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +100,41 @@ TEST(BrushPushEffect, ThePictureIsRevealedOverTheRunsTimeAndTheScreensBelowEndHa
     EXPECT_EQ(effect.brush().image()->GetPixel(16, 8) >> 24, 255u) << "revealed along the path";
     effect.finish();
     EXPECT_FALSE(effect.brush().has_image());
+}
+
+// Under the debug output the mesh a regular-triangles brush cuts its picture into is
+// outlined in red over the picture; without it nothing red shows.
+TEST(BrushPushEffect, TheDebugOutputOutlinesTheBrushMeshInRed)
+{
+    korvo::test::SkinFileScope common(
+        korvo::test::SkinFileScope::common,
+        "<menu><BrushPushScreenEffect image_type=\"regular_triangles\" regular_triangles_mesh_width=\"8\"/></menu>");
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        korvo::test::ConfigSwitch debug_out("debug/@debug_out", on);
+        auto picture = std::make_shared<fw::MemoryImage>(32, 16);
+        picture->Fill(0xFF808080u);
+        gui::BrushPushScreenEffect effect(nullptr, "menu/test/BrushPushScreenEffect");
+        {
+            korvo::test::LogCapture quiet; // no brush path: the picture stays hidden
+            effect.start_with(picture, "", 0.5f);
+        }
+        ASSERT_EQ(effect.brush().image_type(), gui::image_type_with_regular_triangles);
+        fw::MemoryImage screen(64, 64);
+        screen.Fill(0xFF000000u);
+        {
+            fw::Graphics g(&screen);
+            effect.draw(g);
+        }
+        int red = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                red += (screen.GetPixel(x, y) & 0x00FFFFFFu) == 0x00FF0000u;
+        if (on)
+            EXPECT_GT(red, 32 + 16) << "at least the mesh's outer edges";
+        else
+            EXPECT_EQ(red, 0);
+    }
 }
 
 // A screen whose set-up makes a red panel on its root, counting its set-ups.
