@@ -1,12 +1,14 @@
 #pragma once
 // The playfield of a level: the control on the level screen that owns the level's
 // logic Game, creates it through its own game creator, steps it every frame, turns
-// clicks into the logic's click path and answers the game actions that concern the
-// screen. The work of its own that is not that coordination lies in parts it owns
-// (game/level/desktop/): the view, the saves and the restart copy, the task list's work on
-// the scene, the actors and fouls, the tips, the mini-game's screen and the developer's
-// keys. Each part asks the desktop for what it needs through a small host interface that
-// the desktop implements; the members below that callers use forward to the parts.
+// clicks into the logic's click path and hands the game actions to their handler. The
+// work of its own that is not that coordination lies in parts it owns
+// (game/level/desktop/): the game actions' handler, the level's end, the view, the saves
+// and the restart copy, the task list's work on the scene, the actors and fouls, the tips,
+// the mini-game's screen, the location changes and the developer's keys. Each part asks
+// the desktop for what it needs through a small host interface that the desktop answers,
+// itself or through an adapter (game_desktop_hosts.h); the members below that callers use
+// forward to the parts.
 //
 //   GameDesktop desktop(&root, data);
 //   desktop.set_level(data);          // restores the saved game or begins anew
