@@ -271,6 +271,8 @@ void GameDesktop::set_level(const GameScreenData& data)
 {
     m_renderers.clear();
     m_last_draw_time = -std::numeric_limits<float>::infinity();
+    m_last_ghost_hit_time = -std::numeric_limits<float>::infinity();
+    m_actions->forget_last_dialog();
     m_enable_click_on_objs = true;
     m_tutoring_disabling = m_tooltips_disabling = 0;
     forget_level_end();

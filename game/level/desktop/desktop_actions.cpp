@@ -223,7 +223,6 @@ void DesktopActions::on_dyn_obj_unlock(const GameAction& action)
     auto* data = action.data<logic::GameActionDynObjUnlock>();
     if (!soft_check(data != nullptr, "data"))
         return;
-    m_host.play_action_sound("data/sound/game/dyn_obj_unlock", false);
     GameInterface& scene = m_host.actions_scene();
     auto renderer = std::dynamic_pointer_cast<ObjRenderer>(scene.find_renderer(data->obj));
     const std::shared_ptr<fw::MemoryImage> image = renderer ? snapshot_image(renderer->drawer()) : nullptr;
@@ -237,6 +236,8 @@ void DesktopActions::on_dyn_obj_unlock(const GameAction& action)
     }
     scene.add_renderer(create_obj_star_effects(scene, *image, scene_pos(renderer->drawer()), data->obj.position(),
                                                data->on_complete));
+    // The sound goes with the stars: an object nothing shows opens silently.
+    m_host.play_action_sound("data/sound/game/dyn_obj_unlock", false);
 }
 
 void DesktopActions::start_obj_appearance(const GameAction& action)

@@ -101,6 +101,8 @@ public:
     bool cursor_hidden() const { return m_cursor_hidden_until != std::numeric_limits<float>::infinity(); }
     // A level begun anew starts with the cursor shown.
     void reset_cursor_hiding() { m_cursor_hidden_until = std::numeric_limits<float>::infinity(); }
+    // A level set up anew has had no dialog yet: its first one plays its page in as usual.
+    void forget_last_dialog() { m_last_dialog_time = -std::numeric_limits<float>::infinity(); }
     // Every frame: the cursor shows again once the hiding has run out.
     void show_cursor_when_due();
     // Back on screen: a foul still running hides the cursor again.

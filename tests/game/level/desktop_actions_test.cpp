@@ -175,15 +175,17 @@ TEST(DesktopActions, ADialogRightAfterTheStartOrAnotherDialogShowsAtOnce)
         bool level_started;
         float level_start_time;
         float last_dialog_closed; // < 0: none closed before
+        bool level_set_up_since;  // the level was set up anew after that dialog
         float now;
         int flag;
     };
     const std::vector<Case> cases = {
-        {"before the level started", false, 0.0f, -1.0f, 50.0f, 1},
-        {"just after the start", true, 10.0f, -1.0f, 10.4f, 1},
-        {"well after the start", true, 10.0f, -1.0f, 10.5f, 0},
-        {"just after another dialog", true, 0.0f, 30.0f, 30.3f, 1},
-        {"well after another dialog", true, 0.0f, 30.0f, 31.0f, 0},
+        {"before the level started", false, 0.0f, -1.0f, false, 50.0f, 1},
+        {"just after the start", true, 10.0f, -1.0f, false, 10.4f, 1},
+        {"well after the start", true, 10.0f, -1.0f, false, 10.5f, 0},
+        {"just after another dialog", true, 0.0f, 30.0f, false, 30.3f, 1},
+        {"well after another dialog", true, 0.0f, 30.0f, false, 31.0f, 0},
+        {"just after a dialog of the level before", true, 0.0f, 30.0f, true, 30.3f, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -201,6 +203,8 @@ TEST(DesktopActions, ADialogRightAfterTheStartOrAnotherDialogShowsAtOnce)
             ASSERT_FALSE(made.empty());
             made.back()->complete_notify()(false); // the player closes it
         }
+        if (c.level_set_up_since)
+            actions.forget_last_dialog();
         desktop.game.set_play_time(c.now);
         start();
         ASSERT_FALSE(made.empty());

@@ -15,6 +15,7 @@
 #include "game/logic/objects/kinds.h"
 #include "game/logic/level/level_marking_data.h"
 #include "game/scene/fire/obj_fire.h"
+#include "game/scene/lamp_obj.h"
 #include "game/scene/presentations/presentation_drawer_a3d.h"
 #include "game/scene/obj_interface.h"
 #include "game/scene/rain/rain_drawer.h"
@@ -298,38 +299,16 @@ TEST_F(LevelOverlays, AnA3dLooksTimeIsWrittenAtItsPlace)
     EXPECT_EQ(font->written[0].y, 12);
 }
 
-// One light-source object whose catalogue answers are set by the test.
-class Lamp : public gui::ObjInterface {
+// A lamp whose one flame has no picture: only the light's state is drawn.
+class Lamp : public korvo::test::LampObj {
 public:
     Lamp()
     {
-        presentation->light_source = std::make_shared<logic::presentation_data::LightSource>();
-        presentation->light_source->draw_order = logic::presentation_data::draw_above_obj;
         logic::LightSourceAnimation flame;
         flame.file_name = "no_such_flame";
         flame.play_time = 1;
         data->light_source_animations = {flame};
     }
-    bool expired() const override { return false; }
-    korvo::StrDup obj_data_id() const override { return {}; }
-    korvo::StrDup presentation_curr_name() const override { return {}; }
-    korvo::StrDup shadow_data_id() const override { return {}; }
-    const logic::Position& position() const override { return m_position; }
-    const std::shared_ptr<logic::Shape>& obj_shape() const override { return m_shape; }
-    bool light_source_on() const override { return on; }
-    float animation_cycle_time() const override { return 0; }
-    float animation_time() const override { return 0; }
-    std::shared_ptr<logic::PresentationData> presentation_data() const override { return presentation; }
-    std::shared_ptr<logic::LightSourcePresentationData> light_source_data() const override { return data; }
-    const logic::ObjsDataManager* objs_data_manager() const override { return nullptr; }
-
-    bool on = true;
-    std::shared_ptr<logic::PresentationData> presentation = std::make_shared<logic::PresentationData>();
-    std::shared_ptr<logic::LightSourcePresentationData> data = std::make_shared<logic::LightSourcePresentationData>();
-
-private:
-    logic::Position m_position;
-    std::shared_ptr<logic::Shape> m_shape;
 };
 
 // A lit light's state index, intensity and flame time, one under the other; a light

@@ -56,8 +56,8 @@ TEST_F(LevelDesktop, AnswersTheActionsThatConcernTheScreen)
     auto unlock = std::make_shared<logic::GameActionDynObjUnlock>(*kindless, [&] { unlocked = true; });
     const ReactionCase cases[] = {
         {"an unlock without payload", logic::GameAction(logic::game_action_dyn_obj_unlock), {}, "EXPECT: data"},
-        {"an unlock of an object nothing draws", logic::GameAction(logic::game_action_dyn_obj_unlock, unlock),
-         {"data/sound/game/dyn_obj_unlock"}, nullptr},
+        {"an unlock of an object nothing draws", logic::GameAction(logic::game_action_dyn_obj_unlock, unlock), {},
+         nullptr},
         {"a tooltip without its request", logic::GameAction(logic::game_action_create_tooltip), {}, "EXPECT: data"},
         {"a light source changed", logic::GameAction(logic::game_action_light_source_changed),
          {"data/sound/game/light_source_changed"}, nullptr},

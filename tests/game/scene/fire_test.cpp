@@ -8,6 +8,7 @@
 #include "game/logic/data/presentation_data.h"
 #include "game/logic/level/position.h"
 #include "game/logic/objects/shape.h"
+#include "lamp_obj.h"
 #include "scene_test_support.h"
 #include "scene_fixture.h"
 #include "skin_files.h"
@@ -41,35 +42,7 @@ TEST(FireCurve, IntensityIsInterpolatedAndHeldAtBothEnds)
     EXPECT_EQ(gui::interpolate_curve({}, 3), 0);
 }
 
-// One light-source object whose catalogue answers are set by the test.
-class Lamp : public gui::ObjInterface {
-public:
-    Lamp()
-    {
-        presentation->light_source = std::make_shared<logic::presentation_data::LightSource>();
-        presentation->light_source->draw_order = logic::presentation_data::draw_above_obj;
-    }
-    bool expired() const override { return false; }
-    korvo::StrDup obj_data_id() const override { return {}; }
-    korvo::StrDup presentation_curr_name() const override { return {}; }
-    korvo::StrDup shadow_data_id() const override { return {}; }
-    const logic::Position& position() const override { return m_position; }
-    const std::shared_ptr<logic::Shape>& obj_shape() const override { return m_shape; }
-    bool light_source_on() const override { return on; }
-    float animation_cycle_time() const override { return 0; }
-    float animation_time() const override { return 0; }
-    std::shared_ptr<logic::PresentationData> presentation_data() const override { return presentation; }
-    std::shared_ptr<logic::LightSourcePresentationData> light_source_data() const override { return data; }
-    const logic::ObjsDataManager* objs_data_manager() const override { return nullptr; }
-
-    bool on = true;
-    std::shared_ptr<logic::PresentationData> presentation = std::make_shared<logic::PresentationData>();
-    std::shared_ptr<logic::LightSourcePresentationData> data = std::make_shared<logic::LightSourcePresentationData>();
-
-private:
-    logic::Position m_position;
-    std::shared_ptr<logic::Shape> m_shape;
-};
+using Lamp = korvo::test::LampObj;
 
 logic::LightSourceAnimation flame(const char* file, logic::ValueTimeKeys curve = {})
 {
