@@ -2,6 +2,7 @@
 // scene, the darkening layers the scene's sources add, the lights of its light-source
 // objects shining through the darkness, and the renderers of its persons.
 #include "desktop_fixture.h"
+#include "desktop_cup.h"
 
 #include "base/log_capture.h"
 #include "data_access/config.h"
@@ -307,24 +308,7 @@ protected:
     }
     std::shared_ptr<logic::StaticObj> add_cup(korvo::math::Point2F at, bool mirrored)
     {
-        const auto& data = desktop->objs_data_manager()->data();
-        if (!data->presentations.count(logic::Name("cup"))) {
-            auto p = std::make_shared<logic::PresentationData>();
-            p->set_id(logic::Name("cup"), "cup.png");
-            data->presentations[p->id] = p;
-            auto kind = std::make_shared<logic::StaticObjData>();
-            kind->name = logic::Name("cup_kind");
-            kind->states.emplace_back(p->id);
-            data->objs[kind->name] = kind;
-        }
-        auto cup = std::make_shared<logic::StaticObj>();
-        cup->set_obj_data_id(logic::Name("cup_kind"));
-        logic::Position position(0, 0, at, 10, true);
-        position.image_box = box_for(8, 8, 0, 0);
-        position.image_box.mirror_x = mirrored;
-        cup->set_position(position);
-        desktop->game().add_obj(cup);
-        return cup;
+        return korvo::test::add_cup(*desktop, at, mirrored);
     }
     const gui::PresentationImageCache* image_cache_of(const logic::Obj& obj)
     {

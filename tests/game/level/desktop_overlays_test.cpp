@@ -1,6 +1,7 @@
 // The developer's overlays over a level: each shows only under its own switch, with its
 // texts where they belong, and lines over the objects they describe.
 #include "desktop_fixture.h"
+#include "desktop_cup.h"
 
 #include "base/log_capture.h"
 #include "data_access/config.h"
@@ -80,26 +81,7 @@ protected:
         images.images["cup.png"] = image_of(8, 8, [](int, int) { return red; });
     }
     // A red 8 x 8 cup with its top left corner at the point.
-    std::shared_ptr<logic::StaticObj> add_cup(korvo::math::Point2F at)
-    {
-        const auto& data = desktop->objs_data_manager()->data();
-        if (!data->presentations.count(logic::Name("cup"))) {
-            auto p = std::make_shared<logic::PresentationData>();
-            p->set_id(logic::Name("cup"), "cup.png");
-            data->presentations[p->id] = p;
-            auto kind = std::make_shared<logic::StaticObjData>();
-            kind->name = logic::Name("cup_kind");
-            kind->states.emplace_back(p->id);
-            data->objs[kind->name] = kind;
-        }
-        auto cup = std::make_shared<logic::StaticObj>();
-        cup->set_obj_data_id(logic::Name("cup_kind"));
-        logic::Position position(0, 0, at, 10, true);
-        position.image_box = box_for(8, 8, 0, 0);
-        cup->set_position(position);
-        desktop->game().add_obj(cup);
-        return cup;
-    }
+    std::shared_ptr<logic::StaticObj> add_cup(korvo::math::Point2F at) { return korvo::test::add_cup(*desktop, at); }
     // The desktop's whole draw into a fresh picture.
     std::unique_ptr<fw::MemoryImage> frame()
     {
