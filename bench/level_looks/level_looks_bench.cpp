@@ -29,9 +29,6 @@ namespace fs = std::filesystem;
 namespace gui = korvo::game::gui;
 namespace logic = korvo::game::logic;
 
-// One level of each scene of the sample campaign, by the campaign's file names.
-const char* const level_names[] = {"garden/images", "kitchen/keys", "study/titles"};
-
 using korvo::bench::SteppedGame;
 
 fs::path g_root;
@@ -116,7 +113,7 @@ int main(int argc, char** argv)
     g_root = korvo::bench::sample_program_folder("korvo_bench_level_looks", "program", SAMPLE_DATA_ROOT, false);
     korvo::game::menu::install_game_screens();
     {
-        for (const char* name : level_names)
+        for (const char* name : korvo::bench::sample_scene_levels)
             for (const bool every : {true, false}) {
                 const std::string suffix = std::string(name) + (every ? "/every_look" : "/current_look");
                 benchmark::RegisterBenchmark(("BM_LevelLoad/" + suffix).c_str(), BM_LevelLoad, std::string(name),

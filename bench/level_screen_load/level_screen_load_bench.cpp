@@ -43,9 +43,6 @@ namespace fs = std::filesystem;
 namespace gui = korvo::game::gui;
 namespace core = korvo::game::core;
 
-// One level of each scene of the sample campaign, by the campaign's file names.
-const char* const level_names[] = {"garden/images", "kitchen/keys", "study/titles"};
-
 using korvo::bench::SteppedGame;
 
 fs::path g_root;
@@ -181,7 +178,7 @@ int main(int argc, char** argv)
     g_root = korvo::bench::sample_program_folder("korvo_bench_level_screen_load", "program", SAMPLE_DATA_ROOT, false);
     korvo::game::menu::install_game_screens();
     {
-        for (const char* name : level_names) {
+        for (const char* name : korvo::bench::sample_scene_levels) {
             benchmark::RegisterBenchmark((std::string("BM_LevelScreenLoad/") + name).c_str(), BM_LevelScreenLoad,
                                          std::string(name))
                 ->Iterations(3)

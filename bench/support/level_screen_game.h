@@ -49,6 +49,9 @@ struct SteppedGame : korvo::game::GameApp {
     std::shared_ptr<std::uint64_t> clock = std::make_shared<std::uint64_t>(100000);
 };
 
+// One level of each scene of the sample campaign, by the campaign's file names.
+inline constexpr const char* sample_scene_levels[] = {"garden/images", "kitchen/keys", "study/titles"};
+
 // A game started afresh, with a player logged in: nothing of a level is cached yet.
 inline std::unique_ptr<SteppedGame> start_level_game(const std::filesystem::path& root)
 {
