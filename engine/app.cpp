@@ -8,6 +8,7 @@
 #include "k/io/file.h"
 #include "k/log.h"
 #include "k/profiler.h"
+#include "k/stop_watch.h"
 #include "k/ticks.h"
 #include "engine/a3d_resource.h"
 #include "data_access/config.h"
@@ -58,24 +59,6 @@ App* s_app = nullptr;
 constexpr std::uint64_t idle_before_throttle_ms = 5000;
 constexpr int throttle_sleep_ms = 10;
 
-// A stopwatch over the application's clock, so tests drive it.
-struct StopWatch {
-    std::uint64_t start = 0;
-    std::uint64_t frozen = 0;
-    bool paused = false;
-    void restart(std::uint64_t now) { start = now, frozen = 0, paused = false; }
-    void pause(std::uint64_t now)
-    {
-        if (!paused)
-            frozen = now - start, paused = true;
-    }
-    void resume(std::uint64_t now)
-    {
-        if (paused)
-            start = now - frozen, paused = false;
-    }
-    std::uint64_t elapsed(std::uint64_t now) const { return paused ? frozen : now - start; }
-};
 
 } // namespace
 
@@ -174,7 +157,8 @@ struct App_Impl_ {
     std::unique_ptr<resources::GroupResourceManager> grm;
     // The application's cache before this one took its place, given back when it goes.
     resources::ResourceManager* previous_cache = nullptr;
-    StopWatch idle_watch;
+    // Over the application's clock, so tests drive it.
+    korvo::StopWatch idle_watch;
     std::int64_t step_ms = 10;
     float dt = 0.01f;
     bool fixed_step = true;
@@ -236,8 +220,8 @@ App::App(std::string program_folder) : m(std::make_unique<App_Impl_>(*this))
     }
     m->module_folder = m->program_folder;
     set_company_name("Korvo77");
-    m->idle_watch.restart(now_ms());
-    m->idle_watch.pause(now_ms());
+    m->idle_watch.start(now_ms());
+    m->idle_watch.stop(now_ms());
     m->root_widget = std::make_unique<DummyWidget>(*m);
     widget_manager()->AddWidget(m->root_widget.get());
 }
@@ -534,14 +518,14 @@ bool App::UpdateApp()
         AppBase::UpdateApp();
     }
     const std::uint64_t now = now_ms();
-    if (!active() && m->idle_watch.paused) {
-        m->idle_watch.restart(now);
+    if (!active() && m->idle_watch.stopped()) {
+        m->idle_watch.start(now);
     }
     if (active()) {
-        m->idle_watch.pause(now);
+        m->idle_watch.stop(now);
         return true;
     }
-    if (m->idle_watch.elapsed(now) > idle_before_throttle_ms) {
+    if (m->idle_watch.elapsed_ms(now) > idle_before_throttle_ms) {
         ProfileScope sleep("sleep");
         ++m->throttle_sleeps;
         sleep_ms(throttle_sleep_ms);

@@ -203,7 +203,6 @@ struct WebStatistics::Shared {
     std::mutex state_lock;
     std::condition_variable state_changed;
     bool running = false;
-    std::atomic<bool> abort{false};
 
     void save()
     {
@@ -239,7 +238,7 @@ struct WebStatistics::Shared {
         return body;
     }
 
-    void run()
+    void run(const std::atomic<bool>& abort)
     {
         for (;;) {
             int records = 0;
@@ -279,10 +278,7 @@ WebStatistics::~WebStatistics()
     finish();
     // Nothing of the upload may run once the process's statics go: an abandoned
     // transfer ends within one poll step, and its save is written whole.
-    if (m_thread.joinable()) {
-        m->abort = true;
-        m_thread.join();
-    }
+    m_upload.stop_and_wait();
 }
 
 void WebStatistics::set_title(std::string text) { m->title = std::move(text); }
@@ -435,11 +431,9 @@ void WebStatistics::start_upload()
             return;
         m->running = true;
     }
-    if (m_thread.joinable())
-        m_thread.join(); // the last upload has ended: it cleared running
-    m->abort = false;
+    // The last upload has ended (it cleared running): the worker lets its thread go first.
     std::shared_ptr<Shared> shared = m;
-    m_thread = std::thread([shared] { shared->run(); });
+    m_upload.start([shared](const std::atomic<bool>& abort) { shared->run(abort); });
 }
 
 void WebStatistics::finish()
@@ -451,15 +445,14 @@ void WebStatistics::finish()
     add_event("#exit");
     save();
     start_upload();
-    if (!m_thread.joinable())
+    if (!m_upload.has_thread())
         return;
     if (!wait_for_upload(m_exit_wait_ms)) {
-        // The transfer polls the abort flag, so the thread ends within one poll step
-        // after its last save; it is joined, never left running into the exit.
+        // The transfer polls the stop flag, so the thread ends within one poll step
+        // after its last save; it is waited for, never left running into the exit.
         log_ws.entry() << "The statistics upload did not end in time; its records stay queued" << std::endl;
-        m->abort = true;
     }
-    m_thread.join();
+    m_upload.stop_and_wait();
 }
 
 void WebStatistics::save()

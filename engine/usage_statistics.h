@@ -13,13 +13,13 @@
 // With an empty statistics host (the default setting) events are still kept in the
 // file but nothing is sent.
 #include "engine/web_post.h"
+#include "k/stop_watch.h"
 
 #include <cstdint>
 #include <list>
 #include <memory>
 #include <set>
 #include <string>
-#include <thread>
 
 namespace korvo::io {
 class IStream;
@@ -129,7 +129,8 @@ private:
     std::uint64_t snapshot_total_time() const;
 
     std::shared_ptr<Shared> m;
-    std::thread m_thread;
+    // The upload runs here; its stop flag ends a transfer within one poll step.
+    BackgroundWorker m_upload;
     std::int32_t m_game = 0;
     std::uint64_t m_game_time = 0;
     std::uint64_t m_session_time = 0;

@@ -45,6 +45,16 @@ math::Point2F snapped(const math::Point2F& at, bool snap)
 
 } // namespace
 
+void draw_image_with_state(fw::MemoryImage& target, const math::RectI& clip, fw::Image* image,
+                           const math::Point2F& at)
+{
+    if (!image || clip.empty())
+        return;
+    fw::Graphics g(&target);
+    g.SetClipRect(clip.left, clip.top, clip.width(), clip.height());
+    g.DrawImage(image, at.x, at.y);
+}
+
 void draw_image_corners(fw::Graphics& g, fw::Image* image, const math::RectI& rect)
 {
     if (!image || rect.width() <= 0 || rect.height() <= 0)

@@ -53,6 +53,10 @@ void draw_image_at(fw::Graphics& g, fw::Image* image, const math::Point2F& at, i
 // smaller one. The colour untouched; an image narrower or lower than the rectangle
 // draws nothing.
 void draw_image_corners(fw::Graphics& g, fw::Image* image, const math::RectI& rect);
+// The image drawn at the point into the target image, on a drawing context of its own
+// clipped to the rectangle (and to the target): the target's pixels outside it stay.
+void draw_image_with_state(fw::MemoryImage& target, const math::RectI& clip, fw::Image* image,
+                           const math::Point2F& at);
 // The colour untouched.
 void draw_image_snapped(fw::Graphics& g, fw::Image* image, const math::Point2F& at, bool snap);
 

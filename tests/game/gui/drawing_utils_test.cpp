@@ -278,4 +278,39 @@ TEST(DrawingUtils, FlipMirrorsThePixelsInPlace)
     lib::flip_image(empty, true, true); // nothing to mirror
 }
 
+// An image drawn into another through a clip of its own: only the pixels inside both the
+// clip and the target change.
+TEST(DrawingUtils, AnImageDrawnIntoAnotherStaysInsideItsClip)
+{
+    constexpr std::uint32_t white = 0xFFFFFFFFu, red = 0xFFFF0000u;
+    struct ClipCase {
+        const char* what;
+        korvo::math::RectI clip;
+        korvo::math::Point2F at;
+        int left, top, right, bottom; // the red pixels
+    };
+    const ClipCase cases[] = {
+        {"inside the image", {2, 3, 6, 5}, {0, 0}, 2, 3, 6, 5},
+        {"wider than the image", {0, 0, 20, 20}, {4, 4}, 4, 4, 10, 10},
+        {"partly off the target", {-5, -5, 3, 4}, {0, 0}, 0, 0, 3, 4},
+        {"moved to its point", {0, 0, 12, 12}, {5.f, 6.f}, 5, 6, 11, 12},
+        {"an empty clip", {4, 4, 4, 9}, {0, 0}, 0, 0, 0, 0},
+    };
+    fw::MemoryImage image(6, 6);
+    image.Fill(red);
+    for (const ClipCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        fw::MemoryImage target(12, 12);
+        target.Fill(white);
+        lib::draw_image_with_state(target, c.clip, &image, c.at);
+        int wrong = 0;
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 12; ++x) {
+                const bool inside = x >= c.left && x < c.right && y >= c.top && y < c.bottom;
+                wrong += target.GetPixel(x, y) != (inside ? red : white);
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 } // namespace
