@@ -13,7 +13,7 @@
 namespace {
 
 constexpr int width = 1024, height = 768;
-const korvo::game::gui::ScalingBox box{100, 50, 612, 434};
+const korvo::game::flow::ScalingBox box{100, 50, 612, 434};
 
 std::shared_ptr<fw::MemoryImage> picture()
 {
@@ -32,8 +32,8 @@ void BM_ScalingFrame(benchmark::State& state)
     const auto image = picture();
     const float progress = float(state.range(0)) / 100.0f;
     for (auto _ : state) {
-        const auto frame = korvo::game::gui::scaling_frame(width, height, box, progress);
-        korvo::game::gui::draw_scaling_frame(g, *image, frame);
+        const auto frame = korvo::game::flow::scaling_frame(width, height, box, progress);
+        korvo::game::flow::draw_scaling_frame(g, *image, frame);
         benchmark::DoNotOptimize(screen.GetBits());
     }
 }
@@ -45,7 +45,7 @@ void BM_StretchedDraw(benchmark::State& state)
     fw::Graphics g(&screen);
     const auto image = picture();
     const float progress = float(state.range(0)) / 100.0f;
-    const auto frame = korvo::game::gui::scaling_frame(width, height, box, progress);
+    const auto frame = korvo::game::flow::scaling_frame(width, height, box, progress);
     const fw::Rect dest{int(frame.top_left.x + 0.5f), int(frame.top_left.y + 0.5f), int(width * frame.scale + 0.5f),
                         int(height * frame.scale + 0.5f)};
     for (auto _ : state) {

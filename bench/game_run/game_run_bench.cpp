@@ -50,6 +50,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace gui = korvo::game::gui;
+namespace flow = korvo::game::flow;
 using korvo::test::ScriptedGame;
 using namespace korvo::bench;
 
@@ -340,7 +341,7 @@ void BM_ResidentOverTheCampaign(benchmark::State& state)
                 break;
             ++levels;
             last = resident_mb();
-            if (auto* complete = app->top<gui::LevelCompleteScreen>())
+            if (auto* complete = app->top<flow::LevelCompleteScreen>())
                 complete->click("continue");
         }
         app.reset();

@@ -39,6 +39,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace gui = korvo::game::gui;
+namespace flow = korvo::game::flow;
 using korvo::test::ScriptedGame;
 
 constexpr int screen_w = 1024, screen_h = 768;
@@ -252,22 +253,22 @@ public:
         if (m_open == entry && m_host)
             return m_host->mini_game();
         close();
-        m_host = std::make_shared<gui::MiniGameScreen>(*gui::make_mini_game_screen_data(type, entry));
+        m_host = std::make_shared<flow::MiniGameScreen>(*flow::make_mini_game_screen_data(type, entry));
         gui::push_modal_screen(m_host);
-        if (!m_app->step_until([&] { return m_app->top<gui::MiniGameScreen>() == m_host.get() && m_host->mini_game(); },
+        if (!m_app->step_until([&] { return m_app->top<flow::MiniGameScreen>() == m_host.get() && m_host->mini_game(); },
                                600))
             return nullptr;
         m_app->steps(30);
         m_open = entry;
         auto* game = m_host->mini_game();
-        return game && !game->paused() && m_app->top<gui::MiniGameScreen>() == m_host.get() ? game : nullptr;
+        return game && !game->paused() && m_app->top<flow::MiniGameScreen>() == m_host.get() ? game : nullptr;
     }
 
     void close()
     {
         if (!m_host)
             return;
-        if (m_app->top<gui::MiniGameScreen>() == m_host.get())
+        if (m_app->top<flow::MiniGameScreen>() == m_host.get())
             gui::pop_screen();
         m_app->step_until([&] { return m_app->top<korvo::game::menu::MainMenuScreen>() != nullptr; }, 600);
         m_host.reset();
@@ -284,7 +285,7 @@ public:
 private:
     fs::path m_folder;
     std::unique_ptr<ScriptedGame> m_app;
-    std::shared_ptr<gui::MiniGameScreen> m_host;
+    std::shared_ptr<flow::MiniGameScreen> m_host;
     std::string m_open;
 };
 

@@ -32,6 +32,7 @@
 namespace korvo::bench {
 
 namespace gui = korvo::game::gui;
+namespace flow = korvo::game::flow;
 using korvo::test::ScriptedGame;
 
 // The level's screen with its objects, when it is on top.
@@ -58,7 +59,7 @@ inline gui::GameScreen* level_in_stack(ScriptedGame& app)
     return nullptr;
 }
 
-inline gui::MiniGameScreen* mini_game_on_top(ScriptedGame& app) { return app.top<gui::MiniGameScreen>(); }
+inline flow::MiniGameScreen* mini_game_on_top(ScriptedGame& app) { return app.top<flow::MiniGameScreen>(); }
 
 // The logo clicked away, the player named when there is none, the menu on top.
 inline bool to_menu(ScriptedGame& app)
@@ -121,7 +122,7 @@ inline bool click_first_map_level(ScriptedGame& app)
 // Whether a comics or a story page is on top: the frames a player spends reading.
 inline bool reading_on_top(ScriptedGame& app)
 {
-    return app.top<gui::ComicsScreen>() || app.top<gui::DialogScreen>() || app.top<gui::ScenarioActionScreen>();
+    return app.top<flow::ComicsScreen>() || app.top<flow::DialogScreen>() || app.top<flow::ScenarioActionScreen>();
 }
 
 // Steps until done() holds, answering what shows on the way as a reading player does;
@@ -131,7 +132,7 @@ inline bool step_reading(ScriptedGame& app, const std::function<bool()>& done, i
                          const std::function<void(bool)>& reading = {})
 {
     int shown = 0;
-    const gui::MiniGameScreen* skipped = nullptr;
+    const flow::MiniGameScreen* skipped = nullptr;
     for (int i = 0; i < limit; ++i) {
         if (done()) {
             if (reading)
@@ -141,10 +142,10 @@ inline bool step_reading(ScriptedGame& app, const std::function<bool()>& done, i
         if (reading)
             reading(reading_on_top(app));
         ++shown;
-        if (auto* comics = app.top<gui::ComicsScreen>()) {
+        if (auto* comics = app.top<flow::ComicsScreen>()) {
             if (shown % 4 == 0)
                 click_control(app, comics->next_button());
-        } else if (app.top<gui::DialogScreen>() || app.top<gui::ScenarioActionScreen>()) {
+        } else if (app.top<flow::DialogScreen>() || app.top<flow::ScenarioActionScreen>()) {
             // Past the page's fade and the half second in which a click skips the story.
             if (shown % 70 == 0) {
                 const platform::os::Point centre = korvo::test::window_point_of_logical(app, {512, 384});
@@ -157,7 +158,7 @@ inline bool step_reading(ScriptedGame& app, const std::function<bool()>& done, i
             // The map between levels: the next open level is chosen on it.
             if (shown % 10 == 0)
                 click_first_map_level(app);
-        } else if (app.top<gui::MiniGameCompleteScreen>() || app.top<gui::EmptyScreen>()) {
+        } else if (app.top<flow::MiniGameCompleteScreen>() || app.top<flow::EmptyScreen>()) {
             if (shown % 20 == 0)
                 app.input.key(platform::os::vk::enter);
         }

@@ -20,6 +20,8 @@
 
 namespace korvo::game::gui {
 
+using flow::mini_games_xml;
+
 EditorCallbacks* EditorInterface::bind_callbacks()
 {
     EditorCallbacks& c = m_context.callbacks;

@@ -17,7 +17,11 @@
 #include <exception>
 #include <ostream>
 
-namespace korvo::game::gui {
+namespace korvo::game::flow {
+using gui::BasicScreen;
+using gui::ScreenSystem;
+using gui::with_player_name;
+
 namespace {
 
 engine::ConfigValueReadOnly<bool> cfg_skip_comics("debug/@skip_comics", false);
@@ -272,4 +276,4 @@ std::shared_ptr<ComicsScreen> create_comics_screen(const std::string& images_fol
     return std::make_shared<ComicsScreen>(images_folder, fragments_path, std::move(close_notify));
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::flow

@@ -7,7 +7,7 @@
 // fragment is placed, one more "next" closes the screen and runs its close notify; Esc
 // skips the story at any point the same way.
 //
-//   gui::push_screen(gui::create_comics_screen("data/Gui/Comics/start", "menu/comics/start",
+//   gui::push_screen(flow::create_comics_screen("data/Gui/Comics/start", "menu/comics/start",
 //                                              [] { go_on(); }));
 //
 // The story is data. With F the fragments' skin path and I the images folder, fragment i
@@ -36,9 +36,9 @@ class ImageTextPushButton;
 class StaticText;
 } // namespace korvo::engine
 
-namespace korvo::game::gui {
+namespace korvo::game::flow {
 
-class ComicsScreen : public BasicScreen {
+class ComicsScreen : public gui::BasicScreen {
 public:
     static constexpr const char* node = "menu/comics";
     // The opening comics of a new game.
@@ -114,4 +114,4 @@ private:
 std::shared_ptr<ComicsScreen> create_comics_screen(const std::string& images_folder, const std::string& fragments_path,
                                                    std::function<void()> close_notify);
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::flow

@@ -16,7 +16,10 @@
 #include <cmath>
 #include <limits>
 
-namespace korvo::game::gui {
+namespace korvo::game::flow {
+
+using gui::BasicModalScreen;
+using gui::ScreenSystem;
 
 namespace {
 
@@ -248,4 +251,4 @@ void EmptyScreen::on_screen_control_draw(fw::Graphics& graphics)
     lib::draw_image_at(graphics, m_grey.get(), at, int(m_grey_alpha));
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::flow

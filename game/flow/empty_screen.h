@@ -26,7 +26,7 @@ namespace korvo::game::lib {
 class TutorTooltip;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::flow {
 
 // The sheet's alpha becomes alpha × (255 − mask alpha) / 255 under the mask placed at
 // position; pixels outside the sheet are skipped.
@@ -37,7 +37,7 @@ void cut_region_from_darkening(fw::MemoryImage& darkening, const math::Point2<in
 void copy_region_colours(fw::MemoryImage& grey, const fw::MemoryImage& below, const math::Point2<int>& position,
                          fw::Image& mask);
 
-class EmptyScreen : public BasicModalScreen {
+class EmptyScreen : public gui::BasicModalScreen {
 public:
     static constexpr const char* node = "menu/empty_screen";
     static constexpr float click_guard_seconds = 2.0f;
@@ -87,4 +87,4 @@ private:
     float m_grey_alpha = 0.0f;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::flow

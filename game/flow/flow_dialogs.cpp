@@ -18,7 +18,12 @@
 #include "k/log.h"
 #include "k/substitute.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::flow {
+
+using gui::DummyAnyKeyScreenControl;
+using gui::ScreenWithTextAndButtons;
+using gui::SessionControllerBase;
+using gui::session_controller;
 
 namespace {
 
@@ -312,4 +317,4 @@ std::shared_ptr<ShifterNeedShuffleScreen> create_shifter_need_shuffle_screen()
     return std::make_shared<ShifterNeedShuffleScreen>();
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::flow

@@ -31,12 +31,14 @@ class CampaignProgressBase;
 }
 
 namespace korvo::game::gui {
-
 class DummyAnyKeyScreenControl;
+}
+
+namespace korvo::game::flow {
 
 // A dialog whose buttons lie at its node + "/" + name, found by their names, that takes
 // its answer once.
-class FlowDialogScreen : public ScreenWithTextAndButtons {
+class FlowDialogScreen : public gui::ScreenWithTextAndButtons {
 public:
     explicit FlowDialogScreen(const std::string& skin_path);
     ~FlowDialogScreen() override;
@@ -140,7 +142,7 @@ protected:
     void on_deactivated() override;
 
 private:
-    std::unique_ptr<DummyAnyKeyScreenControl> m_any_key;
+    std::unique_ptr<gui::DummyAnyKeyScreenControl> m_any_key;
     std::function<void()> m_notify;
     bool m_close_requested = false;
 };
@@ -215,4 +217,4 @@ private:
 };
 std::shared_ptr<ShifterNeedShuffleScreen> create_shifter_need_shuffle_screen();
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::flow

@@ -2,7 +2,10 @@
 
 #include "flow_dialogs.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::flow {
+
+using gui::ScreenRequest;
+using gui::register_named_screen;
 
 namespace {
 
@@ -54,4 +57,4 @@ void install_flow_screens()
     });
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::flow

@@ -14,12 +14,12 @@ namespace korvo::screens {
 class Screen;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::flow {
 
 enum FlowButton : int {
-    flow_button_continue = named_button_continue, // also: yes, restart, OK
-    flow_button_options = named_button_options,
-    flow_button_exit = named_button_exit,         // also: no, cancel
+    flow_button_continue = gui::named_button_continue, // also: yes, restart, OK
+    flow_button_options = gui::named_button_options,
+    flow_button_exit = gui::named_button_exit,       // also: no, cancel
 };
 
 struct FlowScreenRequest {
@@ -38,4 +38,4 @@ void register_flow_screens(const FlowScreenRegistrar& registrar);
 // The same with the shell's factory (register_named_screen).
 void install_flow_screens();
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::flow

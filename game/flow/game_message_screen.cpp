@@ -14,7 +14,9 @@
 
 #include <limits>
 
-namespace korvo::game::gui {
+namespace korvo::game::flow {
+
+using gui::DummyAnyKeyScreenControl;
 
 namespace {
 
@@ -122,4 +124,4 @@ std::shared_ptr<GameMessageScreen> create_game_message_screen(const logic::GameM
     return std::make_shared<GameMessageScreen>(message, std::move(object_picture));
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::flow

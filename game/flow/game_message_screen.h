@@ -15,7 +15,7 @@ namespace fw {
 class Image;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::flow {
 
 class GameMessageScreen : public FlowDialogScreen {
 public:
@@ -45,7 +45,7 @@ protected:
 private:
     logic::GameMessage m_message;
     ObjectPicture m_object_picture;
-    std::unique_ptr<DummyAnyKeyScreenControl> m_any_key;
+    std::unique_ptr<gui::DummyAnyKeyScreenControl> m_any_key;
     float m_activation_time;
     bool m_close_requested = false;
     std::shared_ptr<fw::Image> m_image;
@@ -59,4 +59,4 @@ math::Point2<int> message_image_pos(const math::Point2<int>& centre, int width, 
 std::shared_ptr<GameMessageScreen> create_game_message_screen(const logic::GameMessage& message,
                                                               GameMessageScreen::ObjectPicture object_picture);
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::flow

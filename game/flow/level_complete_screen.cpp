@@ -14,7 +14,8 @@
 
 #include <string>
 
-namespace korvo::game::gui {
+namespace korvo::game::flow {
+
 
 namespace {
 
@@ -160,4 +161,4 @@ std::shared_ptr<LevelCompleteScreen> create_level_complete_screen(StrDup level_i
     return std::make_shared<LevelCompleteScreen>(level_id, std::move(continue_notify));
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::flow

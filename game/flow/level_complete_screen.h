@@ -25,7 +25,7 @@ namespace korvo::engine {
 class TextSpot;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::flow {
 
 class LevelCompleteScreen : public FlowDialogScreen {
 public:
@@ -79,4 +79,4 @@ private:
 std::shared_ptr<LevelCompleteScreen> create_level_complete_screen(StrDup level_id,
                                                                   std::function<void()> continue_notify);
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::flow

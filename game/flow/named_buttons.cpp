@@ -2,7 +2,7 @@
 
 #include "engine/gui/text_button.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::flow {
 
 NamedButtons::NamedButtons() = default;
 NamedButtons::~NamedButtons() = default;
@@ -37,4 +37,4 @@ void NamedButtons::click(const std::string& name)
             entry.on_click();
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::flow

@@ -11,7 +11,7 @@ class Control;
 class ImageTextPushButton;
 } // namespace korvo::engine
 
-namespace korvo::game::gui {
+namespace korvo::game::flow {
 
 class NamedButtons {
 public:
@@ -36,4 +36,4 @@ private:
     std::vector<Button> m_buttons;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::flow

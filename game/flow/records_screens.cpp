@@ -16,7 +16,12 @@
 #include "k/io/file.h"
 #include "k/log.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::flow {
+
+using gui::BasicScreen;
+using gui::SessionControllerBase;
+using gui::make_skin_title;
+using gui::session_controller;
 
 namespace {
 
@@ -298,4 +303,4 @@ std::shared_ptr<SelectGameModeScreen> create_select_game_mode_screen()
     return std::make_shared<SelectGameModeScreen>();
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::flow

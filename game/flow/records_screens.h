@@ -30,12 +30,12 @@ namespace korvo::game::core {
 class Session;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::flow {
 
 inline constexpr unsigned table_rows_max = 10;
 
 // The rows of a name and score table over a plain screen.
-class ScoreTableScreen : public BasicScreen {
+class ScoreTableScreen : public gui::BasicScreen {
 public:
     explicit ScoreTableScreen(const std::string& skin_path);
     ~ScoreTableScreen() override;
@@ -164,4 +164,4 @@ private:
 };
 std::shared_ptr<SelectGameModeScreen> create_select_game_mode_screen();
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::flow

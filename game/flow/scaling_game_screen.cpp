@@ -13,7 +13,9 @@
 
 #include <cmath>
 
-namespace korvo::game::gui {
+namespace korvo::game::flow {
+
+using gui::BasicScreen;
 
 namespace {
 
@@ -250,4 +252,4 @@ std::shared_ptr<ScalingGameScreen> create_scaling_game_screen(ScalingPictures pi
     return std::make_shared<ScalingGameScreen>(std::move(pictures), std::move(completion_notify));
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::flow

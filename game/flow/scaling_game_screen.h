@@ -26,7 +26,7 @@ namespace korvo::engine {
 class TextSpot;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::flow {
 
 // What the level hands over: the scene as the player saw it, the HUD (none when the
 // level has no HUD), and the level's name (for its own text).
@@ -55,7 +55,7 @@ ScalingFrame scaling_frame(int picture_width, int picture_height, const ScalingB
 // stretched draw, where a general transform costs about three times as much.
 void draw_scaling_frame(fw::Graphics& graphics, fw::Image& picture, const ScalingFrame& frame);
 
-class ScalingGameScreen : public BasicScreen {
+class ScalingGameScreen : public gui::BasicScreen {
 public:
     static constexpr const char* node = "menu/ScalingGameScreen";
     enum State { state_interface = 0, state_scaling = 1, state_complete = 2 };
@@ -105,4 +105,4 @@ private:
 std::shared_ptr<ScalingGameScreen> create_scaling_game_screen(ScalingPictures pictures,
                                                               std::function<void()> completion_notify);
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::flow

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace korvo::game::gui {
+namespace korvo::game::flow {
 
 inline math::Point2<int> table_row_point(const math::Point2<int>& first, const math::Point2<int>& step, int row)
 {
@@ -22,4 +22,4 @@ inline constexpr int top_rank_last = 10;
 // (0 is a result that did not enter the level's list, which has no text).
 std::optional<std::string> top_rank_text_key(int place);
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::flow

@@ -13,7 +13,10 @@
 #include "imaging/images/memory_image.h"
 #include "k/log.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::flow {
+
+using gui::SessionControllerBase;
+using gui::session_controller;
 
 namespace {
 
@@ -117,4 +120,4 @@ void GameTipButton::on_press()
         m_on_press();
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::flow

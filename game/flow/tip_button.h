@@ -19,7 +19,7 @@ namespace korvo::game::logic {
 class Game;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::flow {
 
 // Whether the application skin has a "position" under the path.
 bool skin_has_position(const std::string& path);
@@ -52,4 +52,4 @@ private:
     const Look* m_installed = nullptr;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::flow

@@ -47,6 +47,7 @@ namespace korvo::game::gui {
 
 namespace ev = engine::events;
 namespace vk = platform::os::vk;
+using flow::create_confirm_level_restart_screen;
 using logic::GameAction;
 
 namespace {
@@ -55,7 +56,7 @@ engine::ConfigValueReadOnly<bool> cfg_cheating("debug/@cheating", false);
 
 } // namespace
 
-struct GameDesktop::ViewParts : MirrorCursor::Source, DesktopLocationsHost, LevelRestarter, LevelEndHost {
+struct GameDesktop::ViewParts : MirrorCursor::Source, DesktopLocationsHost, flow::LevelRestarter, LevelEndHost {
     explicit ViewParts(GameDesktop& owner) : desktop(owner) {}
 
     // ---- what the mirror cursor reads ----
@@ -113,7 +114,7 @@ struct GameDesktop::ViewParts : MirrorCursor::Source, DesktopLocationsHost, Leve
     }
     bool level_lost() override { return desktop.level_lost(); }
     bool ghost_foul_alive() const override { return desktop.ghost_foul_alive(); }
-    LevelRestarter& end_restarter() override { return *this; }
+    flow::LevelRestarter& end_restarter() override { return *this; }
     std::shared_ptr<fw::MemoryImage> scene_snapshot() override { return desktop.snapshot(); }
     std::shared_ptr<fw::MemoryImage> hud_snapshot() override
     {

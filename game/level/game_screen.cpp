@@ -26,6 +26,9 @@
 
 namespace korvo::game::gui {
 
+using flow::GameBreakScreen;
+using flow::LevelUnreadableScreen;
+
 namespace {
 
 LogChannel log_game_screen("game.game_screen", log_kind_info);

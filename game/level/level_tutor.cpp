@@ -16,6 +16,8 @@
 
 namespace korvo::game::gui {
 
+using flow::EmptyScreen;
+
 namespace {
 
 LogChannel log_tutor("game.tutor", log_kind_info);

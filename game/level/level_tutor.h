@@ -32,9 +32,12 @@ namespace korvo::game {
 class TutorLesson;
 }
 
+namespace korvo::game::flow {
+class EmptyScreen;
+}
+
 namespace korvo::game::gui {
 
-class EmptyScreen;
 class GameDesktop;
 class LessonsDesktop;
 
@@ -62,7 +65,7 @@ class Tutor {
 public:
     // How a lesson's overlay is put on the screen; the game's session controller by
     // default (a modal push), false when there is none to take it.
-    using OverlayPusher = std::function<bool(const std::shared_ptr<EmptyScreen>& overlay)>;
+    using OverlayPusher = std::function<bool(const std::shared_ptr<flow::EmptyScreen>& overlay)>;
 
     // The level's lessons, in their order.
     explicit Tutor(GameDesktop& desktop);

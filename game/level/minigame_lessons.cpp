@@ -34,7 +34,7 @@ constexpr const char* radio_masks = "data/Gui/MiniGames/Radio/";
 // counter, and the screen's root control.
 class MiniGameOwner : public gui::TutorOwner {
 public:
-    explicit MiniGameOwner(gui::MiniGameScreen& screen) : m_screen(screen) {}
+    explicit MiniGameOwner(flow::MiniGameScreen& screen) : m_screen(screen) {}
     float clock() const override { return m_screen.mini_game() ? m_screen.mini_game()->total_time() : 0.0f; }
     void pause() override
     {
@@ -61,7 +61,7 @@ public:
     int mini_game_type() const override { return m_screen.mini_game_type(); }
 
 private:
-    gui::MiniGameScreen& m_screen;
+    flow::MiniGameScreen& m_screen;
 };
 
 const char* radio_step_name(int step)
@@ -115,7 +115,7 @@ std::vector<std::shared_ptr<TutorLesson>> build_trophy_room_lessons()
     return {std::make_shared<TutorLesson_TrophyRoom>()};
 }
 
-MiniGameScreenLessons::MiniGameScreenLessons(gui::MiniGameScreen& screen)
+MiniGameScreenLessons::MiniGameScreenLessons(flow::MiniGameScreen& screen)
     : m_tutor(std::make_unique<gui::Tutor>(std::make_unique<MiniGameOwner>(screen), build_mini_game_lessons()))
 {
 }
@@ -126,8 +126,8 @@ void MiniGameScreenLessons::update() { m_tutor->update(); }
 
 void install_mini_game_lessons()
 {
-    gui::set_mini_game_lessons_maker(
-        [](gui::MiniGameScreen& screen) { return std::make_unique<MiniGameScreenLessons>(screen); });
+    flow::set_mini_game_lessons_maker(
+        [](flow::MiniGameScreen& screen) { return std::make_unique<MiniGameScreenLessons>(screen); });
 }
 
 // ---- the shared part ----

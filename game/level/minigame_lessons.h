@@ -27,10 +27,12 @@ namespace korvo::game::lib {
 class MiniGameBase;
 } // namespace korvo::game::lib
 
-namespace korvo::game::gui {
+namespace korvo::game::flow {
 class MiniGameScreen;
+}
+namespace korvo::game::gui {
 class Tutor;
-} // namespace korvo::game::gui
+}
 
 namespace korvo::game {
 
@@ -59,9 +61,9 @@ std::vector<std::shared_ptr<TutorLesson>> build_trophy_room_lessons();
 
 // The lesson manager of a mini-game screen: its clock is the running game's, its pause
 // the game's pause counter.
-class MiniGameScreenLessons : public gui::MiniGameLessons {
+class MiniGameScreenLessons : public flow::MiniGameLessons {
 public:
-    explicit MiniGameScreenLessons(gui::MiniGameScreen& screen);
+    explicit MiniGameScreenLessons(flow::MiniGameScreen& screen);
     ~MiniGameScreenLessons() override;
     void update() override;
     gui::Tutor& tutor() const { return *m_tutor; }

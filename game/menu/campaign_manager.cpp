@@ -441,7 +441,7 @@ struct CampaignManager::Impl : std::enable_shared_from_this<CampaignManager::Imp
 
     std::shared_ptr<gui::DialogScreenData> make_dialog_screen_data(const std::string& dialog_id, bool borders_closed)
     {
-        return std::make_shared<gui::DialogScreenData>(game_screens(), gui::quest_dialog_skin_path(), dialog_id,
+        return std::make_shared<gui::DialogScreenData>(game_screens(), flow::quest_dialog_skin_path(), dialog_id,
                                                        static_cast<unsigned char>(borders_closed ? 1 : 0));
     }
 
@@ -486,7 +486,7 @@ struct CampaignManager::Impl : std::enable_shared_from_this<CampaignManager::Imp
                 impl->on_dialog_text(text);
         });
         const gui::ScreenPtr screen = creator.create_screen(data);
-        if (!dynamic_cast<gui::DialogScreen*>(screen.get())) {
+        if (!dynamic_cast<flow::DialogScreen*>(screen.get())) {
             soft_check_failed("screen");
             if (background)
                 controller.pop();
@@ -504,7 +504,7 @@ struct CampaignManager::Impl : std::enable_shared_from_this<CampaignManager::Imp
             soft_check_failed("dialog");
             return;
         }
-        auto screen = std::make_shared<gui::ScenarioActionScreen>(sub_quest, scenario.image, story_events());
+        auto screen = std::make_shared<flow::ScenarioActionScreen>(sub_quest, scenario.image, story_events());
         screen->set_complete_notify(while_alive([](Impl& impl) {
             impl.skip_level = 0;
             impl.on_action_done(true);
@@ -520,8 +520,8 @@ struct CampaignManager::Impl : std::enable_shared_from_this<CampaignManager::Imp
     void run_mini_game(const core::LevelActionData_MiniGame& mini_game)
     {
         const gui::ScreenPtr screen =
-            creator.create_screen(gui::make_mini_game_screen_data(mini_game.mini_game_type, mini_game.id));
-        auto* host = dynamic_cast<gui::MiniGameScreen*>(screen.get());
+            creator.create_screen(flow::make_mini_game_screen_data(mini_game.mini_game_type, mini_game.id));
+        auto* host = dynamic_cast<flow::MiniGameScreen*>(screen.get());
         if (!soft_check(host != nullptr, "screen"))
             return;
         // The win is recorded at once, the next action waits for the complete screen.
@@ -537,7 +537,7 @@ struct CampaignManager::Impl : std::enable_shared_from_this<CampaignManager::Imp
     // The comics ends its action when its last page is closed.
     void run_comics(const core::LevelActionData_Comics& comics)
     {
-        controller.push(gui::create_comics_screen(comics.images_folder, comics.fragments_skin_path,
+        controller.push(flow::create_comics_screen(comics.images_folder, comics.fragments_skin_path,
                                                   while_alive([](Impl& impl) { impl.on_action_done(true); })));
     }
 
@@ -545,7 +545,7 @@ struct CampaignManager::Impl : std::enable_shared_from_this<CampaignManager::Imp
     {
         const gui::ScreenPtr screen =
             creator.create_screen(std::make_shared<gui::AnimationScreenData>(game_screens(), animation.id));
-        auto* scene = dynamic_cast<gui::AnimationA3D_Screen*>(screen.get());
+        auto* scene = dynamic_cast<flow::AnimationA3D_Screen*>(screen.get());
         if (!soft_check(scene != nullptr, "screen"))
             return;
         scene->set_complete_notify([self = weak_from_this()](bool skipped) {
@@ -613,7 +613,7 @@ struct CampaignManager::Impl : std::enable_shared_from_this<CampaignManager::Imp
             break;
         case LevelActionDescriptor::mini_game:
             if (const auto* m = dynamic_cast<const core::LevelActionData_MiniGame*>(action.data.get()))
-                creator.start_screen_creation(gui::make_mini_game_screen_data(m->mini_game_type, m->id));
+                creator.start_screen_creation(flow::make_mini_game_screen_data(m->mini_game_type, m->id));
             else
                 soft_check_failed("data");
             break;

@@ -294,7 +294,7 @@ void CampaignScreen::on_calculate()
     start_hide(true);
     const engine::Skin* common = engine::common_skin();
     if (common && common->boolean("menu/game/campaign_complete", "show_best_results_screen", false))
-        m_controller->push_modal(gui::create_best_results_screen(&m_controller->session()));
+        m_controller->push_modal(flow::create_best_results_screen(&m_controller->session()));
     hide();
 }
 
@@ -482,12 +482,12 @@ void CampaignScreen::on_back_button()
 {
     if (!is_top() || !m_controller)
         return;
-    auto menu = gui::create_game_break_screen();
-    menu->set_notify([this](gui::GameBreakScreen::ButtonId choice) {
+    auto menu = flow::create_game_break_screen();
+    menu->set_notify([this](flow::GameBreakScreen::ButtonId choice) {
         m_controller->pop();
-        if (choice == gui::GameBreakScreen::id_exit)
+        if (choice == flow::GameBreakScreen::id_exit)
             on_escape();
-        else if (choice == gui::GameBreakScreen::id_options)
+        else if (choice == flow::GameBreakScreen::id_options)
             m_controller->push_modal(std::make_shared<OptionsScreen>(gui::screen_system()));
     });
     m_controller->push_modal(menu);

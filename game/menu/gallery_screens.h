@@ -81,7 +81,7 @@ public:
     bool is_sliding() const { return m_sliding; }
     const std::string& level_name() const { return m_level_name; }
     std::wstring title_text() const;
-    const gui::ScalingBox& box() const { return m_box; }
+    const flow::ScalingBox& box() const { return m_box; }
     const std::shared_ptr<fw::Image>& picture() const { return m_picture; }
     engine::ImageTextPushButton* next_button() const { return m_next.get(); }
     engine::ImageTextPushButton* prev_button() const { return m_prev.get(); }
@@ -127,9 +127,9 @@ private:
     std::shared_ptr<fw::Image> m_background;
     std::shared_ptr<fw::Image> m_picture;
     std::shared_ptr<fw::MemoryImage> m_box_image;
-    gui::ScalingBox m_box;
+    flow::ScalingBox m_box;
     lib::Movement m_zoom;
-    gui::ScalingFrame m_zoom_frame;
+    flow::ScalingFrame m_zoom_frame;
     std::shared_ptr<engine::TextSpot> m_title;
     math::Point2<int> m_title_position{0, 0};
     std::string m_level_name;

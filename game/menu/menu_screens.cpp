@@ -416,7 +416,7 @@ void MainMenuScreen::open_players()
 void MainMenuScreen::open_records()
 {
     if (is_top())
-        gui::push_modal_screen(gui::create_best_results_screen());
+        gui::push_modal_screen(flow::create_best_results_screen());
 }
 
 void MainMenuScreen::quit()
@@ -564,8 +564,8 @@ void MainMenuScreen::play()
     if (!player)
         return;
     if (player->mode_choice) {
-        auto ask = gui::create_select_game_mode_screen();
-        ask->set_notify([this](gui::SelectGameModeScreen::ButtonId id) { on_game_mode_choice(true, id); });
+        auto ask = flow::create_select_game_mode_screen();
+        ask->set_notify([this](flow::SelectGameModeScreen::ButtonId id) { on_game_mode_choice(true, id); });
         gui::push_modal_screen(ask);
         return;
     }
@@ -573,14 +573,14 @@ void MainMenuScreen::play()
     game_start();
 }
 
-void MainMenuScreen::on_game_mode_choice(bool close, gui::SelectGameModeScreen::ButtonId id)
+void MainMenuScreen::on_game_mode_choice(bool close, flow::SelectGameModeScreen::ButtonId id)
 {
     if (close)
         gui::pop_screen();
     const core::CampaignPlayerPtr player = core::current_player_of(current_session());
-    if (!player || id == gui::SelectGameModeScreen::id_back)
+    if (!player || id == flow::SelectGameModeScreen::id_back)
         return;
-    player->game_mode = id == gui::SelectGameModeScreen::id_single ? 1 : 0;
+    player->game_mode = id == flow::SelectGameModeScreen::id_single ? 1 : 0;
     game_start();
 }
 
@@ -600,8 +600,8 @@ void MainMenuScreen::game_start()
         progress = core::current_progress_of(session);
     }
     if (progress && progress->started()) {
-        auto ask = gui::create_continue_saved_game_screen();
-        ask->set_notify([this](gui::ContinueSavedGameScreen::ButtonId id) { on_continue_choice(id); });
+        auto ask = flow::create_continue_saved_game_screen();
+        ask->set_notify([this](flow::ContinueSavedGameScreen::ButtonId id) { on_continue_choice(id); });
         gui::push_modal_screen(ask);
         return;
     }
@@ -611,10 +611,10 @@ void MainMenuScreen::game_start()
 void MainMenuScreen::open_new_game()
 {
     m_leaving = true;
-    if (gui::ComicsScreen::has_comics(gui::ComicsScreen::start_images_folder,
-                                      gui::ComicsScreen::start_fragments_path)) {
-        gui::push_screen(gui::create_comics_screen(gui::ComicsScreen::start_images_folder,
-                                                   gui::ComicsScreen::start_fragments_path, [this] { start_game(); }));
+    if (flow::ComicsScreen::has_comics(flow::ComicsScreen::start_images_folder,
+                                      flow::ComicsScreen::start_fragments_path)) {
+        gui::push_screen(flow::create_comics_screen(flow::ComicsScreen::start_images_folder,
+                                                   flow::ComicsScreen::start_fragments_path, [this] { start_game(); }));
         return;
     }
     start_game();
@@ -628,13 +628,13 @@ void MainMenuScreen::start_game()
         gui::push_screen(create_trophy_screen_campaign(false));
 }
 
-void MainMenuScreen::on_continue_choice(gui::ContinueSavedGameScreen::ButtonId id)
+void MainMenuScreen::on_continue_choice(flow::ContinueSavedGameScreen::ButtonId id)
 {
     switch (id) {
-    case gui::ContinueSavedGameScreen::id_cancel:
+    case flow::ContinueSavedGameScreen::id_cancel:
         gui::pop_screen();
         return;
-    case gui::ContinueSavedGameScreen::id_load_saved_game: {
+    case flow::ContinueSavedGameScreen::id_load_saved_game: {
         m_leaving = true;
         gui::pop_screen();
         core::CampaignProgressBase* progress = core::current_progress_of(current_session());
@@ -645,7 +645,7 @@ void MainMenuScreen::on_continue_choice(gui::ContinueSavedGameScreen::ButtonId i
             gui::push_screen(create_trophy_screen_campaign(true));
         return;
     }
-    case gui::ContinueSavedGameScreen::id_start_new_game: {
+    case flow::ContinueSavedGameScreen::id_start_new_game: {
         // Giving up the saved game is asked once more; No goes back to the question.
         auto confirm = std::make_shared<gui::ScreenWithTextAndButtons>(confirm_start_new_game_node);
         confirm->add_button("ok", [this] { start_new_game(); }, true);
@@ -694,9 +694,9 @@ void install_game_screens()
     install_engine_seams();
     gui::register_effect_presentation_drawers();
     gui::install_push_screen_effects();
-    gui::install_flow_screens();
-    gui::register_minigame_screens();
-    gui::register_story_screens();
+    flow::install_flow_screens();
+    flow::register_minigame_screens();
+    flow::register_story_screens();
     gui::install_level_screens();
     install_menu_screens();
 }

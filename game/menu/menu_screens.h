@@ -126,8 +126,8 @@ public:
     void play();
     // The answers of the game-mode and continue screens, and of the confirmation before
     // a saved game is given up.
-    void on_game_mode_choice(bool close, gui::SelectGameModeScreen::ButtonId id);
-    void on_continue_choice(gui::ContinueSavedGameScreen::ButtonId id);
+    void on_game_mode_choice(bool close, flow::SelectGameModeScreen::ButtonId id);
+    void on_continue_choice(flow::ContinueSavedGameScreen::ButtonId id);
     void start_new_game();
     // The campaign map, or the trophy room where the map is off.
     void start_game();

@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace korvo::game::gui {
+namespace korvo::game::flow {
 
 namespace {
 
@@ -163,4 +163,4 @@ void MiniGameCompletionTexts::draw(fw::Graphics& g) const
                            float(at.x) + w / 2, float(at.y) + h / 2);
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::flow

@@ -24,7 +24,7 @@ class TextSpot;
 class TextSpotProp;
 } // namespace korvo::engine
 
-namespace korvo::game::gui {
+namespace korvo::game::flow {
 
 class MiniGameCompletionTexts {
 public:
@@ -79,4 +79,4 @@ private:
     lib::Movement m_moving;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::flow

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-namespace korvo::game::gui {
+namespace korvo::game::flow {
 
 namespace {
 
@@ -215,4 +215,4 @@ void MiniGameDecorations::draw_above_frame(fw::Graphics& g) const
         draw_progress(g);
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::flow

@@ -27,7 +27,7 @@ namespace korvo::game::lib {
 class ImagesCache;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::flow {
 
 class MiniGameDecorations {
 public:
@@ -98,4 +98,4 @@ private:
     math::Point2I m_spot_pos{0, 0};
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::flow

@@ -9,7 +9,7 @@
 #include "game/minigames/frame/mini_game_controls.h"
 #include "k/log.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::flow {
 
 namespace {
 
@@ -149,4 +149,4 @@ void PickLockScreen::update(float dt)
     m_pick_lock.set_plane_normal(math::normalized(turned));
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::flow

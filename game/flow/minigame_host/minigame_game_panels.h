@@ -26,7 +26,7 @@ class MiniGameRadioControls;
 class MiniGamePickLockControls;
 } // namespace korvo::game::lib
 
-namespace korvo::game::gui {
+namespace korvo::game::flow {
 
 class RadioScreen {
 public:
@@ -72,4 +72,4 @@ private:
     std::array<std::unique_ptr<engine::ImageTextPushButton>, button_count> m_buttons;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::flow

@@ -7,7 +7,7 @@
 #include <atomic>
 #include <mutex>
 
-namespace korvo::game::gui {
+namespace korvo::game::flow {
 
 namespace {
 
@@ -77,4 +77,4 @@ MiniGamesRegistryReset::MiniGamesRegistryReset() { forget_registry(); }
 
 MiniGamesRegistryReset::~MiniGamesRegistryReset() { forget_registry(); }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::flow

@@ -10,7 +10,7 @@ class XmlAttributesReader;
 using XmlReader = XmlAttributesReader;
 } // namespace korvo::engine
 
-namespace korvo::game::gui {
+namespace korvo::game::flow {
 
 inline constexpr const char* mini_game_screen_skin = "menu/MiniGameScreen";
 inline constexpr const char* mini_game_resource_group_prefix = "Mini_Game_";
@@ -37,4 +37,4 @@ public:
     MiniGamesRegistryReset& operator=(const MiniGamesRegistryReset&) = delete;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::flow

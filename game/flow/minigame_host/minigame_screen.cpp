@@ -43,7 +43,25 @@
 #include <initializer_list>
 #include <stdexcept>
 
-namespace korvo::game::gui {
+namespace korvo::game::flow {
+
+using gui::BasicScreen;
+using gui::InputControl;
+using gui::ModalScreenWithText;
+using gui::ScreenDataPtr;
+using gui::ScreenMaker;
+using gui::ScreenPtr;
+using gui::ScreenSystem;
+using gui::ScreenWithTextAndButtons;
+using gui::SessionControllerBase;
+using gui::has_named_screen;
+using gui::make_named_screen;
+using gui::pop_screen;
+using gui::push_modal_screen;
+using gui::screen_data_mini_game;
+using gui::screen_game_pause;
+using gui::screen_system;
+using gui::session_controller;
 
 namespace {
 
@@ -808,4 +826,4 @@ void register_minigame_screens()
     (void)registered;
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::flow

@@ -32,6 +32,10 @@ class MiniGameSettingsBase;
 } // namespace korvo::game::lib
 
 namespace korvo::game::gui {
+class ScreenDataBasic;
+}
+
+namespace korvo::game::flow {
 
 class MiniGameBasicScreenData;
 class MiniGameCompletionTexts;
@@ -39,9 +43,8 @@ class MiniGameDecorations;
 class MiniGameLessons;
 class PickLockScreen;
 class RadioScreen;
-class ScreenDataBasic;
 
-class MiniGameScreen : public BasicScreen {
+class MiniGameScreen : public gui::BasicScreen {
 public:
     using Notify = std::function<void()>;
     // The seconds of unpaused play after which the skip button shows, when the skin's
@@ -115,7 +118,7 @@ private:
 // a continue button, the one way on: it runs the notify once. Enter presses that button;
 // clicks elsewhere and Esc leave the screen as it is, so a click meant for the board
 // does not skip the words.
-class MiniGameCompleteScreen : public ModalScreenWithText {
+class MiniGameCompleteScreen : public gui::ModalScreenWithText {
 public:
     static constexpr const char* node = "menu/MiniGameCompleteScreen";
     explicit MiniGameCompleteScreen(std::function<void()> notify);
@@ -132,9 +135,9 @@ private:
 
 // The maker of mini-game screens from their screen data (data of another class is
 // logged, "game_data", and gets no screen).
-std::function<std::shared_ptr<screens::Screen>(const std::shared_ptr<ScreenDataBasic>&)> minigame_screen_maker();
+std::function<std::shared_ptr<screens::Screen>(const std::shared_ptr<gui::ScreenDataBasic>&)> minigame_screen_maker();
 // Registers that maker with the screen factory for the program's lifetime (start-up code;
 // a second call changes nothing).
 void register_minigame_screens();
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::flow

@@ -6,7 +6,12 @@
 #include "game/shell/game_screen_system.h"
 #include "k/log.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::flow {
+
+using gui::ScreenDataBasic;
+using gui::ScreenSystem;
+using gui::screen_data_mini_game;
+using gui::screen_system;
 
 MiniGameBasicScreenData::MiniGameBasicScreenData(ScreenSystem* owner, int type, std::string id)
     : ScreenDataBasic(owner, screen_data_mini_game, mini_games(id)), m_type(type), m_id(std::move(id))
@@ -50,4 +55,4 @@ std::shared_ptr<MiniGameBasicScreenData> make_mini_game_screen_data(const std::s
     return make_mini_game_screen_data(lib::mini_game_type_of(type_name), id);
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::flow

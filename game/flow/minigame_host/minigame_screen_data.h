@@ -13,19 +13,19 @@ class MiniGameSettingsBase;
 class MiniGamePrecomputeDataBase;
 } // namespace korvo::game::lib
 
-namespace korvo::game::gui {
+namespace korvo::game::flow {
 
-class MiniGameBasicScreenData : public ScreenDataBasic {
+class MiniGameBasicScreenData : public gui::ScreenDataBasic {
 public:
     // The skin path is the registry's screen skin of the id.
-    MiniGameBasicScreenData(ScreenSystem* owner, int type, std::string id);
+    MiniGameBasicScreenData(gui::ScreenSystem* owner, int type, std::string id);
     // The screen's own copy: the same fields, loaded or not; settings and precomputed
     // data are shared with the source.
     MiniGameBasicScreenData(const MiniGameBasicScreenData& other);
     ~MiniGameBasicScreenData() override;
 
     // The base rule, then the same type and id.
-    bool is_equal(const ScreenDataBasic& other) const override;
+    bool is_equal(const gui::ScreenDataBasic& other) const override;
     void load() override;
     std::string name() const override { return "MiniGameBasicScreenData(" + m_id + ")"; }
 
@@ -50,4 +50,4 @@ std::shared_ptr<MiniGameBasicScreenData> make_mini_game_screen_data(int type, co
 std::shared_ptr<MiniGameBasicScreenData> make_mini_game_screen_data(const std::string& type_name,
                                                                     const std::string& id);
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::flow

@@ -1,6 +1,6 @@
 #include "game/flow/minigame_host/minigame_tutor.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::flow {
 
 namespace {
 
@@ -25,4 +25,4 @@ std::unique_ptr<MiniGameLessons> make_mini_game_lessons(MiniGameScreen& screen)
     return maker ? maker(screen) : nullptr;
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::flow

@@ -11,7 +11,7 @@
 #include <functional>
 #include <memory>
 
-namespace korvo::game::gui {
+namespace korvo::game::flow {
 
 class MiniGameScreen;
 
@@ -28,4 +28,4 @@ MiniGameLessonsMaker set_mini_game_lessons_maker(MiniGameLessonsMaker maker);
 // The screen's lessons, none without a maker.
 std::unique_ptr<MiniGameLessons> make_mini_game_lessons(MiniGameScreen& screen);
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::flow

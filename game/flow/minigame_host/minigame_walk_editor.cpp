@@ -7,7 +7,7 @@
 #include "game/minigames/walk/walk_editor.h"
 #include "k/io/file.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::flow {
 
 namespace {
 
@@ -87,4 +87,4 @@ void WalkEditorWindow::apply()
     editor.set_path_circular(m_circular_button->is_checked());
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::flow

@@ -15,7 +15,7 @@ namespace korvo::walk {
 class Walk;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::flow {
 
 class WalkEditorWindow {
 public:
@@ -41,4 +41,4 @@ private:
     walk::PathPointID m_shown_point;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::flow

@@ -17,7 +17,15 @@
 #include <exception>
 #include <ostream>
 
-namespace korvo::game::gui {
+namespace korvo::game::flow {
+
+using gui::AnimationScreenData;
+using gui::BasicScreen;
+using gui::ScreenDataPtr;
+using gui::ScreenMaker;
+using gui::ScreenPtr;
+using gui::ScreenSystem;
+using gui::draw_screens_loader_info;
 
 namespace {
 
@@ -261,4 +269,4 @@ ScreenMaker animation_a3d_screen_maker()
     };
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::flow

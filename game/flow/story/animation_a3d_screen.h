@@ -39,16 +39,18 @@ class AnimationRender;
 } // namespace korvo::engine
 
 namespace korvo::game::gui {
-
 class AnimationScreenData;
+}
+
+namespace korvo::game::flow {
 
 // The screen's skin root, the one its screen data carries.
 std::string animation_a3d_screen_skin_path();
 
 // What builds an animation screen from animation screen data (tests install it for their scope).
-ScreenMaker animation_a3d_screen_maker();
+gui::ScreenMaker animation_a3d_screen_maker();
 
-class AnimationA3D_Screen : public BasicScreen {
+class AnimationA3D_Screen : public gui::BasicScreen {
 public:
     static constexpr const char* node = "menu/AnimationA3D_Screen";
     static constexpr const char* animations_node = "menu/level_actions/animation_a3d";
@@ -66,7 +68,7 @@ public:
     };
     using CompleteNotify = std::function<void(bool skipped)>;
 
-    explicit AnimationA3D_Screen(std::shared_ptr<AnimationScreenData> data);
+    explicit AnimationA3D_Screen(std::shared_ptr<gui::AnimationScreenData> data);
     ~AnimationA3D_Screen() override;
 
     void set_complete_notify(CompleteNotify notify) { m_complete_notify = std::move(notify); }
@@ -108,7 +110,7 @@ private:
     float animation_rate() const;
     void finish(bool skipped);
 
-    std::shared_ptr<AnimationScreenData> m_data;
+    std::shared_ptr<gui::AnimationScreenData> m_data;
     CompleteNotify m_complete_notify;
     std::shared_ptr<engine::ImageTextPushButton> m_close_button;
     std::shared_ptr<engine::a3d::AnimationRender> m_animation;
@@ -122,4 +124,4 @@ private:
     bool m_ended = false;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::flow

@@ -32,7 +32,16 @@
 #include <cmath>
 #include <limits>
 
-namespace korvo::game::gui {
+namespace korvo::game::flow {
+
+using gui::BasicScreen;
+using gui::DialogScreenData;
+using gui::ScreenDataPtr;
+using gui::ScreenMaker;
+using gui::ScreenPtr;
+using gui::screen_data_animation;
+using gui::screen_data_dialog;
+using gui::with_player_name;
 
 namespace {
 
@@ -620,4 +629,4 @@ void register_story_screens()
     (void)registered;
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::flow

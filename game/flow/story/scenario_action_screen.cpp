@@ -20,7 +20,10 @@
 #include <limits>
 #include <stdexcept>
 
-namespace korvo::game::gui {
+namespace korvo::game::flow {
+
+using gui::BasicScreen;
+using gui::draw_screens_loader_info;
 
 namespace {
 
@@ -160,4 +163,4 @@ engine::ImageSpot& ScenarioActionScreen::picture() const { return *m_page->m_pic
 engine::TextSpot& ScenarioActionScreen::text() const { return *m_page->m_text; }
 engine::ImagePushButton& ScenarioActionScreen::next() const { return *m_page->m_next; }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::flow

@@ -22,9 +22,9 @@ class ImagePushButton;
 class ImageSpot;
 } // namespace korvo::engine
 
-namespace korvo::game::gui {
+namespace korvo::game::flow {
 
-class ScenarioActionScreen : public BasicScreen {
+class ScenarioActionScreen : public gui::BasicScreen {
 public:
     static constexpr const char* node = "menu/scenario-action";
     static constexpr float skip_window_seconds = 0.5f;
@@ -67,4 +67,4 @@ private:
     bool m_finished = false;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::flow

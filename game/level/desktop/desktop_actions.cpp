@@ -33,6 +33,7 @@
 
 namespace korvo::game::gui {
 
+using flow::create_game_message_screen;
 using logic::GameAction;
 
 void DesktopActions::on_game_action(const GameAction& action)

@@ -30,6 +30,10 @@
 
 namespace korvo::game::gui {
 
+using flow::LevelCompleteScreen;
+using flow::ScalingGameScreen;
+using flow::ScalingPictures;
+using flow::create_level_complete_screen;
 using logic::GameAction;
 
 namespace {

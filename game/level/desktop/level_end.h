@@ -40,9 +40,11 @@ namespace korvo::game::lib {
 class ImagesCache;
 }
 
-namespace korvo::game::gui {
-
+namespace korvo::game::flow {
 class LevelRestarter;
+}
+
+namespace korvo::game::gui {
 
 // A row of the complete screen: its text's key and its points.
 struct CompleteRow {
@@ -80,7 +82,7 @@ public:
     virtual std::shared_ptr<fw::MemoryImage> scene_snapshot() = 0;
     virtual std::shared_ptr<fw::MemoryImage> hud_snapshot() = 0;
     // What the complete screen's restart button restarts.
-    virtual LevelRestarter& end_restarter() = 0;
+    virtual flow::LevelRestarter& end_restarter() = 0;
 };
 
 class LevelEnd {

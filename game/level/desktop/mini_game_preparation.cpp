@@ -15,6 +15,8 @@
 
 namespace korvo::game::gui {
 
+using flow::make_mini_game_screen_data;
+
 namespace {
 
 LogChannel log_desktop_mini("game.desktop.mini_game", log_kind_info);
@@ -91,7 +93,7 @@ void MiniGamePreparation::run_mini_game(const logic::GameAction& action)
                                  << ") cannot be made: " << e.what() << std::endl;
         return;
     }
-    auto* host = dynamic_cast<MiniGameScreen*>(screen.get());
+    auto* host = dynamic_cast<flow::MiniGameScreen*>(screen.get());
     if (!soft_check(host != nullptr, "screen")) {
         log_desktop_mini.entry() << "the mini-game " << data->mini_game_id << " cannot be shown" << std::endl;
         return;

@@ -34,6 +34,8 @@
 
 namespace korvo::game::gui {
 
+using flow::GameTipButton;
+
 namespace {
 
 using Point = math::Point2<int>;

@@ -26,8 +26,9 @@
 namespace {
 
 namespace gui = korvo::game::gui;
+namespace flow = korvo::game::flow;
 using korvo::test::GameFixture;
-using Screen = gui::AnimationA3D_Screen;
+using Screen = flow::AnimationA3D_Screen;
 
 // "scene": three fragments of 2, 3 and 4 seconds; "slow": one of 2 seconds over its
 // animation stretched to 12 seconds, typed a letter every 0.05 seconds; "gap": no
@@ -62,7 +63,7 @@ const char* const six_seconds = R"(<animation><object name="sun" texture="sun" w
 constexpr float step_seconds = 0.016f;
 
 struct AnimationScreenFixture : GameFixture {
-    gui::ScreenMakerRegistration maker{gui::screen_data_animation, gui::animation_a3d_screen_maker()};
+    gui::ScreenMakerRegistration maker{gui::screen_data_animation, flow::animation_a3d_screen_maker()};
     std::unique_ptr<korvo::test::TestGame> app;
     std::vector<bool> reports; // each end's skipped flag
 

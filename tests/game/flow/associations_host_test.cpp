@@ -47,7 +47,7 @@ struct AssociationsHost : MiniGameHostFixture {
                              "<answer_0>writing</answer_0></study_uses></menu>");
     }
     // A click of the window's left button on an element, as the player makes it.
-    void click(const korvo::associations::AssociationElement& element, const gui::MiniGameScreen& screen)
+    void click(const korvo::associations::AssociationElement& element, const flow::MiniGameScreen& screen)
     {
         namespace os = platform::os;
         const auto origin = screen.control().absolute_position();
@@ -59,7 +59,7 @@ struct AssociationsHost : MiniGameHostFixture {
         app->window()->post_message(korvo::test::button_message(os::MessageType::button_up, os::MouseButton::left, 1, x, y));
         steps(1);
     }
-    korvo::associations::Associations* game(const gui::MiniGameScreen& screen)
+    korvo::associations::Associations* game(const flow::MiniGameScreen& screen)
     {
         return dynamic_cast<korvo::associations::Associations*>(screen.mini_game());
     }

@@ -59,7 +59,7 @@ struct CarvingHost : MiniGameHostFixture {
         });
     }
 
-    void move(const gui::MiniGameScreen& screen, int x, int y)
+    void move(const flow::MiniGameScreen& screen, int x, int y)
     {
         namespace os = platform::os;
         const auto origin = screen.control().absolute_position();
@@ -68,7 +68,7 @@ struct CarvingHost : MiniGameHostFixture {
         steps(2);
     }
     // A click of the window's left button, as the player makes it.
-    void click(const gui::MiniGameScreen& screen, int x, int y)
+    void click(const flow::MiniGameScreen& screen, int x, int y)
     {
         namespace os = platform::os;
         move(screen, x, y);
@@ -79,12 +79,12 @@ struct CarvingHost : MiniGameHostFixture {
             steps(1);
         }
     }
-    korvo::carving::Carving* game(const gui::MiniGameScreen& screen)
+    korvo::carving::Carving* game(const flow::MiniGameScreen& screen)
     {
         return dynamic_cast<korvo::carving::Carving*>(screen.mini_game());
     }
     // The application here has no device: the screen is drawn by hand, into memory.
-    bool cursor_visible_once_drawn(gui::MiniGameScreen& screen)
+    bool cursor_visible_once_drawn(flow::MiniGameScreen& screen)
     {
         fw::MemoryImage frame(1024, 768);
         fw::Graphics graphics(&frame);

@@ -32,7 +32,8 @@
 namespace {
 
 namespace gui = korvo::game::gui;
-using Comics = gui::ComicsScreen;
+namespace flow = korvo::game::flow;
+using Comics = flow::ComicsScreen;
 
 constexpr const char* images_folder = "data/story";
 constexpr const char* fragments_path = "menu/story";
@@ -122,7 +123,7 @@ struct ComicsFixture : korvo::test::GameFixture {
     // The comics pushed over the menu; it counts the runs of its close notify.
     std::shared_ptr<Comics> show_comics(int* closes = nullptr)
     {
-        auto comics = gui::create_comics_screen(images_folder, fragments_path, [closes] {
+        auto comics = flow::create_comics_screen(images_folder, fragments_path, [closes] {
             if (closes)
                 ++*closes;
         });
@@ -429,13 +430,13 @@ TEST_F(ComicsFixture, AClickTakenByOneScreenNeverReachesTheNextOne)
         if (c.pause) {
             gui::push_screen(next);
             app->step();
-            auto pause = gui::create_game_pause_screen();
+            auto pause = flow::create_game_pause_screen();
             gui::push_modal_screen(pause);
             app->step();
             ASSERT_EQ(pause, app->game_screen_system()->top());
             at = pause->control().absolute_position() + korvo::math::Point2<int>{10, 10};
         } else {
-            auto comics = gui::create_comics_screen(images_folder, fragments_path, [next] { gui::push_screen(next); });
+            auto comics = flow::create_comics_screen(images_folder, fragments_path, [next] { gui::push_screen(next); });
             gui::push_screen(comics);
             app->step();
             at = comics->next_button().absolute_position() + korvo::math::Point2<int>{5, 5};

@@ -34,6 +34,7 @@
 namespace {
 
 using namespace korvo::game::gui;
+using namespace korvo::game::flow;
 using korvo::test::GameFixture;
 
 constexpr int key_enter = 13;
@@ -373,7 +374,7 @@ TEST_F(FlowFixture, the_pause_covers_the_scene_and_other_dialogs_dim_it)
         BrightScene scene;
         scene.Resize(0, 0, 1024, 768);
         app->widget_manager()->AddWidget(&scene);
-        std::shared_ptr<korvo::game::gui::FlowDialogScreen> dialog;
+        std::shared_ptr<korvo::game::flow::FlowDialogScreen> dialog;
         if (std::string(c.screen) == "pause")
             dialog = create_game_pause_screen();
         else

@@ -19,8 +19,8 @@
 #include <tuple>
 
 using namespace korvo::test::mini_host;
-using korvo::game::gui::PickLockScreen;
-using korvo::game::gui::RadioScreen;
+using korvo::game::flow::PickLockScreen;
+using korvo::game::flow::RadioScreen;
 using Vector3F = korvo::math::Vector3F;
 
 namespace {

@@ -232,7 +232,7 @@ TEST_F(MiniGameHostControls, AGoalBarCompletesOnlyWhenFullAndStopsAtOne)
     write("data/common_skin.xml", "<menu><FakeScreen><progress position='400,20'/></FakeScreen></menu>");
     start_with_cheating(false);
     auto screen = open(lib::mini_game_shifter, "fake_0");
-    const gui::MiniGameDecorations& decorations = screen->decorations();
+    const flow::MiniGameDecorations& decorations = screen->decorations();
     ASSERT_TRUE(decorations.has_progress_bar());
     share = 0.5f;
     steps(30);
@@ -268,7 +268,7 @@ TEST_F(MiniGameHostControls, TheGoalBarShowsItsOutlineAtOnceAndFillsItFromTheLef
     write("data/common_skin.xml", "<menu><FakeScreen><progress position='50,20'/></FakeScreen></menu>");
     start_with_cheating(false);
     auto screen = open(lib::mini_game_shifter, "fake_0");
-    const gui::MiniGameDecorations& decorations = screen->decorations();
+    const flow::MiniGameDecorations& decorations = screen->decorations();
     ASSERT_TRUE(decorations.has_progress_bar());
     const auto drawn = [&] {
         auto target = std::make_shared<fw::MemoryImage>(300, 60);
@@ -303,7 +303,7 @@ TEST_F(MiniGameHostControls, ABoardOutOfMovesIsPausedUntilThePlayerConfirmsTheSh
     EXPECT_EQ(screens().top(), screen);
     out_of_moves = true;
     steps(3);
-    auto question = std::dynamic_pointer_cast<gui::ShifterNeedShuffleScreen>(screens().top());
+    auto question = std::dynamic_pointer_cast<flow::ShifterNeedShuffleScreen>(screens().top());
     ASSERT_NE(question, nullptr);
     ASSERT_NE(screen->mini_game(), nullptr);
     EXPECT_TRUE(screen->mini_game()->paused());
@@ -336,17 +336,17 @@ TEST_F(MiniGameHostControls, AGameWithoutAGoalBarNeverMovesTheProgress)
 TEST_F(MiniGameHostControls, TheLessonsAreMadeByTheTutorialsMakerAndUpdatedWhileTheGamePlays)
 {
     start_with_cheating(false);
-    struct CountingLessons : gui::MiniGameLessons {
+    struct CountingLessons : flow::MiniGameLessons {
         explicit CountingLessons(int& updates) : updates(updates) {}
         void update() override { ++updates; }
         int& updates;
     };
     int updates = 0;
-    gui::MiniGameScreen* made_for = nullptr;
+    flow::MiniGameScreen* made_for = nullptr;
     struct MakerGuard {
-        gui::MiniGameLessonsMaker previous;
-        ~MakerGuard() { gui::set_mini_game_lessons_maker(std::move(previous)); }
-    } guard{gui::set_mini_game_lessons_maker([&](gui::MiniGameScreen& screen) {
+        flow::MiniGameLessonsMaker previous;
+        ~MakerGuard() { flow::set_mini_game_lessons_maker(std::move(previous)); }
+    } guard{flow::set_mini_game_lessons_maker([&](flow::MiniGameScreen& screen) {
         made_for = &screen;
         return std::make_unique<CountingLessons>(updates);
     })};
@@ -408,13 +408,13 @@ struct CompletionTextsAnimation : MiniGameHostFixture {
         start_game();
         screen = open(fake_type, "fake_0");
     }
-    std::shared_ptr<gui::MiniGameScreen> screen;
+    std::shared_ptr<flow::MiniGameScreen> screen;
 };
 
 TEST_F(CompletionTextsAnimation, FadeInShrinkThenSlideAboveThePlainText)
 {
-    gui::MiniGameCompletionTexts texts(&screen->control());
-    auto params = gui::MiniGameCompletionTexts::params_from_skin("menu/FakeScreen");
+    flow::MiniGameCompletionTexts texts(&screen->control());
+    auto params = flow::MiniGameCompletionTexts::params_from_skin("menu/FakeScreen");
     params.appearing_time = 1.0f;
     params.scale_src = 2.0f;
     params.texts_distance_dst = 6;
@@ -458,8 +458,8 @@ TEST_F(CompletionTextsAnimation, FadeInShrinkThenSlideAboveThePlainText)
 
 TEST_F(CompletionTextsAnimation, NoAppearingTimeShowsThemWholeAtOnce)
 {
-    gui::MiniGameCompletionTexts texts(&screen->control());
-    auto params = gui::MiniGameCompletionTexts::params_from_skin("menu/FakeScreen");
+    flow::MiniGameCompletionTexts texts(&screen->control());
+    auto params = flow::MiniGameCompletionTexts::params_from_skin("menu/FakeScreen");
     params.appearing_time = 0.0f;
     params.scale_src = 1.0f; // (scale_src - 1) / time would be 0 / 0
     texts.prepare(params);
@@ -501,7 +501,7 @@ struct Decorations : MiniGameHostFixture {
         write("data/skin_en.xml", "<menu><FakeScreen " + skin + "/></menu>");
         write("data/common_skin.xml", "<menu><FakeScreen>" + common + "</FakeScreen></menu>");
         start_game();
-        gui::MiniGameDecorations decorations;
+        flow::MiniGameDecorations decorations;
         decorations.load("menu/FakeScreen", cache);
         BlitRecorder target;
         fw::Graphics g(&target);
@@ -523,7 +523,7 @@ TEST_F(Decorations, ABackgroundFollowingAProgressThatNeverComesStaysAtItsStart)
     write("data/common_skin.xml", "<menu><FakeScreen><background file_path='data/bg' position='10,20' "
                                   "synchronize_with_progress='true'/></FakeScreen></menu>");
     start_game();
-    gui::MiniGameDecorations decorations;
+    flow::MiniGameDecorations decorations;
     decorations.load("menu/FakeScreen", cache);
     korvo::test::LogCapture log;
     decorations.update(0.5f, false);

@@ -23,6 +23,7 @@
 namespace korvo::test::mini_host {
 
 namespace gui = korvo::game::gui;
+namespace flow = korvo::game::flow;
 namespace lib = korvo::game::lib;
 
 // What every fake game did, kept past its end.
@@ -73,7 +74,7 @@ private:
 constexpr int fake_type = lib::mini_game_walk;
 
 struct MiniGameHostFixture : korvo::test::GameFixture {
-    gui::MiniGamesRegistryReset registry;
+    flow::MiniGamesRegistryReset registry;
     FakeRecord record;
     lib::MiniGameTypeRegistration fake{fake_type, [this] { return std::make_unique<FakeGame>(record); },
                                        [this] { return std::make_shared<FakeSettings>(record); }};
@@ -106,9 +107,9 @@ struct MiniGameHostFixture : korvo::test::GameFixture {
                 }));
     }
     // A screen on top of the stack, its resources ready.
-    std::shared_ptr<gui::MiniGameScreen> open(int type, const std::string& id)
+    std::shared_ptr<flow::MiniGameScreen> open(int type, const std::string& id)
     {
-        auto screen = std::make_shared<gui::MiniGameScreen>(*gui::make_mini_game_screen_data(type, id));
+        auto screen = std::make_shared<flow::MiniGameScreen>(*flow::make_mini_game_screen_data(type, id));
         gui::push_modal_screen(screen);
         steps(3);
         return screen;

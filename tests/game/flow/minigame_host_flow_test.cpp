@@ -39,10 +39,10 @@ struct MiniGameHostFlow : MiniGameHostFixture {
 
     MiniGameHostFlow()
     {
-        gui::register_flow_screens([this](const std::string& name, gui::FlowScreenMaker maker) {
+        flow::register_flow_screens([this](const std::string& name, flow::FlowScreenMaker maker) {
             flow_screens.push_back(std::make_unique<gui::NamedScreenRegistration>(
                 name, [maker](const gui::ScreenRequest& request) {
-                    return maker(gui::FlowScreenRequest{request.on_button, request.text});
+                    return maker(flow::FlowScreenRequest{request.on_button, request.text});
                 }));
         });
     }
@@ -66,7 +66,7 @@ struct MiniGameHostFlow : MiniGameHostFixture {
         steps(1);
     }
     // Counts the screen's notifies under its name.
-    void count_notifies(gui::MiniGameScreen& screen, const std::string& name)
+    void count_notifies(flow::MiniGameScreen& screen, const std::string& name)
     {
         screen.set_close_notify([this, name] { ++closes_and_completes[name + " closed"]; });
         screen.set_complete_notify([this, name] { ++closes_and_completes[name + " completed"]; });
@@ -95,7 +95,7 @@ TEST_F(MiniGameHostFlow, APausedGameIsStillThereAndWonAfterThePause)
         count_notifies(*screen, c.way_on);
         press(' ');
         steps(1);
-        auto pause = top<gui::GamePauseScreen>();
+        auto pause = top<flow::GamePauseScreen>();
         ASSERT_TRUE(pause);
         EXPECT_TRUE(screen->mini_game()->paused());
         if (c.space)
@@ -107,7 +107,7 @@ TEST_F(MiniGameHostFlow, APausedGameIsStillThereAndWonAfterThePause)
         EXPECT_FALSE(screen->mini_game()->paused());
         record.won = true;
         steps(2);
-        auto complete = top<gui::MiniGameCompleteScreen>();
+        auto complete = top<flow::MiniGameCompleteScreen>();
         ASSERT_TRUE(complete) << "the solved game is presented";
         complete->on_continue();
         steps(2);
@@ -132,11 +132,11 @@ TEST_F(MiniGameHostFlow, TheSolvedBoardShowsBeforeTheCompleteScreenAndASkipSaysS
     steps(1);
     EXPECT_EQ(packets[korvo::game::logic::game_action_mini_game_complete], 1) << "announced at once";
     float shown = 0;
-    for (int i = 0; i < 200 && !top<gui::MiniGameCompleteScreen>(); ++i) {
+    for (int i = 0; i < 200 && !top<flow::MiniGameCompleteScreen>(); ++i) {
         steps(1);
         shown += step_seconds();
     }
-    auto complete = top<gui::MiniGameCompleteScreen>();
+    auto complete = top<flow::MiniGameCompleteScreen>();
     ASSERT_TRUE(complete);
     EXPECT_GE(shown, 0.3f - step_seconds()) << "the board was in view";
     EXPECT_LE(shown, 0.3f + 2 * step_seconds());
@@ -150,7 +150,7 @@ TEST_F(MiniGameHostFlow, TheSolvedBoardShowsBeforeTheCompleteScreenAndASkipSaysS
     ASSERT_TRUE(screen->skip_ready());
     screen->on_skip_button();
     steps(1);
-    complete = top<gui::MiniGameCompleteScreen>();
+    complete = top<flow::MiniGameCompleteScreen>();
     ASSERT_TRUE(complete) << "a skip is presented at once";
     EXPECT_EQ(complete->title_text(), L"Skipped");
 }
@@ -164,13 +164,13 @@ TEST_F(MiniGameHostFlow, OnlyTheContinueButtonLeavesTheCompleteScreen)
     count_notifies(*screen, "game");
     record.won = true;
     steps(2);
-    auto complete = top<gui::MiniGameCompleteScreen>();
+    auto complete = top<flow::MiniGameCompleteScreen>();
     ASSERT_TRUE(complete);
     press(vk::escape);
     mouse(MessageType::button_down, 3, 3);
     mouse(MessageType::button_up, 3, 3);
     steps(2);
-    EXPECT_EQ(top<gui::MiniGameCompleteScreen>(), complete);
+    EXPECT_EQ(top<flow::MiniGameCompleteScreen>(), complete);
     EXPECT_EQ(closes_and_completes["game completed"], 0);
     ASSERT_TRUE(complete->continue_button().is_visible());
     complete->on_continue();
@@ -209,7 +209,7 @@ TEST_F(MiniGameHostFlow, TheApplicationsCursorIsThePointersPlaceInTheWindow)
 }
 
 // Lessons that count every update: an idle reminder would show from one of them.
-class CountedLessons : public gui::MiniGameLessons {
+class CountedLessons : public flow::MiniGameLessons {
 public:
     explicit CountedLessons(int& updates) : m_updates(updates) {}
     void update() override { ++m_updates; }
@@ -221,8 +221,8 @@ private:
 TEST_F(MiniGameHostFlow, TheLessonsWaitWhileTheGameHoldsADrag)
 {
     int updates = 0;
-    auto previous = gui::set_mini_game_lessons_maker(
-        [&](gui::MiniGameScreen&) { return std::make_unique<CountedLessons>(updates); });
+    auto previous = flow::set_mini_game_lessons_maker(
+        [&](flow::MiniGameScreen&) { return std::make_unique<CountedLessons>(updates); });
     start_game();
     auto screen = open(fake_type, "fake_0");
     steps(2);
@@ -236,7 +236,7 @@ TEST_F(MiniGameHostFlow, TheLessonsWaitWhileTheGameHoldsADrag)
     mouse(MessageType::button_up, 300, 300);
     steps(2);
     EXPECT_GT(updates, before);
-    gui::set_mini_game_lessons_maker(std::move(previous));
+    flow::set_mini_game_lessons_maker(std::move(previous));
 }
 
 // Settings that give nothing to win: the game is refused with a logged error and closed
@@ -265,7 +265,7 @@ TEST_F(MiniGameHostFlow, AGameThatCannotBePlayedIsClosedUnplayed)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         korvo::test::LogCapture log;
-        auto screen = std::make_shared<gui::MiniGameScreen>(*gui::make_mini_game_screen_data(c.type, c.id));
+        auto screen = std::make_shared<flow::MiniGameScreen>(*flow::make_mini_game_screen_data(c.type, c.id));
         count_notifies(*screen, c.id);
         gui::push_modal_screen(screen);
         steps(4);
@@ -321,7 +321,7 @@ struct RealGamesHost : MiniGameHostFlow {
                   "<ends><start point='0' gear='0' speed='1'/><finish point='2' gear='0'/></ends></gears_0>"
                   "</mini_games>");
     }
-    walk::Walk& walk_of(gui::MiniGameScreen& screen) { return dynamic_cast<walk::Walk&>(*screen.mini_game()); }
+    walk::Walk& walk_of(flow::MiniGameScreen& screen) { return dynamic_cast<walk::Walk&>(*screen.mini_game()); }
     std::shared_ptr<gui::ScreenWithTextAndButtons> loss_screen() const
     {
         auto dialog = top<gui::ScreenWithTextAndButtons>();

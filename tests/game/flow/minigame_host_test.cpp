@@ -51,14 +51,14 @@ TEST_F(MiniGameHostFixture, TheRegistryIsReadOnceAndNamesTheScreenSkin)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         const std::size_t before = log.text().size();
-        EXPECT_EQ(gui::mini_games(c.id), c.skin);
+        EXPECT_EQ(flow::mini_games(c.id), c.skin);
         const bool logged = log.text().find(std::string("Not exists in mini_games.xml: ") + c.id + "/@screen_skin_name",
                                             before) != std::string::npos;
         EXPECT_EQ(logged, c.logged);
     }
     // Removing the file after the first read changes nothing.
     std::filesystem::remove(program / "data/logic/levels/mini_games.xml");
-    EXPECT_EQ(gui::mini_games("fake_0"), "menu/FakeScreen");
+    EXPECT_EQ(flow::mini_games("fake_0"), "menu/FakeScreen");
 }
 
 TEST_F(MiniGameHostFixture, AMissingRegistryIsLoggedOnce)
@@ -66,8 +66,8 @@ TEST_F(MiniGameHostFixture, AMissingRegistryIsLoggedOnce)
     std::filesystem::remove(program / "data/logic/levels/mini_games.xml");
     start_game();
     korvo::test::LogCapture log;
-    EXPECT_EQ(gui::mini_games("fake_0"), "menu/MiniGameScreen");
-    EXPECT_EQ(gui::mini_games("fake_0"), "menu/MiniGameScreen");
+    EXPECT_EQ(flow::mini_games("fake_0"), "menu/MiniGameScreen");
+    EXPECT_EQ(flow::mini_games("fake_0"), "menu/MiniGameScreen");
     const std::string text = log.text();
     const auto first = text.find("Could not load: data/logic/levels/mini_games.xml");
     ASSERT_NE(first, std::string::npos);
@@ -85,15 +85,15 @@ TEST(MiniGameIds, SeparatorsAndParentsAreRefused)
         {"a\\b", false},  {"c:", false},             {"x\ny", false},    {"a..b", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(gui::is_safe_mini_game_id(c.id), c.safe) << c.id;
+        EXPECT_EQ(flow::is_safe_mini_game_id(c.id), c.safe) << c.id;
 }
 
 TEST_F(MiniGameHostFixture, ScreenDataCompareByTypeAndIdAndShareWhatTheyLoaded)
 {
     start_game();
-    const auto a = gui::make_mini_game_screen_data(fake_type, "fake_0");
-    const auto same = gui::make_mini_game_screen_data(fake_type, "fake_0");
-    const auto other_type = gui::make_mini_game_screen_data(lib::mini_game_painter, "fake_0");
+    const auto a = flow::make_mini_game_screen_data(fake_type, "fake_0");
+    const auto same = flow::make_mini_game_screen_data(fake_type, "fake_0");
+    const auto other_type = flow::make_mini_game_screen_data(lib::mini_game_painter, "fake_0");
     EXPECT_TRUE(a->is_equal(*same));
     EXPECT_FALSE(a->is_equal(*other_type));
     EXPECT_EQ(a->skin_path(), "menu/FakeScreen");
@@ -104,13 +104,13 @@ TEST_F(MiniGameHostFixture, ScreenDataCompareByTypeAndIdAndShareWhatTheyLoaded)
     EXPECT_FALSE(a->precompute());
     // Without precomputed data the settings are made but not loaded.
     EXPECT_EQ(record.loaded_entry, "");
-    gui::MiniGameBasicScreenData copy(*a);
+    flow::MiniGameBasicScreenData copy(*a);
     EXPECT_EQ(copy.settings(), a->settings());
     EXPECT_TRUE(copy.mini_game_loaded());
     EXPECT_TRUE(copy.is_equal(*a));
 
     korvo::test::LogCapture log;
-    gui::make_mini_game_screen_data("chess", "fake_0")->load();
+    flow::make_mini_game_screen_data("chess", "fake_0")->load();
     std::size_t count = 0;
     for (auto at = log.text().find("Incorrect mini-game type"); at != std::string::npos;
          at = log.text().find("Incorrect mini-game type", at + 1))
@@ -121,8 +121,8 @@ TEST_F(MiniGameHostFixture, ScreenDataCompareByTypeAndIdAndShareWhatTheyLoaded)
 TEST_F(MiniGameHostFixture, TheGameIsCreatedTwiceAndOnlyTheSecondRemains)
 {
     start_game();
-    auto data = gui::make_mini_game_screen_data(fake_type, "fake_0");
-    auto screen = std::make_shared<gui::MiniGameScreen>(*data);
+    auto data = flow::make_mini_game_screen_data(fake_type, "fake_0");
+    auto screen = std::make_shared<flow::MiniGameScreen>(*data);
     EXPECT_EQ(record.created, 1);
     EXPECT_EQ(record.loaded_entry, "fake_0:red");
     EXPECT_EQ(screen->resource_group(), "Mini_Game_fake_0");
@@ -156,7 +156,7 @@ TEST_F(MiniGameHostFixture, CompletionUnderAnotherScreenWaitsForTheTop)
     steps(2);
     EXPECT_TRUE(screen->complete_handled());
     EXPECT_EQ(packets[korvo::game::logic::game_action_mini_game_complete], 1);
-    auto complete_screen = std::dynamic_pointer_cast<gui::MiniGameCompleteScreen>(screens().top());
+    auto complete_screen = std::dynamic_pointer_cast<flow::MiniGameCompleteScreen>(screens().top());
     ASSERT_TRUE(complete_screen);
     // The opener hears of the win while the complete screen shows, before its continue.
     EXPECT_EQ(wins, 1);
@@ -250,7 +250,7 @@ TEST_F(MiniGameHostFixture, WithoutAGameTheScreenClosesThroughItsCloseNotify)
                                        [] { return std::shared_ptr<lib::MiniGameSettingsBase>(); }};
     start_game();
     korvo::test::LogCapture log;
-    auto screen = std::make_shared<gui::MiniGameScreen>(*gui::make_mini_game_screen_data(lib::mini_game_carving, "fake_0"));
+    auto screen = std::make_shared<flow::MiniGameScreen>(*flow::make_mini_game_screen_data(lib::mini_game_carving, "fake_0"));
     int closes = 0;
     screen->set_close_notify([&] { ++closes; });
     gui::push_modal_screen(screen);
@@ -263,14 +263,14 @@ TEST_F(MiniGameHostFixture, WithoutAGameTheScreenClosesThroughItsCloseNotify)
 TEST_F(MiniGameHostFixture, AnUnknownTypeNameIsRefused)
 {
     start_game();
-    EXPECT_THROW(gui::MiniGameScreen(*gui::make_mini_game_screen_data("chess", "fake_0")), std::runtime_error);
+    EXPECT_THROW(flow::MiniGameScreen(*flow::make_mini_game_screen_data("chess", "fake_0")), std::runtime_error);
 }
 
 TEST_F(MiniGameHostFixture, AnUnsafeIdLoadsNoGroup)
 {
     start_game();
     korvo::test::LogCapture log;
-    gui::MiniGameScreen screen(*gui::make_mini_game_screen_data(fake_type, "../../saves"));
+    flow::MiniGameScreen screen(*flow::make_mini_game_screen_data(fake_type, "../../saves"));
     EXPECT_EQ(screen.resource_group(), "");
     EXPECT_NE(log.text().find("mini-game id refused as a group name: ../../saves"), std::string::npos);
 }
@@ -363,9 +363,9 @@ namespace {
 TEST_F(MiniGameHostFixture, TheFactoryMakesTheScreenFromItsData)
 {
     start_game();
-    gui::ScreenMakerRegistration maker{gui::screen_data_mini_game, gui::minigame_screen_maker()};
-    auto screen = gui::screens_background_creator().create_screen(gui::make_mini_game_screen_data(fake_type, "fake_0"));
-    auto* mini = dynamic_cast<gui::MiniGameScreen*>(screen.get());
+    gui::ScreenMakerRegistration maker{gui::screen_data_mini_game, flow::minigame_screen_maker()};
+    auto screen = gui::screens_background_creator().create_screen(flow::make_mini_game_screen_data(fake_type, "fake_0"));
+    auto* mini = dynamic_cast<flow::MiniGameScreen*>(screen.get());
     ASSERT_NE(mini, nullptr);
     EXPECT_EQ(mini->mini_game_type(), fake_type);
     EXPECT_EQ(mini->screen_skin_path(), "menu/FakeScreen");

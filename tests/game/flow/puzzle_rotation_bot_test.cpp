@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 namespace gui = korvo::game::gui;
+namespace flow = korvo::game::flow;
 namespace lib = korvo::game::lib;
 namespace pr = korvo::puzzle_rotation;
 using MessageType = platform::os::MessageType;
@@ -29,7 +30,7 @@ using platform::os::MouseButton;
 namespace {
 
 struct PuzzleBot : korvo::test::GameFixture {
-    gui::MiniGamesRegistryReset registry;
+    flow::MiniGamesRegistryReset registry;
     std::unique_ptr<korvo::test::TestGame> app;
 
     PuzzleBot()
@@ -57,8 +58,8 @@ TEST_F(PuzzleBot, SolvesTheBoardWithClicksFromTheQueue)
     int wins = 0;
     auto connection = gui::session_controller()->session().packet_sender().subscribe(
         korvo::game::logic::game_action_mini_game_complete, [&](const korvo::game::logic::GameAction&) { ++wins; });
-    auto screen = std::make_shared<gui::MiniGameScreen>(
-        *gui::make_mini_game_screen_data(lib::mini_game_puzzle_rotation, "puzzle_rotation_0"));
+    auto screen = std::make_shared<flow::MiniGameScreen>(
+        *flow::make_mini_game_screen_data(lib::mini_game_puzzle_rotation, "puzzle_rotation_0"));
     int completes = 0;
     screen->set_complete_notify([&] { ++completes; });
     gui::push_modal_screen(screen);
@@ -89,7 +90,7 @@ TEST_F(PuzzleBot, SolvesTheBoardWithClicksFromTheQueue)
     EXPECT_TRUE(screen->completed());
     EXPECT_TRUE(screen->complete_handled());
     EXPECT_EQ(wins, 1);
-    EXPECT_NE(std::dynamic_pointer_cast<gui::MiniGameCompleteScreen>(app->game_screen_system()->top()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<flow::MiniGameCompleteScreen>(app->game_screen_system()->top()), nullptr);
     // A click after the win reaches no tile: none lifts.
     click(origin.x + 140, origin.y + 140, MouseButton::left);
     EXPECT_EQ(game->elements()[0]->state(), pr::PuzzleRotationElement::at_rest);

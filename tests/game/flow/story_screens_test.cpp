@@ -32,6 +32,7 @@
 namespace {
 
 namespace gui = korvo::game::gui;
+namespace flow = korvo::game::flow;
 namespace quests = korvo::engine::quests;
 using korvo::test::GameFixture;
 
@@ -72,7 +73,7 @@ constexpr int page_turn_and_a_moment = 20;
 
 struct StoryFixture : GameFixture {
     gui::LoadedDialogsScope dialogs;
-    gui::ScreenMakerRegistration dialog_maker{gui::screen_data_dialog, gui::dialog_screen_maker()};
+    gui::ScreenMakerRegistration dialog_maker{gui::screen_data_dialog, flow::dialog_screen_maker()};
     std::unique_ptr<korvo::test::TestGame> app;
     std::vector<bool> reports; // each end's skipped flag
 
@@ -103,12 +104,12 @@ struct StoryFixture : GameFixture {
         return false;
     }
     // The dialog's screen from the factory, pushed and given two steps to make its page.
-    std::shared_ptr<gui::DialogScreen> open(const std::string& id)
+    std::shared_ptr<flow::DialogScreen> open(const std::string& id)
     {
-        auto data = std::make_shared<gui::DialogScreenData>(&screens(), gui::quest_dialog_skin_path(), id, 1);
+        auto data = std::make_shared<gui::DialogScreenData>(&screens(), flow::quest_dialog_skin_path(), id, 1);
         data->set_complete_notify([this](bool skipped) { reports.push_back(skipped); });
         auto screen =
-            std::dynamic_pointer_cast<gui::DialogScreen>(gui::screens_background_creator().create_screen(data));
+            std::dynamic_pointer_cast<flow::DialogScreen>(gui::screens_background_creator().create_screen(data));
         EXPECT_TRUE(screen);
         if (!screen)
             return nullptr;
@@ -117,9 +118,9 @@ struct StoryFixture : GameFixture {
         return screen;
     }
     // Steps until the page shows the element it was turning to.
-    static void settle(StoryFixture& f, gui::DialogScreen& screen)
+    static void settle(StoryFixture& f, flow::DialogScreen& screen)
     {
-        for (int i = 0; i < 100 && screen.page()->page_state() != gui::DialogScreen::DialogPage::page_showing; ++i)
+        for (int i = 0; i < 100 && screen.page()->page_state() != flow::DialogScreen::DialogPage::page_showing; ++i)
             f.app->step();
     }
 };
@@ -165,7 +166,7 @@ TEST_F(StoryFixture, APhraseAndATalkerNameCarryThePlayersName)
         korvo::test::LogCapture log; // the guest has no picture
         auto screen = open(c.dialog);
         ASSERT_TRUE(screen && screen->page());
-        gui::DialogScreen::DialogPage& page = *screen->page();
+        flow::DialogScreen::DialogPage& page = *screen->page();
         EXPECT_EQ(page.phrase_text().text(), c.text);
         EXPECT_EQ(page.talker_name().text(), c.name);
         EXPECT_EQ(page.phrase_text_binding().text_path(), screen->current_text_key());
@@ -187,7 +188,7 @@ TEST_F(StoryFixture, PagesTurnWithTheirTextsTalkersAndButtons)
     korvo::test::LogCapture log;
     auto screen = open("visit");
     ASSERT_TRUE(screen && screen->page());
-    gui::DialogScreen::DialogPage& page = *screen->page();
+    flow::DialogScreen::DialogPage& page = *screen->page();
     const std::vector<PageLook> looks = {
         {0, L"Good day", L"Aunt Mary", true, true, false, false},
         {1, L"Do sit down", L"Aunt Mary", true, true, true, false},
@@ -198,10 +199,10 @@ TEST_F(StoryFixture, PagesTurnWithTheirTextsTalkersAndButtons)
             steps(past_skip_window);
             const bool same_talker = look.index == 1;
             screen->on_next();
-            EXPECT_EQ(page.page_state(), gui::DialogScreen::DialogPage::page_leaving) << look.index;
+            EXPECT_EQ(page.page_state(), flow::DialogScreen::DialogPage::page_leaving) << look.index;
             EXPECT_EQ(page.talker_changes(), !same_talker) << look.index;
             float lowest_talker_alpha = 255;
-            for (int i = 0; i < 100 && page.page_state() == gui::DialogScreen::DialogPage::page_leaving; ++i) {
+            for (int i = 0; i < 100 && page.page_state() == flow::DialogScreen::DialogPage::page_leaving; ++i) {
                 app->step();
                 lowest_talker_alpha = std::min(lowest_talker_alpha, page.talker_alpha());
             }
@@ -218,7 +219,7 @@ TEST_F(StoryFixture, PagesTurnWithTheirTextsTalkersAndButtons)
         EXPECT_EQ(page.next().is_enabled(), look.next_enabled) << look.index;
         EXPECT_EQ(page.prev().is_enabled(), look.prev_enabled) << look.index;
         EXPECT_EQ(page.ok().is_visible(), look.ok_visible) << look.index;
-        EXPECT_EQ(page.talk_state(), gui::DialogScreen::DialogPage::talk_talking)
+        EXPECT_EQ(page.talk_state(), flow::DialogScreen::DialogPage::talk_talking)
             << "a phrase without a voice still talks";
         EXPECT_EQ(screen->current_text_key(),
                   screen->dialog_key() + "/phrase_" + std::to_string(look.index + 1) + "/@text");
@@ -234,7 +235,7 @@ TEST_F(StoryFixture, ASingleStepDialogShowsOnlyOk)
 {
     auto screen = open("hello");
     ASSERT_TRUE(screen && screen->page());
-    const gui::DialogScreen::DialogPage& page = *screen->page();
+    const flow::DialogScreen::DialogPage& page = *screen->page();
     EXPECT_FALSE(page.next().is_visible());
     EXPECT_FALSE(page.prev().is_visible());
     EXPECT_FALSE(page.skip().is_visible());
@@ -329,7 +330,7 @@ TEST_F(StoryFixture, ASecondNextWhileThePageFadesGoesOnePageFurther)
     steps(past_skip_window);
     screen->on_next();
     steps(2);
-    ASSERT_EQ(screen->page()->page_state(), gui::DialogScreen::DialogPage::page_leaving);
+    ASSERT_EQ(screen->page()->page_state(), flow::DialogScreen::DialogPage::page_leaving);
     screen->on_next();
     settle(*this, *screen);
     EXPECT_EQ(screen->page()->current_index(), 2u);
@@ -360,7 +361,7 @@ TEST_F(StoryFixture, AScenarioStepRunsItsActionsAndReportsHowItEnded)
     for (const ScenarioCase& c : cases) {
         step->owner()->set_status(quests::Quest::status_none);
         std::string reported;
-        auto screen = std::make_shared<gui::ScenarioActionScreen>(step, "data/Gui/scenario/hall", events);
+        auto screen = std::make_shared<flow::ScenarioActionScreen>(step, "data/Gui/scenario/hall", events);
         if (c.skip_set)
             screen->set_skip_notify([&] { reported += "skip"; });
         if (c.complete_set)
@@ -410,11 +411,11 @@ TEST_F(StoryFixture, TheDialogsAreReadOnceFromTheLanguagesCopyWhenThereIsOne)
 TEST_F(StoryFixture, DialogScreenDataLooksItsDialogUp)
 {
     korvo::test::LogCapture log;
-    const gui::DialogScreenData known(&screens(), gui::quest_dialog_skin_path(), "hello", 0);
+    const gui::DialogScreenData known(&screens(), flow::quest_dialog_skin_path(), "hello", 0);
     EXPECT_EQ(known.dialog(), gui::load_dialogs("hello"));
     EXPECT_NE(known.dialog(), nullptr);
     EXPECT_EQ(log.text().find("Не загружен dialog"), std::string::npos);
-    const gui::DialogScreenData unknown(&screens(), gui::quest_dialog_skin_path(), "nobody", 0);
+    const gui::DialogScreenData unknown(&screens(), flow::quest_dialog_skin_path(), "nobody", 0);
     EXPECT_EQ(unknown.dialog(), nullptr);
     EXPECT_NE(log.text().find("EXPECT: Не загружен dialog с dialog_id = nobody"), std::string::npos);
 }

@@ -22,6 +22,7 @@
 namespace {
 
 using namespace korvo::game::gui;
+using namespace korvo::game::flow;
 namespace core = korvo::game::core;
 namespace logic = korvo::game::logic;
 

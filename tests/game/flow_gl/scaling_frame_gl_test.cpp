@@ -31,11 +31,11 @@ TEST_F(ScalingFrameGl, the_picture_covers_its_frame_and_nothing_else)
     const auto picture = std::make_shared<fw::MemoryImage>(W, H);
     picture->Fill(scene);
     // A box of the picture's proportions, half its size.
-    const korvo::game::gui::ScalingBox box{20, 30, 20 + W / 2, 30 + H / 2};
+    const korvo::game::flow::ScalingBox box{20, 30, 20 + W / 2, 30 + H / 2};
     for (float progress : {0.0f, 0.5f, 1.0f}) {
-        const auto frame = korvo::game::gui::scaling_frame(W, H, box, progress);
+        const auto frame = korvo::game::flow::scaling_frame(W, H, box, progress);
         const std::vector<std::uint32_t> gpu =
-            draw_frame(background, [&](fw::Graphics& g) { korvo::game::gui::draw_scaling_frame(g, *picture, frame); });
+            draw_frame(background, [&](fw::Graphics& g) { korvo::game::flow::draw_scaling_frame(g, *picture, frame); });
         const int left = int(std::lround(frame.top_left.x)), top = int(std::lround(frame.top_left.y));
         const int right = int(std::lround(frame.top_left.x + W * frame.scale));
         const int bottom = int(std::lround(frame.top_left.y + H * frame.scale));

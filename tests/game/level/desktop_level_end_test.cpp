@@ -23,10 +23,11 @@
 namespace {
 
 namespace gui = korvo::game::gui;
+namespace flow = korvo::game::flow;
 namespace logic = korvo::game::logic;
 using logic::GameAction;
 
-struct FakeDesktop : gui::LevelEndHost, gui::LevelRestarter {
+struct FakeDesktop : gui::LevelEndHost, flow::LevelRestarter {
     logic::Game& end_game() override { return game; }
     korvo::game::core::Session* end_session() const override { return nullptr; }
     std::string end_level_id() const override { return "level_1"; }
@@ -52,7 +53,7 @@ struct FakeDesktop : gui::LevelEndHost, gui::LevelRestarter {
     bool ghost_foul_alive() const override { return ghosts_alive; }
     std::shared_ptr<fw::MemoryImage> scene_snapshot() override { return nullptr; }
     std::shared_ptr<fw::MemoryImage> hud_snapshot() override { return nullptr; }
-    gui::LevelRestarter& end_restarter() override { return *this; }
+    flow::LevelRestarter& end_restarter() override { return *this; }
     void restart_level() override {}
 
     logic::Game game;

@@ -21,6 +21,7 @@
 #include <vector>
 
 namespace gui = korvo::game::gui;
+namespace flow = korvo::game::flow;
 namespace lib = korvo::game::lib;
 namespace logic = korvo::game::logic;
 
@@ -53,10 +54,10 @@ struct FakeDesktop : gui::MiniGameHost {
 };
 
 struct MiniGamePreparationTest : korvo::test::GameFixture {
-    gui::MiniGamesRegistryReset registry;
+    flow::MiniGamesRegistryReset registry;
     lib::MiniGameTypeRegistration painter{lib::mini_game_painter, [] { return std::make_unique<NeverWon>(); },
                                           [] { return std::make_shared<lib::MiniGameSettingsBase>(); }};
-    gui::ScreenMakerRegistration maker{gui::screen_data_mini_game, gui::minigame_screen_maker()};
+    gui::ScreenMakerRegistration maker{gui::screen_data_mini_game, flow::minigame_screen_maker()};
     std::unique_ptr<korvo::test::TestGame> app;
     FakeDesktop desktop;
     std::unique_ptr<gui::MiniGamePreparation> mini = std::make_unique<gui::MiniGamePreparation>(desktop);
@@ -74,10 +75,10 @@ struct MiniGamePreparationTest : korvo::test::GameFixture {
             logic::game_action_run_mini_game,
             std::make_shared<logic::GameActionRunMiniGame>(type, "painter_0", [this](bool w) { reports.push_back(w); }));
     }
-    gui::MiniGameScreen* host() const
+    flow::MiniGameScreen* host() const
     {
         auto& stack = app->game_screen_system()->stack();
-        return stack.empty() ? nullptr : dynamic_cast<gui::MiniGameScreen*>(stack.back().get());
+        return stack.empty() ? nullptr : dynamic_cast<flow::MiniGameScreen*>(stack.back().get());
     }
     void steps(int n) { app->steps(n); }
 };

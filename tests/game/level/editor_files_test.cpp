@@ -243,7 +243,7 @@ TEST_F(EditorFiles, SavedObjectsReadBackWithTheirNamesWhateverTheScript)
 // an entry is a node with an attribute of its own.
 TEST_F(EditorFiles, AMiniGameEntryExistsWhenItsNodeHoldsAnAttribute)
 {
-    korvo::game::gui::MiniGamesRegistryReset registry;
+    korvo::game::flow::MiniGamesRegistryReset registry;
     std::filesystem::create_directories("data/logic/levels");
     std::ofstream("data/logic/levels/mini_games.xml")
         << "<mini_games><painter_0 screen_skin_name=\"painter\"/><bare_0><settings size=\"3\"/></bare_0></mini_games>";

@@ -26,6 +26,7 @@
 #include <vector>
 
 namespace gui = korvo::game::gui;
+namespace flow = korvo::game::flow;
 namespace lib = korvo::game::lib;
 namespace logic = korvo::game::logic;
 
@@ -50,11 +51,11 @@ private:
 };
 
 struct DesktopMiniGame : korvo::test::GameFixture {
-    gui::MiniGamesRegistryReset registry;
+    flow::MiniGamesRegistryReset registry;
     bool won = false;
     lib::MiniGameTypeRegistration painter{lib::mini_game_painter, [this] { return std::make_unique<WonOnDemand>(won); },
                                           [] { return std::make_shared<lib::MiniGameSettingsBase>(); }};
-    gui::ScreenMakerRegistration maker{gui::screen_data_mini_game, gui::minigame_screen_maker()};
+    gui::ScreenMakerRegistration maker{gui::screen_data_mini_game, flow::minigame_screen_maker()};
     std::unique_ptr<korvo::test::TestGame> app;
     std::shared_ptr<korvo::engine::BasicScreen> level_screen;
     std::unique_ptr<gui::GameDesktop> desktop;
@@ -92,10 +93,10 @@ struct DesktopMiniGame : korvo::test::GameFixture {
             std::make_shared<logic::GameActionRunMiniGame>(type, "painter_0", [this](bool w) { reports.push_back(w); })));
         steps(3);
     }
-    gui::MiniGameScreen* host() const
+    flow::MiniGameScreen* host() const
     {
         auto& stack = app->game_screen_system()->stack();
-        return stack.empty() ? nullptr : dynamic_cast<gui::MiniGameScreen*>(stack.back().get());
+        return stack.empty() ? nullptr : dynamic_cast<flow::MiniGameScreen*>(stack.back().get());
     }
     void steps(int n) { app->steps(n); }
 };
@@ -119,7 +120,7 @@ TEST_F(DesktopMiniGame, ClosedReportsFalseWonReportsTrueAndTheLevelGoesOnAfter)
     ASSERT_NE(host(), nullptr);
     won = true;
     steps(2);
-    auto* complete = dynamic_cast<gui::MiniGameCompleteScreen*>(app->game_screen_system()->stack().back().get());
+    auto* complete = dynamic_cast<flow::MiniGameCompleteScreen*>(app->game_screen_system()->stack().back().get());
     ASSERT_NE(complete, nullptr);
     complete->on_forward();
     steps(3);
@@ -155,7 +156,7 @@ TEST_F(DesktopMiniGame, AMessageAboutAnObjectShowsTheObjectsLook)
         desktop->send_packet(logic::GameAction(logic::game_action_show_message,
                                                std::make_shared<logic::GameActionData_ShowMessage>(message)));
         steps(3);
-        auto* shown = dynamic_cast<gui::GameMessageScreen*>(app->game_screen_system()->top().get());
+        auto* shown = dynamic_cast<flow::GameMessageScreen*>(app->game_screen_system()->top().get());
         ASSERT_NE(shown, nullptr);
         if (std::string(name) == "box_kind") {
             ASSERT_NE(shown->image(), nullptr);

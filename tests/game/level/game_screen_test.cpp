@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace flow = korvo::game::flow;
+
 namespace {
 
 using namespace korvo::test;
@@ -163,14 +165,14 @@ TEST_F(LevelScreen, TheBreakMenuIsNotShownOverItselfAndItsContinueResumesTheLeve
     const gui::NamedScreenRegistration real_break{gui::screen_game_break, [&](const gui::ScreenRequest& r) {
                                                       ++breaks;
                                                       requests.push_back(r);
-                                                      return gui::create_game_break_screen();
+                                                      return flow::create_game_break_screen();
                                                   }};
     auto screen = push_level(level_data());
     ASSERT_NE(screen->desktop(), nullptr);
     screen->show_break();
     step();
     step();
-    ASSERT_NE(dynamic_cast<gui::GameBreakScreen*>(app->screen_system()->top().get()), nullptr);
+    ASSERT_NE(dynamic_cast<flow::GameBreakScreen*>(app->screen_system()->top().get()), nullptr);
     screen->show_break();
     step();
     EXPECT_EQ(breaks, 1);
@@ -208,15 +210,15 @@ TEST_F(LevelScreen, TheBreakMenusExitLeavesTheLevelAndItsMapForTheMenu)
 // as they were. It opened as a dark scene with a HUD, and only the HUD's menu led out.
 TEST_F(LevelScreen, ALevelThatCannotBeReadSaysSoAndItsOkLeadsBackToTheMenu)
 {
-    using Answer = std::function<void(gui::LevelUnreadableScreen&)>;
+    using Answer = std::function<void(flow::LevelUnreadableScreen&)>;
     struct Case {
         const char* what;
         Answer answer;
     };
     const Case cases[] = {
-        {"its OK button", [](gui::LevelUnreadableScreen& box) { box.on_button_click(0); }},
-        {"Enter", [](gui::LevelUnreadableScreen& box) { box.on_forward(); }},
-        {"Esc", [](gui::LevelUnreadableScreen& box) { box.on_escape(); }},
+        {"its OK button", [](flow::LevelUnreadableScreen& box) { box.on_button_click(0); }},
+        {"Enter", [](flow::LevelUnreadableScreen& box) { box.on_forward(); }},
+        {"Esc", [](flow::LevelUnreadableScreen& box) { box.on_escape(); }},
     };
     fs::create_directories("levels");
     std::ofstream("levels/broken.xml", std::ios::binary) << "\x89\x13\xfe garbage \x01";
@@ -231,9 +233,9 @@ TEST_F(LevelScreen, ALevelThatCannotBeReadSaysSoAndItsOkLeadsBackToTheMenu)
         auto screen = push_level(level_data("broken", "levels/broken"), session.get());
         ASSERT_NE(screen->desktop(), nullptr);
         EXPECT_FALSE(screen->desktop()->game().created());
-        auto* box = dynamic_cast<gui::LevelUnreadableScreen*>(app->screen_system()->top().get());
+        auto* box = dynamic_cast<flow::LevelUnreadableScreen*>(app->screen_system()->top().get());
         ASSERT_NE(box, nullptr) << "the player is told";
-        EXPECT_EQ(box->dialog_skin_path(), gui::LevelUnreadableScreen::node);
+        EXPECT_EQ(box->dialog_skin_path(), flow::LevelUnreadableScreen::node);
         EXPECT_TRUE(screen->is_in_system()) << "under the message";
 
         c.answer(*box);

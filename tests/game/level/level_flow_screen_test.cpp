@@ -27,6 +27,8 @@
 #include <utility>
 #include <vector>
 
+namespace flow = korvo::game::flow;
+
 namespace {
 
 using namespace korvo::test;
@@ -103,7 +105,7 @@ TEST_F(LevelFlowScreen, ACompletedLevelShowsTheCompleteScreenWhoseContinueLeaves
     for (int frame = 0; frame < 3; ++frame)
         step();
     EXPECT_EQ(completed, 1);
-    auto* complete = dynamic_cast<gui::LevelCompleteScreen*>(app->screen_system()->top().get());
+    auto* complete = dynamic_cast<flow::LevelCompleteScreen*>(app->screen_system()->top().get());
     ASSERT_NE(complete, nullptr) << "the complete screen is on top";
     EXPECT_TRUE(screen->desktop()->game_paused());
     EXPECT_EQ(complete->bonus_rows().size(), 1u) << "the prize only: no bonus was earned";

@@ -43,8 +43,8 @@ int reminder_of(int type) { return int(lessons::lesson_first_mini_game) + type; 
 
 struct MiniGameLessons : MiniGameHostFixture {
     struct MakerGuard {
-        gui::MiniGameLessonsMaker previous;
-        ~MakerGuard() { gui::set_mini_game_lessons_maker(std::move(previous)); }
+        flow::MiniGameLessonsMaker previous;
+        ~MakerGuard() { flow::set_mini_game_lessons_maker(std::move(previous)); }
     };
     std::unique_ptr<MakerGuard> maker_guard;
     lib::MiniGameTypeRegistration pipe_move{lib::mini_game_pipe_move,
@@ -90,22 +90,22 @@ struct MiniGameLessons : MiniGameHostFixture {
             if (other != id)
                 player().set_tutor_lesson_done(std::size_t(other));
     }
-    gui::Tutor& tutor(gui::MiniGameScreen& screen)
+    gui::Tutor& tutor(flow::MiniGameScreen& screen)
     {
         auto* made = dynamic_cast<lessons::MiniGameScreenLessons*>(screen.lessons());
         EXPECT_NE(made, nullptr);
         return made->tutor();
     }
-    lessons::TutorLesson* lesson(gui::MiniGameScreen& screen, int id)
+    lessons::TutorLesson* lesson(flow::MiniGameScreen& screen, int id)
     {
         for (const auto& l : tutor(screen).lessons())
             if (l->id() == id)
                 return l.get();
         return nullptr;
     }
-    gui::EmptyScreen* overlay() { return dynamic_cast<gui::EmptyScreen*>(screens().top().get()); }
+    flow::EmptyScreen* overlay() { return dynamic_cast<flow::EmptyScreen*>(screens().top().get()); }
     // The overlay's open tooltip, as the player sees it.
-    std::shared_ptr<lib::TutorTooltip> open_tooltip(gui::MiniGameScreen& screen)
+    std::shared_ptr<lib::TutorTooltip> open_tooltip(flow::MiniGameScreen& screen)
     {
         for (const auto& l : tutor(screen).lessons())
             for (const auto& tooltip : l->tooltips())
@@ -114,7 +114,7 @@ struct MiniGameLessons : MiniGameHostFixture {
         return nullptr;
     }
     // The player's OK on the overlay's tooltip; the overlay goes at the next frames.
-    void press_ok(gui::MiniGameScreen& screen)
+    void press_ok(flow::MiniGameScreen& screen)
     {
         const auto tooltip = open_tooltip(screen);
         ASSERT_NE(tooltip, nullptr);
@@ -123,7 +123,7 @@ struct MiniGameLessons : MiniGameHostFixture {
     }
     void send(int id) { session().packet_sender().send(logic::GameAction(id)); }
     // Frames until the game's clock has run the seconds (it runs only while it plays).
-    void play_for(gui::MiniGameScreen& screen, float seconds)
+    void play_for(flow::MiniGameScreen& screen, float seconds)
     {
         const float until = screen.mini_game()->total_time() + seconds;
         for (int i = 0; i < 10000 && screen.mini_game()->total_time() < until && !overlay(); ++i)
@@ -155,13 +155,13 @@ TEST_F(MiniGameLessons, EachLessonIsDueAndTaughtAtItsOwnMoment)
         const char* name;
         int type; // of the game opened
         int id;
-        std::function<void(MiniGameLessons&, gui::MiniGameScreen&)> make_due;
+        std::function<void(MiniGameLessons&, flow::MiniGameScreen&)> make_due;
         bool shows;
         bool taught_by_deed;  // before anything shows
         bool taught_by_close; // once its tooltip is closed
     };
-    const auto nothing = [](MiniGameLessons&, gui::MiniGameScreen&) {};
-    const auto packet = [](int id) { return [id](MiniGameLessons& t, gui::MiniGameScreen&) { t.send(id); }; };
+    const auto nothing = [](MiniGameLessons&, flow::MiniGameScreen&) {};
+    const auto packet = [](int id) { return [id](MiniGameLessons& t, flow::MiniGameScreen&) { t.send(id); }; };
     const int walk_reminder = reminder_of(lib::mini_game_walk);
     const Case cases[] = {
         {"the game's reminder at its start", fake_type, walk_reminder, nothing, true, false, false},
@@ -170,10 +170,10 @@ TEST_F(MiniGameLessons, EachLessonIsDueAndTaughtAtItsOwnMoment)
         {"the reminder once the game says it is learnt", fake_type, walk_reminder,
          packet(logic::game_action_mini_game_tutor_done), false, true, true},
         {"the reminder of a won game", fake_type, walk_reminder,
-         [](MiniGameLessons& t, gui::MiniGameScreen&) { t.record.won = true; }, false, true, true},
+         [](MiniGameLessons& t, flow::MiniGameScreen&) { t.record.won = true; }, false, true, true},
         {"help not pressed", fake_type, lessons::lesson_mini_game_help, nothing, false, false, false},
         {"help pressed", fake_type, lessons::lesson_mini_game_help,
-         [](MiniGameLessons&, gui::MiniGameScreen& s) { s.on_help_button(); }, true, false, false},
+         [](MiniGameLessons&, flow::MiniGameScreen& s) { s.on_help_button(); }, true, false, false},
         {"a pipe move's failed test", lib::mini_game_pipe_move, lessons::lesson_pipe_test,
          packet(logic::game_action_pipe_tutor_event), true, false, true},
         {"a pipe move not tested", lib::mini_game_pipe_move, lessons::lesson_pipe_test, nothing, false, false, false},
@@ -195,7 +195,7 @@ TEST_F(MiniGameLessons, EachLessonIsDueAndTaughtAtItsOwnMoment)
         teach_all_but(c.id);
         const std::size_t below = screens().stack().size();
         // What makes it due happens before the game's first frame, which asks the lessons.
-        auto screen = std::make_shared<gui::MiniGameScreen>(*gui::make_mini_game_screen_data(c.type, "fake_0"));
+        auto screen = std::make_shared<flow::MiniGameScreen>(*flow::make_mini_game_screen_data(c.type, "fake_0"));
         c.make_due(*this, *screen);
         gui::push_modal_screen(screen);
         steps(4);

@@ -41,6 +41,7 @@
 namespace {
 
 namespace gui = korvo::game::gui;
+namespace flow = korvo::game::flow;
 namespace lib = korvo::game::lib;
 namespace logic = korvo::game::logic;
 namespace core = korvo::game::core;
@@ -134,9 +135,9 @@ struct TutorFixture : korvo::test::GameFixture {
         return std::make_unique<gui::Tutor>(std::make_unique<FakeOwner>(owner, owner_screen->control(), session.get()),
                                             std::move(lessons));
     }
-    gui::EmptyScreen* overlay() const
+    flow::EmptyScreen* overlay() const
     {
-        return dynamic_cast<gui::EmptyScreen*>(app->game_screen_system()->top().get());
+        return dynamic_cast<flow::EmptyScreen*>(app->game_screen_system()->top().get());
     }
     // The overlay's tooltips closed as by their OK buttons; it goes at the next step.
     void close_overlay(gui::Tutor& tutor)
@@ -354,7 +355,7 @@ TEST_F(TutorFixture, TheOverlayDarkensAroundTheRegionsOfItsTooltips)
     auto edge = lib::make_tutor_tooltip(lib::TutorTooltip::plain_path, L"Edge", lib::TutorTooltip::no_button);
     edge->set_position({600, 300});
     edge->set_region({{-2, 50}, mask});
-    gui::EmptyScreen overlay([] {}, 150);
+    flow::EmptyScreen overlay([] {}, 150);
     overlay.add_tooltip(tooltip);
     overlay.add_tooltip(edge);
 
@@ -376,7 +377,7 @@ TEST_F(TutorFixture, TheOverlayDarkensAroundTheRegionsOfItsTooltips)
         EXPECT_NEAR(darkness(c.x, c.y), c.darkness, 1) << "drawn at " << c.x << ", " << c.y;
     }
     // Tooltips without regions darken the whole screen.
-    gui::EmptyScreen plain([] {}, 150);
+    flow::EmptyScreen plain([] {}, 150);
     plain.add_tooltip(lib::make_tutor_tooltip(lib::TutorTooltip::plain_path, L"All", lib::TutorTooltip::no_button));
     EXPECT_EQ(plain.darkening_image()->GetPixel(10, 20) >> 24, 150u);
     EXPECT_EQ(plain.darkening_image()->GetPixel(1023, 767) >> 24, 150u);
@@ -477,9 +478,9 @@ TEST(TutorImages, TheGreyPictureTakesTheColoursBackInTheMeasureOfTheMask)
     mask.SetPixel(1, 0, 0xFFFFFFFFu);
     mask.SetPixel(2, 0, 0x80FFFFFFu);
     LogCapture log;
-    gui::copy_region_colours(grey, small, {0, 0}, mask);
+    flow::copy_region_colours(grey, small, {0, 0}, mask);
     EXPECT_EQ(grey.GetPixel(1, 0), 0xFF808080u) << "pictures of different sizes are left";
-    gui::copy_region_colours(grey, below, {1, 0}, mask);
+    flow::copy_region_colours(grey, below, {1, 0}, mask);
     EXPECT_EQ(grey.GetPixel(0, 0), 0xFF808080u) << "outside the mask";
     EXPECT_EQ(grey.GetPixel(1, 0), 0xFF808080u) << "alpha 0 leaves the grey";
     EXPECT_EQ(grey.GetPixel(2, 0), 0xFFFF0000u) << "alpha 255 copies the colour";

@@ -40,6 +40,7 @@ namespace {
 
 namespace core = korvo::game::core;
 namespace gui = korvo::game::gui;
+namespace flow = korvo::game::flow;
 using korvo::StrDup;
 using korvo::game::menu::CampaignManager;
 using Kind = core::LevelActionDescriptor::Type;
@@ -80,9 +81,9 @@ struct CampaignActions : korvo::test::GameFixture {
     gui::LoadedDialogsScope dialogs;
     gui::ScreenMakerRegistration dialog_maker{gui::screen_data_dialog, [this](const gui::ScreenDataPtr& data) {
                                                   dialogs_built.push_back(std::dynamic_pointer_cast<gui::DialogScreenData>(data));
-                                                  return gui::dialog_screen_maker()(data);
+                                                  return flow::dialog_screen_maker()(data);
                                               }};
-    gui::ScreenMakerRegistration animation_maker{gui::screen_data_animation, gui::animation_a3d_screen_maker()};
+    gui::ScreenMakerRegistration animation_maker{gui::screen_data_animation, flow::animation_a3d_screen_maker()};
     // Levels stand in as plain screens, told their end through their data's notifies; a
     // mini-game is the host's own screen over a fake game that is won when the test says.
     gui::ScreenMakerRegistration game_maker{gui::screen_data_game, [this](const gui::ScreenDataPtr& data) {
@@ -91,7 +92,7 @@ struct CampaignActions : korvo::test::GameFixture {
                                                 level_screens.push_back(screen);
                                                 return screen;
                                             }};
-    gui::MiniGamesRegistryReset mini_games_registry;
+    flow::MiniGamesRegistryReset mini_games_registry;
     korvo::test::mini_host::FakeRecord mini_game_record;
     korvo::game::lib::MiniGameTypeRegistration fake_mini_game{
         korvo::test::mini_host::fake_type,
@@ -99,7 +100,7 @@ struct CampaignActions : korvo::test::GameFixture {
         [this] { return std::make_shared<korvo::test::mini_host::FakeSettings>(mini_game_record); }};
     gui::ScreenMakerRegistration mini_game_maker{gui::screen_data_mini_game, [this](const gui::ScreenDataPtr& data) {
                                                      mini_games_asked.push_back(data->name());
-                                                     return gui::minigame_screen_maker()(data);
+                                                     return flow::minigame_screen_maker()(data);
                                                  }};
     std::vector<std::shared_ptr<gui::DialogScreenData>> dialogs_built;
     std::vector<std::shared_ptr<gui::GameScreenData>> levels_built;
@@ -120,7 +121,7 @@ struct CampaignActions : korvo::test::GameFixture {
         auto animation = korvo::tools::animation_from_source(six_seconds, error);
         EXPECT_TRUE(animation) << error;
         const std::filesystem::path path =
-            program / gui::AnimationA3D_Screen::animations_folder / "scene" / "animation.a3d";
+            program / flow::AnimationA3D_Screen::animations_folder / "scene" / "animation.a3d";
         std::filesystem::create_directories(path.parent_path());
         EXPECT_TRUE(animation && korvo::tools::write_animation_file(*animation, path.string()));
     }
@@ -178,7 +179,7 @@ struct CampaignActions : korvo::test::GameFixture {
     {
         switch (kind) {
         case Kind::dialog: {
-            auto* dialog = top<gui::DialogScreen>();
+            auto* dialog = top<flow::DialogScreen>();
             ASSERT_TRUE(dialog) << "a dialog";
             if (skipped) {
                 dialog->on_skip();
@@ -189,7 +190,7 @@ struct CampaignActions : korvo::test::GameFixture {
             break;
         }
         case Kind::scenario_action: {
-            auto* step = top<gui::ScenarioActionScreen>();
+            auto* step = top<flow::ScenarioActionScreen>();
             ASSERT_TRUE(step) << "a scenario step";
             if (!skipped)
                 steps(40); // past the half second within which a click skips it
@@ -197,7 +198,7 @@ struct CampaignActions : korvo::test::GameFixture {
             break;
         }
         case Kind::animation_a3d: {
-            auto* scene = top<gui::AnimationA3D_Screen>();
+            auto* scene = top<flow::AnimationA3D_Screen>();
             ASSERT_TRUE(scene) << "a scene animation";
             if (!skipped)
                 steps(420); // past the scene's six seconds: it ends by itself
@@ -215,7 +216,7 @@ struct CampaignActions : korvo::test::GameFixture {
             levels_built.back()->leave_notify()();
             break;
         case Kind::comics: {
-            auto* comics = top<gui::ComicsScreen>();
+            auto* comics = top<flow::ComicsScreen>();
             ASSERT_TRUE(comics) << "a comics";
             // Its one picture: into the flight, to its place, and the page closed.
             for (int press = 0; press < 3; ++press)
@@ -223,7 +224,7 @@ struct CampaignActions : korvo::test::GameFixture {
             break;
         }
         case Kind::mini_game: {
-            auto* host = top<gui::MiniGameScreen>();
+            auto* host = top<flow::MiniGameScreen>();
             ASSERT_TRUE(host) << "a mini-game";
             if (skipped) {
                 host->on_close_button(); // left unfinished, for the map
@@ -231,7 +232,7 @@ struct CampaignActions : korvo::test::GameFixture {
             }
             mini_game_record.won = true;
             steps(2);
-            auto* complete = top<gui::MiniGameCompleteScreen>();
+            auto* complete = top<flow::MiniGameCompleteScreen>();
             ASSERT_TRUE(complete) << "the mini-game's complete screen";
             complete->on_forward();
             mini_game_record.won = false;
@@ -261,7 +262,7 @@ TEST_F(CampaignActions, EveryKindOpensItsScreenAndItsEndCompletesIt)
     EXPECT_EQ(index(0), 5);
     EXPECT_EQ(mini_games_asked, std::vector<std::string>{"MiniGameBasicScreenData(fake_0)"})
         << "the mini-game is asked for, and plays until it is won";
-    EXPECT_NE(top<gui::MiniGameScreen>(), nullptr);
+    EXPECT_NE(top<flow::MiniGameScreen>(), nullptr);
     EXPECT_EQ(dialogs_built.size(), 1u);
     EXPECT_EQ(levels_built.size(), 1u);
 }
@@ -380,9 +381,9 @@ TEST_F(CampaignActions, ASkipPassesOverTheActionsOfItsRankAndBelow)
             const bool asked = c.next == Kind::dialog         ? dialogs_built.size() == dialogs_before + 1
                                : c.next == Kind::mini_game    ? mini_games_asked.size() == mini_games_before + 1
                                : c.next == Kind::game         ? levels_built.size() == levels_before + 1
-                               : c.next == Kind::comics       ? top<gui::ComicsScreen>() != nullptr
-                               : c.next == Kind::animation_a3d ? top<gui::AnimationA3D_Screen>() != nullptr
-                                                               : top<gui::ScenarioActionScreen>() != nullptr;
+                               : c.next == Kind::comics       ? top<flow::ComicsScreen>() != nullptr
+                               : c.next == Kind::animation_a3d ? top<flow::AnimationA3D_Screen>() != nullptr
+                                                               : top<flow::ScenarioActionScreen>() != nullptr;
             EXPECT_TRUE(asked) << "its screen is shown";
         }
         // Leave the level for the next case.
@@ -418,7 +419,7 @@ TEST_F(CampaignActions, ADialogPlaysOverItsLevelAndTakesItAwayWhenItEnds)
     EXPECT_EQ(background.level()->level_name, "") << "shown, not played: no name to save or score it by";
     EXPECT_FALSE(background.level_complete_notify()) << "a dialog's level reports nothing";
     EXPECT_TRUE(level_screens[0]->control().inactive_drawer_disabled()) << "shown in full colour under the dialog";
-    ASSERT_NE(top<gui::DialogScreen>(), nullptr);
+    ASSERT_NE(top<flow::DialogScreen>(), nullptr);
     const auto& stack = app->game_screen_system()->stack();
     ASSERT_GE(stack.size(), 2u);
     EXPECT_EQ(stack[stack.size() - 2], level_screens[0]) << "the level lies right under the dialog";
@@ -466,7 +467,7 @@ TEST_F(CampaignActions, AScenarioStepWithAnUnknownDialogStopsTheLevelThereUnless
     start_level(0);
     EXPECT_NE(log.text().find("EXPECT: dialog"), std::string::npos);
     EXPECT_EQ(index(0), 0) << "the step stays current";
-    EXPECT_EQ(top<gui::ScenarioActionScreen>(), nullptr);
+    EXPECT_EQ(top<flow::ScenarioActionScreen>(), nullptr);
     EXPECT_TRUE(levels_built.empty());
 
     // Passed over after a skipped dialog, the same step is completed.

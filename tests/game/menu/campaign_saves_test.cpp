@@ -27,6 +27,7 @@ namespace core = korvo::game::core;
 using korvo::StrDup;
 using korvo::game::menu::CampaignManager;
 namespace gui = korvo::game::gui;
+namespace flow = korvo::game::flow;
 
 // Level 0;0 is the test's mini-game and then a game; level 0;1 (open after it) a game.
 const char* const campaign_file = R"(<root>
@@ -56,7 +57,7 @@ struct CampaignFile {
 
 struct CampaignSaves : korvo::test::mini_host::MiniGameHostFixture {
     CampaignFile campaign{dir};
-    gui::ScreenMakerRegistration mini_games{gui::screen_data_mini_game, gui::minigame_screen_maker()};
+    gui::ScreenMakerRegistration mini_games{gui::screen_data_mini_game, flow::minigame_screen_maker()};
     std::vector<std::shared_ptr<gui::GameScreenData>> levels_built;
     gui::ScreenMakerRegistration game_maker{gui::screen_data_game, [this](const gui::ScreenDataPtr& data) {
                                                 levels_built.push_back(
@@ -96,10 +97,10 @@ TEST_F(CampaignSaves, AMiniGamesWinIsOnDiskWhileItsCompleteScreenShows)
     const StrDup level("0;0");
     runner->start_level(level);
     steps(3);
-    ASSERT_TRUE(std::dynamic_pointer_cast<gui::MiniGameScreen>(screens().top())) << "the level's mini-game";
+    ASSERT_TRUE(std::dynamic_pointer_cast<flow::MiniGameScreen>(screens().top())) << "the level's mini-game";
     record.won = true;
     steps(2);
-    auto complete_screen = std::dynamic_pointer_cast<gui::MiniGameCompleteScreen>(screens().top());
+    auto complete_screen = std::dynamic_pointer_cast<flow::MiniGameCompleteScreen>(screens().top());
     ASSERT_TRUE(complete_screen);
 
     const core::CampaignProgressPtr saved = progress_on_disk();

@@ -30,6 +30,7 @@ namespace {
 
 namespace core = korvo::game::core;
 namespace gui = korvo::game::gui;
+namespace flow = korvo::game::flow;
 using korvo::StrDup;
 using korvo::game::menu::CampaignManager;
 
@@ -55,7 +56,7 @@ const char* const dialogs_file = R"(<quests><q><sub_quests>
 
 struct CampaignStory : korvo::test::GameFixture {
     gui::LoadedDialogsScope dialogs;
-    gui::ScreenMakerRegistration dialog_maker{gui::screen_data_dialog, gui::dialog_screen_maker()};
+    gui::ScreenMakerRegistration dialog_maker{gui::screen_data_dialog, flow::dialog_screen_maker()};
     std::vector<std::string> levels_built;
     std::vector<std::shared_ptr<gui::GameScreenData>> games;
     gui::ScreenMakerRegistration game_maker{gui::screen_data_game, [this](const gui::ScreenDataPtr& data) {
@@ -101,7 +102,7 @@ TEST_F(CampaignStory, ADialogAndAScenarioStepPlayAndEndTheirActions)
 {
     const StrDup level("0;0");
     runner->start_level(level);
-    auto* dialog = top<gui::DialogScreen>();
+    auto* dialog = top<flow::DialogScreen>();
     ASSERT_NE(dialog, nullptr) << "the level's first action is its dialog";
     EXPECT_EQ(progress().level_action_curr_index(level), 0);
     steps(40);
@@ -113,7 +114,7 @@ TEST_F(CampaignStory, ADialogAndAScenarioStepPlayAndEndTheirActions)
     ASSERT_EQ(diary.size(), 1u);
     EXPECT_EQ(diary[0].lang_xml_path, "menu/diary/arrival");
 
-    auto* scenario = top<gui::ScenarioActionScreen>();
+    auto* scenario = top<flow::ScenarioActionScreen>();
     ASSERT_NE(scenario, nullptr) << "then the scenario step";
     EXPECT_EQ(scenario->text().text(), L"The hall");
     steps(40);
@@ -129,7 +130,7 @@ TEST_F(CampaignStory, AHastySkipSkipsTheScenarioStepAndStillFilesTheDiaryRecord)
 {
     const StrDup level("0;0");
     runner->start_level(level);
-    auto* dialog = top<gui::DialogScreen>();
+    auto* dialog = top<flow::DialogScreen>();
     ASSERT_NE(dialog, nullptr);
     dialog->on_skip();
     steps(2);
@@ -169,7 +170,7 @@ TEST_F(CampaignStory, AWonLevelFilesItsOwnDiaryPageAfterItsStorysPage)
         const StrDup level(c.level);
         const std::size_t built = games.size();
         runner->start_level(level);
-        if (auto* dialog = top<gui::DialogScreen>())
+        if (auto* dialog = top<flow::DialogScreen>())
             dialog->on_skip();
         steps(4);
         ASSERT_EQ(built + 1, games.size()) << "the level's game";

@@ -21,6 +21,7 @@ namespace {
 
 namespace core = korvo::game::core;
 namespace gui = korvo::game::gui;
+namespace flow = korvo::game::flow;
 namespace menu = korvo::game::menu;
 
 // The campaign for the test's scope, an empty one after it (the campaign file is the
@@ -64,7 +65,7 @@ struct ComicsHooks : korvo::test::MenuFixture {
     static void read_through(korvo::test::TestGame& app)
     {
         for (int press = 0; press < 10; ++press) {
-            auto* comics = top_as<gui::ComicsScreen>(app);
+            auto* comics = top_as<flow::ComicsScreen>(app);
             if (!comics)
                 break;
             comics->on_next();
@@ -102,12 +103,12 @@ TEST_F(ComicsHooks, PlayShowsTheOpeningComicsOnlyOnANewGameThatHasOne)
         main_menu->play();
         app->step();
         // A game begun asks whether to go on with it.
-        if (top_as<gui::ContinueSavedGameScreen>(*app)) {
+        if (top_as<flow::ContinueSavedGameScreen>(*app)) {
             EXPECT_TRUE(c.begun);
-            main_menu->on_continue_choice(gui::ContinueSavedGameScreen::id_load_saved_game);
+            main_menu->on_continue_choice(flow::ContinueSavedGameScreen::id_load_saved_game);
             app->step();
         }
-        auto* comics = top_as<gui::ComicsScreen>(*app);
+        auto* comics = top_as<flow::ComicsScreen>(*app);
         EXPECT_EQ(c.comics, comics != nullptr);
         if (comics) {
             ASSERT_EQ(1u, comics->fragments().size());
@@ -134,7 +135,7 @@ TEST_F(ComicsHooks, ALevelsComicsActionShowsItsStoryAndThenGoesOnWithTheLevel)
     auto* main_menu = name_first_player(*app, L"Ann");
     ASSERT_NE(nullptr, main_menu);
     main_menu->play();
-    gui::ComicsScreen* comics = step_to<gui::ComicsScreen>(*app);
+    flow::ComicsScreen* comics = step_to<flow::ComicsScreen>(*app);
     ASSERT_NE(nullptr, comics) << "the level's first action";
     const korvo::StrDup level = progress().level_id_curr();
     ASSERT_FALSE(level.empty());
@@ -142,7 +143,7 @@ TEST_F(ComicsHooks, ALevelsComicsActionShowsItsStoryAndThenGoesOnWithTheLevel)
     EXPECT_EQ(std::vector<std::wstring>{L"Later"}, comics->fragments()[0].texts);
     EXPECT_EQ(0, progress().level_action_curr_index(level));
     read_through(*app);
-    EXPECT_FALSE(top_as<gui::ComicsScreen>(*app));
+    EXPECT_FALSE(top_as<flow::ComicsScreen>(*app));
     EXPECT_EQ(1, progress().level_action_curr_index(level)) << "the comics is done, the game comes next";
     EXPECT_EQ(level, progress().level_id_curr());
 }

@@ -46,6 +46,7 @@
 namespace {
 
 namespace gui = korvo::game::gui;
+namespace flow = korvo::game::flow;
 namespace menu = korvo::game::menu;
 
 using korvo::test::MenuFixture;
@@ -194,7 +195,7 @@ TEST_F(MenuFixture, TheMenusPlayersButtonSwitchesOrMakesAPlayerAndRecordsShowsTh
 
     main_menu->open_records();
     app->step();
-    ASSERT_NE(nullptr, top_as<gui::BestResultsScreen>(*app));
+    ASSERT_NE(nullptr, top_as<flow::BestResultsScreen>(*app));
     input.key(vk::escape);
     app->step();
     app->step();
@@ -312,11 +313,11 @@ TEST_F(MenuFixture, PlayOpensTheMapForANewGameAndAsksBeforeGivingUpAStartedOne)
         main_menu->play();
         app->step();
         if (c.before == Before::started) {
-            auto* ask = top_as<gui::ContinueSavedGameScreen>(*app);
+            auto* ask = top_as<flow::ContinueSavedGameScreen>(*app);
             ASSERT_NE(nullptr, ask) << "a started game asks";
-            main_menu->on_continue_choice(c.answer == Answer::load         ? gui::ContinueSavedGameScreen::id_load_saved_game
-                                          : c.answer == Answer::cancel     ? gui::ContinueSavedGameScreen::id_cancel
-                                                                           : gui::ContinueSavedGameScreen::id_start_new_game);
+            main_menu->on_continue_choice(c.answer == Answer::load         ? flow::ContinueSavedGameScreen::id_load_saved_game
+                                          : c.answer == Answer::cancel     ? flow::ContinueSavedGameScreen::id_cancel
+                                                                           : flow::ContinueSavedGameScreen::id_start_new_game);
             app->step();
             if (c.answer == Answer::start_anew) {
                 auto* confirm = top_as<gui::ScreenWithTextAndButtons>(*app);
@@ -327,8 +328,8 @@ TEST_F(MenuFixture, PlayOpensTheMapForANewGameAndAsksBeforeGivingUpAStartedOne)
             }
         }
         if (c.answer == Answer::single_mode) {
-            ASSERT_NE(nullptr, top_as<gui::SelectGameModeScreen>(*app)) << "the mode is asked first";
-            main_menu->on_game_mode_choice(true, gui::SelectGameModeScreen::id_single);
+            ASSERT_NE(nullptr, top_as<flow::SelectGameModeScreen>(*app)) << "the mode is asked first";
+            main_menu->on_game_mode_choice(true, flow::SelectGameModeScreen::id_single);
             app->step();
         }
         for (int i = 0; i < 3; ++i)
@@ -375,7 +376,7 @@ TEST_F(MenuFixture, AGameBegunFromTheMenuReleasesTheMenuWhileItRuns)
     ASSERT_EQ(0xFF0000FFu, main_menu->painter()->board_layer().GetPixel(0, 0));
 
     main_menu->open_records();
-    ASSERT_NE(nullptr, step_to<gui::BestResultsScreen>(*app));
+    ASSERT_NE(nullptr, step_to<flow::BestResultsScreen>(*app));
     EXPECT_TRUE(main_menu->built()) << "a dialog over the menu keeps it";
     gui::pop_screen();
     ASSERT_EQ(main_menu, step_to<menu::MainMenuScreen>(*app));

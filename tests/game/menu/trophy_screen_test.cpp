@@ -37,6 +37,7 @@ namespace {
 
 namespace core = korvo::game::core;
 namespace gui = korvo::game::gui;
+namespace flow = korvo::game::flow;
 namespace menu = korvo::game::menu;
 using korvo::StrDup;
 using Mode = menu::TrophyScreen::Mode;
@@ -532,7 +533,7 @@ TEST_F(TrophyRoom, TheHubsLessonGreetsANewPlayerOnceAndTheRoomLookedAtNever)
             if (auto* found = dynamic_cast<menu::TrophyScreen*>(screen.get()))
                 room = found;
         ASSERT_NE(nullptr, room);
-        auto* overlay = top_as<gui::EmptyScreen>(*app);
+        auto* overlay = top_as<flow::EmptyScreen>(*app);
         EXPECT_EQ(overlay != nullptr, c.shows);
         if (overlay) {
             ASSERT_EQ(overlay->tooltips().size(), 1u);
@@ -558,8 +559,8 @@ TEST_F(TrophyRoom, TheMenuOfTheHubLeavesOrGoesBackToTheRoom)
         bool room_stays;
     };
     const Case cases[] = {
-        {"continue", gui::GameBreakScreen::id_continue, true},
-        {"exit", gui::GameBreakScreen::id_exit, false},
+        {"continue", flow::GameBreakScreen::id_continue, true},
+        {"exit", flow::GameBreakScreen::id_exit, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -567,9 +568,9 @@ TEST_F(TrophyRoom, TheMenuOfTheHubLeavesOrGoesBackToTheRoom)
         menu::TrophyScreen* room = open_room(Mode::campaign);
         ASSERT_NE(nullptr, room);
         room->on_menu();
-        auto* break_menu = step_to<gui::GameBreakScreen>(*app);
+        auto* break_menu = step_to<flow::GameBreakScreen>(*app);
         ASSERT_NE(nullptr, break_menu);
-        break_menu->on_button(gui::GameBreakScreen::ButtonId(c.choice));
+        break_menu->on_button(flow::GameBreakScreen::ButtonId(c.choice));
         for (int i = 0; i < 3; ++i)
             app->step();
         if (c.room_stays)

@@ -116,6 +116,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace gui = korvo::game::gui;
+namespace flow = korvo::game::flow;
 namespace menu = korvo::game::menu;
 using platform::os::Message;
 using platform::os::MessageType;
@@ -190,9 +191,9 @@ bool click_map_level(ScriptedGame& app, const std::string& level_id = {})
 // The question whether to go on with a saved game: its load button.
 bool load_saved_game(ScriptedGame& app)
 {
-    if (!app.step_until([&] { return app.top<korvo::game::gui::ContinueSavedGameScreen>() != nullptr; }, 200))
+    if (!app.step_until([&] { return app.top<korvo::game::flow::ContinueSavedGameScreen>() != nullptr; }, 200))
         return false;
-    const korvo::engine::Control* load = app.top<korvo::game::gui::ContinueSavedGameScreen>()->button("load-saved-game");
+    const korvo::engine::Control* load = app.top<korvo::game::flow::ContinueSavedGameScreen>()->button("load-saved-game");
     if (!load)
         return false;
     click_control(app, *load);
@@ -213,7 +214,7 @@ constexpr int story_reading_steps = 70;
 constexpr float scene_watch_seconds = 1.2f;
 bool watch_scene_on_top(ScriptedGame& app)
 {
-    auto* scene = app.top<gui::AnimationA3D_Screen>();
+    auto* scene = app.top<flow::AnimationA3D_Screen>();
     if (!scene || !scene->text() || scene->ended() || scene->current_fragment() >= scene->text_fragments().size())
         return false;
     const float life = scene->text_fragments()[scene->current_fragment()].life_time;
@@ -228,7 +229,7 @@ bool read_story_on_top(ScriptedGame& app)
 {
     if (watch_scene_on_top(app))
         return true;
-    if (!app.top<gui::DialogScreen>() && !app.top<gui::ScenarioActionScreen>())
+    if (!app.top<flow::DialogScreen>() && !app.top<flow::ScenarioActionScreen>())
         return false;
     app.steps(story_reading_steps);
     const platform::os::Point centre = korvo::test::window_point_of_logical(app, {512, 384});
@@ -244,7 +245,7 @@ bool step_reading_stories(ScriptedGame& app, const std::function<bool()>& done, 
     int shown = 0;
     return app.step_until(
         [&] {
-            if (auto* comics = app.top<gui::ComicsScreen>(); comics && ++shown % 8 == 0)
+            if (auto* comics = app.top<flow::ComicsScreen>(); comics && ++shown % 8 == 0)
                 click_control(app, comics->next_button());
             read_story_on_top(app);
             return done();
@@ -255,7 +256,7 @@ bool step_reading_stories(ScriptedGame& app, const std::function<bool()>& done, 
 // The restore places as a player plays them: in each iteration, once the scraps have
 // faded, a click through the window where each of them was, until every place is back.
 // While the first iteration's marks show their verdict, the caller may keep a frame.
-void restore_places(ScriptedGame& app, gui::MiniGameScreen& host, korvo::restore_places::RestorePlaces& game,
+void restore_places(ScriptedGame& app, flow::MiniGameScreen& host, korvo::restore_places::RestorePlaces& game,
                     const std::function<void()>& while_marks_show = {})
 {
     using Game = korvo::restore_places::RestorePlaces;
@@ -331,7 +332,7 @@ std::vector<korvo::math::Point2I> path_along_picture(const fw::MemoryImage& pict
 // with the button held, traced through the window along its copper to the other pad in
 // small moves, a frame for each, and let go there. Halfway along the last line the
 // caller may keep a frame.
-void trace_board(ScriptedGame& app, gui::MiniGameScreen& host, korvo::board_recovery::BoardRecovery& game,
+void trace_board(ScriptedGame& app, flow::MiniGameScreen& host, korvo::board_recovery::BoardRecovery& game,
                  const std::function<void()>& halfway_through_the_last = {})
 {
     using Line = korvo::board_recovery::BoardRecoveryLine;
@@ -549,11 +550,11 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
     const std::vector<korvo::engine::Control*>& hud_buttons = first->desktop()->interface()->controls();
     ASSERT_GE(hud_buttons.size(), 3u) << "menu, campaign and restart";
     const auto confirmation_on_top = [&] {
-        return app->step_until([&] { return app->top<gui::ConfirmLevelRestartScreen>() != nullptr; }, 200);
+        return app->step_until([&] { return app->top<flow::ConfirmLevelRestartScreen>() != nullptr; }, 200);
     };
     click_control(*app, *hud_buttons[2]);
     ASSERT_TRUE(confirmation_on_top()) << stack_names(*app);
-    EXPECT_EQ("", missing_looks(*app->top<gui::ConfirmLevelRestartScreen>(), true));
+    EXPECT_EQ("", missing_looks(*app->top<flow::ConfirmLevelRestartScreen>(), true));
     app->input.key(platform::os::vk::escape);
     ASSERT_TRUE(app->step_until([&] { return app->top<gui::GameScreen>() == first; }, 200)) << stack_names(*app);
     EXPECT_LT(game.task_list()->num_not_expired_elements(), left) << "the level goes on as it was";
@@ -574,19 +575,19 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
     first->desktop()->send_packet(korvo::game::logic::GameAction(
         korvo::game::logic::game_action_show_message,
         std::make_shared<korvo::game::logic::GameActionData_ShowMessage>(message)));
-    ASSERT_TRUE(app->step_until([&] { return app->top<gui::GameMessageScreen>() != nullptr; }, 200)) << stack_names(*app);
-    EXPECT_EQ("", missing_looks(*app->top<gui::GameMessageScreen>(), true));
-    ASSERT_NE(nullptr, app->top<gui::GameMessageScreen>()->button("ok"));
-    click_control(*app, *app->top<gui::GameMessageScreen>()->button("ok"));
+    ASSERT_TRUE(app->step_until([&] { return app->top<flow::GameMessageScreen>() != nullptr; }, 200)) << stack_names(*app);
+    EXPECT_EQ("", missing_looks(*app->top<flow::GameMessageScreen>(), true));
+    ASSERT_NE(nullptr, app->top<flow::GameMessageScreen>()->button("ok"));
+    click_control(*app, *app->top<flow::GameMessageScreen>()->button("ok"));
     ASSERT_TRUE(app->step_until([&] { return app->top<gui::GameScreen>() == first; }, 200)) << stack_names(*app);
 
     // Esc opens the level's break screen, whose Options opens the options over it; a
     // change is written at once, Esc goes back to the break screen, and its Esc to the
     // level, which goes on.
     app->input.key(platform::os::vk::escape);
-    ASSERT_TRUE(app->step_until([&] { return app->top<gui::GameBreakScreen>() != nullptr; }, 200)) << stack_names(*app);
-    ASSERT_NE(nullptr, app->top<gui::GameBreakScreen>()->button("options"));
-    click_control(*app, *app->top<gui::GameBreakScreen>()->button("options"));
+    ASSERT_TRUE(app->step_until([&] { return app->top<flow::GameBreakScreen>() != nullptr; }, 200)) << stack_names(*app);
+    ASSERT_NE(nullptr, app->top<flow::GameBreakScreen>()->button("options"));
+    click_control(*app, *app->top<flow::GameBreakScreen>()->button("options"));
     ASSERT_TRUE(app->step_until([&] { return app->top<menu::OptionsScreen>() != nullptr; }, 200)) << stack_names(*app);
     auto* options = app->top<menu::OptionsScreen>();
     ASSERT_TRUE(app->step_until([&] { return options->music_slider() != nullptr; }, 200));
@@ -600,7 +601,7 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
     EXPECT_FALSE(app->game_screen_system()->custom_cursors_enabled());
     options->on_custom_cursors_changed(true);
     app->input.key(platform::os::vk::escape);
-    ASSERT_TRUE(app->step_until([&] { return app->top<gui::GameBreakScreen>() != nullptr; }, 200)) << stack_names(*app);
+    ASSERT_TRUE(app->step_until([&] { return app->top<flow::GameBreakScreen>() != nullptr; }, 200)) << stack_names(*app);
     EXPECT_TRUE(first->desktop()->game_paused()) << "under the break screen";
     app->steps(5);
     app->input.key(platform::os::vk::escape);
@@ -614,16 +615,16 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
     // complete screen shows, its continue leaves the level and the campaign opens the next one.
     first->desktop()->set_complete_allowed();
     first->desktop()->game().mission()->do_complete();
-    ASSERT_TRUE(app->step_until([&] { return app->top<gui::LevelCompleteScreen>() != nullptr; }, 2000)) << stack_names(*app);
-    EXPECT_EQ("", missing_looks(*app->top<gui::LevelCompleteScreen>(), true));
+    ASSERT_TRUE(app->step_until([&] { return app->top<flow::LevelCompleteScreen>() != nullptr; }, 2000)) << stack_names(*app);
+    EXPECT_EQ("", missing_looks(*app->top<flow::LevelCompleteScreen>(), true));
     // Its records cover the screen with their table and OK; Esc goes back to the results.
-    app->top<gui::LevelCompleteScreen>()->click("records");
-    ASSERT_TRUE(app->step_until([&] { return app->top<gui::LevelRecordsScreen>() != nullptr; }, 200)) << stack_names(*app);
-    EXPECT_EQ("", missing_looks(*app->top<gui::LevelRecordsScreen>(), true));
-    EXPECT_FALSE(app->top<gui::LevelRecordsScreen>()->rows().empty());
+    app->top<flow::LevelCompleteScreen>()->click("records");
+    ASSERT_TRUE(app->step_until([&] { return app->top<flow::LevelRecordsScreen>() != nullptr; }, 200)) << stack_names(*app);
+    EXPECT_EQ("", missing_looks(*app->top<flow::LevelRecordsScreen>(), true));
+    EXPECT_FALSE(app->top<flow::LevelRecordsScreen>()->rows().empty());
     {
         // The table stands on its panel, under its title, as a dialog's text does.
-        const auto* records = app->top<gui::LevelRecordsScreen>();
+        const auto* records = app->top<flow::LevelRecordsScreen>();
         ASSERT_TRUE(records->panel()) << "the table's panel";
         ASSERT_TRUE(records->title()) << "the table's title";
         EXPECT_FALSE(records->title()->text().empty());
@@ -639,12 +640,12 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
                 << point.x << "," << point.y << " on the panel at " << at.x << "," << at.y;
         }
     }
-    const auto records_size = app->top<gui::LevelRecordsScreen>()->control().dimensions();
+    const auto records_size = app->top<flow::LevelRecordsScreen>()->control().dimensions();
     EXPECT_EQ(1024, records_size.x);
     EXPECT_EQ(768, records_size.y);
     app->input.key(platform::os::vk::escape);
-    ASSERT_TRUE(app->step_until([&] { return app->top<gui::LevelCompleteScreen>() != nullptr; }, 200)) << stack_names(*app);
-    app->top<gui::LevelCompleteScreen>()->click("continue");
+    ASSERT_TRUE(app->step_until([&] { return app->top<flow::LevelCompleteScreen>() != nullptr; }, 200)) << stack_names(*app);
+    app->top<flow::LevelCompleteScreen>()->click("continue");
 
     // The first level's next action is its rotation puzzle. The clicks that turn its tiles
     // are the flow bot test's; here every tile is put right through the game, the host
@@ -653,12 +654,12 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
         [&] {
             // A new player is told how the game is played first.
             click_mini_game_lesson_ok(*app);
-            auto* host = app->top<gui::MiniGameScreen>();
+            auto* host = app->top<flow::MiniGameScreen>();
             return host && host->is_active() && host->mini_game();
         },
         2000))
         << "the first level's mini-game: " << stack_names(*app);
-    auto* host = app->top<gui::MiniGameScreen>();
+    auto* host = app->top<flow::MiniGameScreen>();
     EXPECT_EQ("", missing_looks(*host, false)) << "the mini-game's buttons";
     EXPECT_FALSE(host->close_button().caption().empty()) << "the close button says what it does";
     EXPECT_FALSE(host->help_button().caption().empty()) << "the help button says what it does";
@@ -667,12 +668,12 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
     ASSERT_FALSE(puzzle->elements().empty());
     for (const auto& tile : puzzle->elements())
         tile->set_rotation(0);
-    ASSERT_TRUE(app->step_until([&] { return app->top<gui::MiniGameCompleteScreen>() != nullptr; }, 200))
+    ASSERT_TRUE(app->step_until([&] { return app->top<flow::MiniGameCompleteScreen>() != nullptr; }, 200))
         << "the solved puzzle's complete screen: " << stack_names(*app);
     // It says what happened in its title, the texts the host chose for the game.
-    EXPECT_EQ(korvo::engine::skin()->text("menu/LockOpen/@title"), app->top<gui::MiniGameCompleteScreen>()->title_text());
+    EXPECT_EQ(korvo::engine::skin()->text("menu/LockOpen/@title"), app->top<flow::MiniGameCompleteScreen>()->title_text());
     // The same texts close every mini-game but the jigsaw: a puzzle of tiles opened no lock.
-    const std::wstring said = app->top<gui::MiniGameCompleteScreen>()->body_text();
+    const std::wstring said = app->top<flow::MiniGameCompleteScreen>()->body_text();
     EXPECT_FALSE(said.empty());
     EXPECT_EQ(std::wstring::npos, said.find(L"lock")) << korvo::narrow(said);
     app->input.key(platform::os::vk::enter);
@@ -680,18 +681,18 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
     // Then its restore places, played by clicks where the scraps were.
     ASSERT_TRUE(app->step_until(
         [&] {
-            auto* next = app->top<gui::MiniGameScreen>();
+            auto* next = app->top<flow::MiniGameScreen>();
             return next && next->is_active() &&
                    dynamic_cast<korvo::restore_places::RestorePlaces*>(next->mini_game());
         },
         2000))
         << "the first level's second mini-game: " << stack_names(*app);
-    auto* places_host = app->top<gui::MiniGameScreen>();
+    auto* places_host = app->top<flow::MiniGameScreen>();
     restore_places(*app, *places_host,
                    *dynamic_cast<korvo::restore_places::RestorePlaces*>(places_host->mini_game()));
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(app->step_until([&] { return app->top<gui::MiniGameCompleteScreen>() != nullptr; }, 400))
+    ASSERT_TRUE(app->step_until([&] { return app->top<flow::MiniGameCompleteScreen>() != nullptr; }, 400))
         << "the restored picture's complete screen: " << stack_names(*app);
     app->input.key(platform::os::vk::enter);
 
@@ -840,18 +841,18 @@ korvo::test::DriveOptions every_object_clicked()
     return options;
 }
 
-gui::MiniGameScreen* mini_game_on_top(ScriptedGame& app)
+flow::MiniGameScreen* mini_game_on_top(ScriptedGame& app)
 {
-    auto* host = app.top<gui::MiniGameScreen>();
+    auto* host = app.top<flow::MiniGameScreen>();
     return host && host->is_active() && host->mini_game() ? host : nullptr;
 }
 
 // A lesson's overlay over a mini-game.
-gui::EmptyScreen* mini_game_lesson_on_top(ScriptedGame& app)
+flow::EmptyScreen* mini_game_lesson_on_top(ScriptedGame& app)
 {
     const auto& stack = app.game_screen_system()->stack();
-    auto* overlay = app.top<gui::EmptyScreen>();
-    return overlay && stack.size() >= 2 && dynamic_cast<gui::MiniGameScreen*>(stack[stack.size() - 2].get()) ? overlay
+    auto* overlay = app.top<flow::EmptyScreen>();
+    return overlay && stack.size() >= 2 && dynamic_cast<flow::MiniGameScreen*>(stack[stack.size() - 2].get()) ? overlay
                                                                                                            : nullptr;
 }
 
@@ -859,7 +860,7 @@ gui::EmptyScreen* mini_game_lesson_on_top(ScriptedGame& app)
 // false when there is none.
 bool click_mini_game_lesson_ok(ScriptedGame& app)
 {
-    gui::EmptyScreen* overlay = mini_game_lesson_on_top(app);
+    flow::EmptyScreen* overlay = mini_game_lesson_on_top(app);
     if (!overlay)
         return false;
     const auto open = std::find_if(overlay->tooltips().begin(), overlay->tooltips().end(),
@@ -1290,13 +1291,13 @@ protected:
     // page.
     void read_comics(ScriptedGame& app, std::size_t pictures, bool keep_frames)
     {
-        ASSERT_TRUE(app.step_until([&] { return app.top<gui::ComicsScreen>() != nullptr; }, 200))
+        ASSERT_TRUE(app.step_until([&] { return app.top<flow::ComicsScreen>() != nullptr; }, 200))
             << "a comics: " << stack_names(app);
-        gui::ComicsScreen* comics = app.top<gui::ComicsScreen>();
+        flow::ComicsScreen* comics = app.top<flow::ComicsScreen>();
         ASSERT_EQ(pictures, comics->fragments().size()) << "the sample story's pictures";
         bool shown_kept = !keep_frames, page_kept = !keep_frames;
-        for (int press = 0; press < 40 && app.top<gui::ComicsScreen>() == comics; ++press) {
-            if (!shown_kept && comics->fragment_index() == 1 && comics->phase() == gui::ComicsScreen::showing) {
+        for (int press = 0; press < 40 && app.top<flow::ComicsScreen>() == comics; ++press) {
+            if (!shown_kept && comics->fragment_index() == 1 && comics->phase() == flow::ComicsScreen::showing) {
                 ASSERT_TRUE(app.step_until(
                     [&] { return comics->alpha() == 255 && comics->text().is_typewriter_finished(); }, 600));
                 EXPECT_NE(comics->text().text().rfind(L"menu/", 0), 0u) << "the comics shows its text, not its key";
@@ -1304,7 +1305,7 @@ protected:
                 keep_frame(app, "comics");
                 shown_kept = true;
             }
-            if (!page_kept && comics->phase() == gui::ComicsScreen::finished) {
+            if (!page_kept && comics->phase() == flow::ComicsScreen::finished) {
                 app.steps(5);
                 keep_frame(app, "comics_page");
                 page_kept = true;
@@ -1313,7 +1314,7 @@ protected:
             app.steps(3);
         }
         EXPECT_TRUE(shown_kept && page_kept);
-        ASSERT_FALSE(app.top<gui::ComicsScreen>()) << "the last next closes the comics: " << stack_names(app);
+        ASSERT_FALSE(app.top<flow::ComicsScreen>()) << "the last next closes the comics: " << stack_names(app);
     }
 
     // The menu's Diary opens the player's diary over it, and its Back goes back.
@@ -1378,15 +1379,15 @@ protected:
         half.stop_half_way = true;
         // A new player reads the task list before the first click: its lesson comes once the
         // list's first line has appeared, and its OK closes it.
-        EXPECT_TRUE(app.step_until([&] { return app.top<gui::EmptyScreen>() != nullptr; }, 600))
+        EXPECT_TRUE(app.step_until([&] { return app.top<flow::EmptyScreen>() != nullptr; }, 600))
             << "the task list's lesson: " << stack_names(app);
-        if (const gui::EmptyScreen* overlay = app.top<gui::EmptyScreen>(); overlay && !overlay->tooltips().empty()) {
+        if (const flow::EmptyScreen* overlay = app.top<flow::EmptyScreen>(); overlay && !overlay->tooltips().empty()) {
             app.steps(10);
             half.on_lesson();
             ++run.lessons;
             ++run.first_level_lessons;
             click_control(app, overlay->tooltips().front()->button());
-            EXPECT_TRUE(app.step_until([&] { return app.top<gui::EmptyScreen>() == nullptr; }, 200))
+            EXPECT_TRUE(app.step_until([&] { return app.top<flow::EmptyScreen>() == nullptr; }, 200))
                 << "the lesson's OK closes it";
         }
         const korvo::test::DriveReport report = driver.play(half);
@@ -1412,11 +1413,11 @@ protected:
         EXPECT_FALSE(level->desktop()->interface()->campaign_button().is_enabled())
             << "the map is no way on from the chapter's own level";
         app.input.key(platform::os::vk::escape);
-        ASSERT_TRUE(app.step_until([&] { return app.top<gui::GameBreakScreen>() != nullptr; }, 200))
+        ASSERT_TRUE(app.step_until([&] { return app.top<flow::GameBreakScreen>() != nullptr; }, 200))
             << "the in-game menu: " << stack_names(app);
         app.steps(10);
-        ASSERT_NE(nullptr, app.top<gui::GameBreakScreen>()->button("exit"));
-        click_control(app, *app.top<gui::GameBreakScreen>()->button("exit"));
+        ASSERT_NE(nullptr, app.top<flow::GameBreakScreen>()->button("exit"));
+        click_control(app, *app.top<flow::GameBreakScreen>()->button("exit"));
         ASSERT_TRUE(app.step_until(
             [&] { return app.top<korvo::game::menu::MainMenuScreen>() != nullptr && !level_on_top(app); }, 3000))
             << "the menu after the in-game menu's exit: " << stack_names(app);
@@ -1449,7 +1450,7 @@ protected:
         // What was taught before the level was left is not taught again: for a while of
         // play no lesson's overlay comes up over the resumed level.
         const int taught = hud_lesson_shows();
-        run.resumed_without_lessons = !app.step_until([&] { return app.top<gui::EmptyScreen>() != nullptr; }, 240);
+        run.resumed_without_lessons = !app.step_until([&] { return app.top<flow::EmptyScreen>() != nullptr; }, 240);
         EXPECT_TRUE(run.resumed_without_lessons) << "a lesson came back on the resumed level: " << stack_names(app);
         EXPECT_EQ(taught, hud_lesson_shows());
         keep_frame(app, "resumed");
@@ -1457,7 +1458,7 @@ protected:
 
     // The associations as a player solves them: each question clicked and then its right
     // answer, through the window, and the Check button once every answer has landed.
-    void pair_associations(ScriptedGame& app, gui::MiniGameScreen& host, korvo::associations::Associations& game)
+    void pair_associations(ScriptedGame& app, flow::MiniGameScreen& host, korvo::associations::Associations& game)
     {
         auto click_element = [&](const korvo::associations::AssociationElement& element) {
             const auto origin = host.control().absolute_position();
@@ -1482,7 +1483,7 @@ protected:
     // The carving as a player carves it: each instrument's button, then a click through
     // the window on every cut of its pattern, scaled from the original to the surface.
     // Half way, with the instrument over the surface, a frame is kept.
-    void carve_panel(ScriptedGame& app, gui::MiniGameScreen& host, korvo::carving::Carving& game)
+    void carve_panel(ScriptedGame& app, flow::MiniGameScreen& host, korvo::carving::Carving& game)
     {
         const korvo::carving::CarvingSettings& settings = game.settings();
         const auto original = korvo::engine::skin()->get_image(settings.graphics_dir + "/original");
@@ -1511,7 +1512,7 @@ protected:
 
     // The combination lock as a player opens it: each roller clicked through the window
     // until it shows its digit of the code, then the Check button.
-    void open_combination_lock(ScriptedGame& app, gui::MiniGameScreen& host,
+    void open_combination_lock(ScriptedGame& app, flow::MiniGameScreen& host,
                                korvo::combination_lock::CombinationLock& lock)
     {
         const std::wstring code = korvo::engine::skin()->text(lock.settings().lang_xml_path);
@@ -1538,7 +1539,7 @@ protected:
     // The shifter as a player solves it: a row or column of the board dragged through the
     // window to where one of its elements lines up with two alike across it, and dropped
     // there, until enough are taken; a board without a move is shuffled when the host asks.
-    void slide_shifter(ScriptedGame& app, gui::MiniGameScreen& host, korvo::shifter::Shifter& game)
+    void slide_shifter(ScriptedGame& app, flow::MiniGameScreen& host, korvo::shifter::Shifter& game)
     {
         using korvo::math::Vector2I;
         const auto origin = host.control().absolute_position();
@@ -1575,13 +1576,13 @@ protected:
         for (int moves = 0; !game.complete() && moves < 60; ++moves) {
             ASSERT_TRUE(app.step_until(
                 [&] {
-                    return app.top<gui::ShifterNeedShuffleScreen>() ||
+                    return app.top<flow::ShifterNeedShuffleScreen>() ||
                            (mini_game_on_top(app) && !game.paused() &&
                             ((!game.lines_off_board() && !game.disappearing()) || game.complete()));
                 },
                 600))
                 << "the board at rest: " << stack_names(app);
-            if (app.top<gui::ShifterNeedShuffleScreen>()) {
+            if (app.top<flow::ShifterNeedShuffleScreen>()) {
                 app.input.key(platform::os::vk::enter);
                 continue;
             }
@@ -1648,7 +1649,7 @@ protected:
 
     // The gears as a player solves them: each gear of the chain taken from the column with
     // the button held, carried through the window onto its axis and let go there.
-    void place_gears(ScriptedGame& app, gui::MiniGameScreen& host, korvo::gears::Gears& game)
+    void place_gears(ScriptedGame& app, flow::MiniGameScreen& host, korvo::gears::Gears& game)
     {
         using platform::os::MessageType;
         const auto chain = gears_chain(game);
@@ -1677,7 +1678,7 @@ protected:
     // The pipe move as a player lays it: one loose piece after another that fits an open
     // joint of the pipe laid so far, taken through the window, carried to lie near its
     // place and let go, and once every piece is welded on, the box that lets the water in.
-    void lay_the_pipe(ScriptedGame& app, gui::MiniGameScreen& host, korvo::pipe_move::PipeMove& game)
+    void lay_the_pipe(ScriptedGame& app, flow::MiniGameScreen& host, korvo::pipe_move::PipeMove& game)
     {
         using platform::os::MessageType;
         using Element = korvo::pipe_move::PipeMoveElement;
@@ -1750,7 +1751,7 @@ protected:
     // The pick lock as a player opens it: the key taken with the left button and dragged
     // through the window, round at its depth to each iteration's angle and then in or out
     // along that angle to its depth, in small moves, and let go once the last step clicks.
-    void pick_the_lock(ScriptedGame& app, gui::MiniGameScreen& host, korvo::pick_lock::PickLock& game)
+    void pick_the_lock(ScriptedGame& app, flow::MiniGameScreen& host, korvo::pick_lock::PickLock& game)
     {
         using platform::os::MessageType;
         const korvo::pick_lock::PickLockSettings& s = game.settings();
@@ -1796,7 +1797,7 @@ protected:
     // carried through the window with the button held by as much as it lies from its place
     // and let go there. The last piece in the list lies on top, so the pieces go from the
     // last to the first and each is the one a press takes.
-    void assemble_puzzle(ScriptedGame& app, gui::MiniGameScreen& host, korvo::puzzle::Puzzle& game)
+    void assemble_puzzle(ScriptedGame& app, flow::MiniGameScreen& host, korvo::puzzle::Puzzle& game)
     {
         using platform::os::MessageType;
         ASSERT_FALSE(game.pieces().empty()) << "the painting is cut into pieces";
@@ -1846,10 +1847,10 @@ protected:
     // The radio as a player works it: the wave buttons clicked through the window until the
     // player's wave lies on the station's, then the message keyed on the transmitter's key,
     // each symbol held down as long as a dot or a dash takes.
-    void work_the_radio(ScriptedGame& app, gui::MiniGameScreen& host, korvo::radio::Radio& radio)
+    void work_the_radio(ScriptedGame& app, flow::MiniGameScreen& host, korvo::radio::Radio& radio)
     {
         using korvo::radio::Radio;
-        using Panel = gui::RadioScreen;
+        using Panel = flow::RadioScreen;
         using platform::os::MessageType;
         Panel* panel = host.radio_screen();
         ASSERT_NE(nullptr, panel) << "the radio's buttons";
@@ -1900,7 +1901,7 @@ protected:
     // of the board, and each free piece is clicked round to its turn through the window, a
     // left click for each quarter clockwise or one right click for a quarter back, the
     // next click once the piece has settled.
-    void lay_pipes(ScriptedGame& app, gui::MiniGameScreen& host, korvo::pipe::PipeConnection& game)
+    void lay_pipes(ScriptedGame& app, flow::MiniGameScreen& host, korvo::pipe::PipeConnection& game)
     {
         using korvo::pipe::PipeElement;
         const korvo::pipe::PipeSettings& s = *game.settings();
@@ -1989,7 +1990,7 @@ protected:
     // The garden walk as a player walks it: the left button held with the pointer ahead of
     // the walker, along the gravel walk below the long hedge and then up behind its corner
     // to the gate, where no gardener's view reaches; let go once each leg is walked.
-    void walk_to_the_gate(ScriptedGame& app, gui::MiniGameScreen& host, korvo::walk::Walk& game)
+    void walk_to_the_gate(ScriptedGame& app, flow::MiniGameScreen& host, korvo::walk::Walk& game)
     {
         using platform::os::MessageType;
         const auto origin = host.control().absolute_position();
@@ -2050,7 +2051,7 @@ protected:
             ScriptedGame& app;
             ~StepHookReset() { app.after_step = nullptr; }
         } hook_reset{app};
-        gui::MiniGameScreen* host = mini_game_on_top(app);
+        flow::MiniGameScreen* host = mini_game_on_top(app);
         ASSERT_NE(nullptr, host);
         auto* puzzle = dynamic_cast<korvo::puzzle_rotation::PuzzleRotation*>(host->mini_game());
         auto* associations = dynamic_cast<korvo::associations::Associations*>(host->mini_game());
@@ -2076,7 +2077,7 @@ protected:
         click_control(app, host->help_button());
         ASSERT_TRUE(app.step_until([&] { return mini_game_lesson_on_top(app) != nullptr; }, 200))
             << "the mini-game's help: " << stack_names(app);
-        const gui::EmptyScreen* help = mini_game_lesson_on_top(app);
+        const flow::EmptyScreen* help = mini_game_lesson_on_top(app);
         ASSERT_FALSE(help->tooltips().empty());
         const std::wstring help_text = help->tooltips().front()->text_control().text();
         EXPECT_FALSE(help_text.empty());
@@ -2150,7 +2151,7 @@ protected:
             if (HasFatalFailure())
                 return;
         }
-        ASSERT_TRUE(app.step_until([&] { return app.top<gui::MiniGameCompleteScreen>() != nullptr; }, 400))
+        ASSERT_TRUE(app.step_until([&] { return app.top<flow::MiniGameCompleteScreen>() != nullptr; }, 400))
             << "the solved mini-game's complete screen: " << stack_names(app);
         if (!run.pause_frames_kept) {
             app.steps(30);
@@ -2170,7 +2171,7 @@ protected:
             return alive && std::find(stack.begin(), stack.end(), alive) != stack.end();
         };
         app.input.key(platform::os::vk::enter);
-        ASSERT_TRUE(app.step_until([&] { return !app.top<gui::MiniGameCompleteScreen>() && !solved_on_stack(); }, 400))
+        ASSERT_TRUE(app.step_until([&] { return !app.top<flow::MiniGameCompleteScreen>() && !solved_on_stack(); }, 400))
             << "the mini-game's complete screen closes: " << stack_names(app);
     }
 
@@ -2179,9 +2180,9 @@ protected:
     // a frame of the first fragment once its text is typed.
     void watch_scene_animation(ScriptedGame& app, CampaignRun& run, bool keep_frames)
     {
-        ASSERT_TRUE(app.step_until([&] { return app.top<gui::AnimationA3D_Screen>() != nullptr; }, 2000))
+        ASSERT_TRUE(app.step_until([&] { return app.top<flow::AnimationA3D_Screen>() != nullptr; }, 2000))
             << "a scene animation: " << stack_names(app);
-        gui::AnimationA3D_Screen* scene = app.top<gui::AnimationA3D_Screen>();
+        flow::AnimationA3D_Screen* scene = app.top<flow::AnimationA3D_Screen>();
         ASSERT_TRUE(app.step_until([&] { return scene->text() != nullptr; }, 200)) << "the scene's controls";
         EXPECT_TRUE(scene->animation()) << scene->animation_name() << ": its animation file";
         ASSERT_FALSE(scene->text_fragments().empty()) << scene->animation_name() << ": its texts";
@@ -2191,14 +2192,14 @@ protected:
             keep_frame(app, "scene_animation");
         }
         int clicks = 0;
-        while (app.top<gui::AnimationA3D_Screen>() == scene && clicks < 10) {
-            if (!app.step_until([&] { return app.top<gui::AnimationA3D_Screen>() != scene || watch_scene_on_top(app); },
+        while (app.top<flow::AnimationA3D_Screen>() == scene && clicks < 10) {
+            if (!app.step_until([&] { return app.top<flow::AnimationA3D_Screen>() != scene || watch_scene_on_top(app); },
                                 400))
                 break;
             ++clicks;
             app.steps(2);
         }
-        ASSERT_NE(app.top<gui::AnimationA3D_Screen>(), scene) << "the scene ends: " << stack_names(app);
+        ASSERT_NE(app.top<flow::AnimationA3D_Screen>(), scene) << "the scene ends: " << stack_names(app);
         ++run.scenes_watched;
     }
 
@@ -2210,12 +2211,12 @@ protected:
     {
         ASSERT_TRUE(app.step_until(
             [&] {
-                auto* dialog = app.top<gui::DialogScreen>();
+                auto* dialog = app.top<flow::DialogScreen>();
                 return dialog && dialog->page() && dialog->page()->ready();
             },
             2000))
             << "the first level's dialog: " << stack_names(app);
-        gui::DialogScreen* dialog = app.top<gui::DialogScreen>();
+        flow::DialogScreen* dialog = app.top<flow::DialogScreen>();
         ASSERT_NE(nullptr, dialog->dialog());
         const std::size_t pages = dialog->dialog()->pages();
         ASSERT_GT(pages, 1u);
@@ -2228,7 +2229,7 @@ protected:
                 EXPECT_TRUE(under->control().inactive_drawer_disabled());
             }
         for (std::size_t page = 0; page < pages; ++page) {
-            ASSERT_EQ(dialog, app.top<gui::DialogScreen>()) << "page " << page << ": " << stack_names(app);
+            ASSERT_EQ(dialog, app.top<flow::DialogScreen>()) << "page " << page << ": " << stack_names(app);
             app.steps(story_reading_steps);
             const auto& shown = *dialog->page();
             EXPECT_EQ(page, shown.current_index());
@@ -2244,15 +2245,15 @@ protected:
             app.input.click(centre.x, centre.y);
             ++run.story_pages_read;
         }
-        ASSERT_TRUE(app.step_until([&] { return app.top<gui::ScenarioActionScreen>() != nullptr; }, 400))
+        ASSERT_TRUE(app.step_until([&] { return app.top<flow::ScenarioActionScreen>() != nullptr; }, 400))
             << "the scenario step after the dialog: " << stack_names(app);
-        gui::ScenarioActionScreen* step = app.top<gui::ScenarioActionScreen>();
+        flow::ScenarioActionScreen* step = app.top<flow::ScenarioActionScreen>();
         EXPECT_TRUE(step->picture().image()) << "the step's picture";
         EXPECT_NE(step->text().text().rfind(L"menu/", 0), 0u);
         app.steps(story_reading_steps);
         keep_frame(app, "scenario");
         click_control(app, step->next());
-        ASSERT_TRUE(app.step_until([&] { return !app.top<gui::ScenarioActionScreen>(); }, 400)) << stack_names(app);
+        ASSERT_TRUE(app.step_until([&] { return !app.top<flow::ScenarioActionScreen>(); }, 400)) << stack_names(app);
         const auto player = gui::session_controller()->session().current_player();
         ASSERT_TRUE(player && player->campaign_progress());
         run.diary_records = player->campaign_progress()->diary_records(0).size();
@@ -2301,14 +2302,14 @@ protected:
             };
             const auto next_shown = [&] {
                 return level_on_top(app) || mini_game_on_top(app) || mini_game_lesson_on_top(app) ||
-                       app.top<korvo::game::menu::MainMenuScreen>() || app.top<gui::ComicsScreen>() || map_on_top() ||
-                       app.top<gui::AnimationA3D_Screen>();
+                       app.top<korvo::game::menu::MainMenuScreen>() || app.top<flow::ComicsScreen>() || map_on_top() ||
+                       app.top<flow::AnimationA3D_Screen>();
             };
             ASSERT_TRUE(app.step_until(next_shown, 4000))
                 << "a level or the menu after " << run.levels.size() << " level(s): " << stack_names(app);
             // The level's mini-games after it, and the next level's comics before it, as
             // they come.
-            while (app.top<gui::ComicsScreen>() || app.top<gui::AnimationA3D_Screen>() || mini_game_on_top(app) ||
+            while (app.top<flow::ComicsScreen>() || app.top<flow::AnimationA3D_Screen>() || mini_game_on_top(app) ||
                    mini_game_lesson_on_top(app) || map_on_top()) {
                 if (map_on_top()) {
                     // The map offers the open levels: the first of them is played.
@@ -2319,12 +2320,12 @@ protected:
                     }
                     ASSERT_TRUE(click_map_level(app)) << "a level of the map: " << stack_names(app);
                     ++run.map_levels_chosen;
-                } else if (app.top<gui::AnimationA3D_Screen>()) {
+                } else if (app.top<flow::AnimationA3D_Screen>()) {
                     // The second chapter opens with its scene animation.
                     watch_scene_animation(app, run, false);
                     if (HasFatalFailure())
                         return;
-                } else if (app.top<gui::ComicsScreen>()) {
+                } else if (app.top<flow::ComicsScreen>()) {
                     // The second chapter's first level tells its story first.
                     read_comics(app, 2, false);
                     if (HasFatalFailure())
@@ -2372,18 +2373,18 @@ protected:
                 app.steps(30);
                 keep_frame(app, "complete");
             }
-            auto* complete = app.top<gui::LevelCompleteScreen>();
+            auto* complete = app.top<flow::LevelCompleteScreen>();
             ASSERT_NE(nullptr, complete);
             ASSERT_NE(nullptr, complete->button("continue"));
             click_control(app, *complete->button("continue"));
-            ASSERT_TRUE(app.step_until([&] { return !app.top<gui::LevelCompleteScreen>(); }, 400))
+            ASSERT_TRUE(app.step_until([&] { return !app.top<flow::LevelCompleteScreen>(); }, 400))
                 << "the complete screen's continue";
         }
         EXPECT_NE(nullptr, app.top<korvo::game::menu::MainMenuScreen>()) << "the campaign ends in the menu";
 
         // Play on the finished campaign begins it anew, with its opening comics.
         app.input.key(platform::os::vk::enter);
-        ASSERT_TRUE(app.step_until([&] { return app.top<gui::ComicsScreen>() != nullptr; }, 100)) << stack_names(app);
+        ASSERT_TRUE(app.step_until([&] { return app.top<flow::ComicsScreen>() != nullptr; }, 100)) << stack_names(app);
         const auto player = gui::session_controller()->session().current_player();
         ASSERT_TRUE(player && player->campaign_progress());
         EXPECT_FALSE(player->campaign_progress()->levels_active().empty()) << "the campaign begun anew";

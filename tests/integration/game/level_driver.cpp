@@ -32,6 +32,7 @@
 namespace korvo::test {
 
 namespace gui = game::gui;
+namespace flow = game::flow;
 using game::logic::Game;
 using platform::os::MessageType;
 
@@ -176,12 +177,12 @@ DriveReport LevelDriver::play(const DriveOptions& options)
     while (report.failure.empty()) {
         gui::GameScreen* screen = level();
         if (!screen) {
-            if (m_app.top<gui::EmptyScreen>()) {
+            if (m_app.top<flow::EmptyScreen>()) {
                 if (!close_lesson(report, options))
                     report.failure = "a lesson's overlay stays after its OK";
                 continue;
             }
-            if (m_app.top<gui::LevelCompleteScreen>()) {
+            if (m_app.top<flow::LevelCompleteScreen>()) {
                 report.complete = true;
                 check_cells_leaving(0.0f, true, report);
                 return report;
@@ -203,7 +204,7 @@ DriveReport LevelDriver::play(const DriveOptions& options)
         Game& game = desktop.game();
         if (game.mission() && game.mission()->state() == game::logic::Mission::complete) {
             // The level's screen stays until the complete screen comes over it.
-            if (!m_app.step_until([&] { return m_app.top<gui::LevelCompleteScreen>() != nullptr; }, 1200))
+            if (!m_app.step_until([&] { return m_app.top<flow::LevelCompleteScreen>() != nullptr; }, 1200))
                 report.failure = "the mission completed but no complete screen came, top " + m_app.top_name();
             report.complete = report.failure.empty();
             check_cells_leaving(0.0f, true, report);
@@ -397,7 +398,7 @@ bool LevelDriver::close_lesson(DriveReport& report, const DriveOptions& options)
     if (options.on_lesson)
         options.on_lesson();
     for (int tooltip = 0; tooltip < 8; ++tooltip) {
-        gui::EmptyScreen* overlay = m_app.top<gui::EmptyScreen>();
+        flow::EmptyScreen* overlay = m_app.top<flow::EmptyScreen>();
         if (!overlay)
             return true;
         const auto open = std::find_if(overlay->tooltips().begin(), overlay->tooltips().end(),
@@ -411,7 +412,7 @@ bool LevelDriver::close_lesson(DriveReport& report, const DriveOptions& options)
         m_app.input.click(p.x, p.y);
         m_app.steps(3);
     }
-    return m_app.step_until([&] { return m_app.top<gui::EmptyScreen>() == nullptr; }, 200);
+    return m_app.step_until([&] { return m_app.top<flow::EmptyScreen>() == nullptr; }, 200);
 }
 
 void LevelDriver::bad_click(gui::GameDesktop& desktop, DriveReport& report, const DriveOptions& options)
@@ -498,7 +499,7 @@ bool LevelDriver::catch_fairy(gui::GameDesktop& desktop, DriveReport& report)
     bool clicked = false;
     for (int step = 0; step < fairy_steps; ++step) {
         // Her lesson may come as she flies in: read and closed, then she is caught.
-        if (m_app.top<gui::EmptyScreen>()) {
+        if (m_app.top<flow::EmptyScreen>()) {
             if (!close_lesson(report, *m_options))
                 break;
             continue;

@@ -35,6 +35,7 @@ namespace {
 namespace core = korvo::game::core;
 namespace engine = korvo::engine;
 namespace gui = korvo::game::gui;
+namespace flow = korvo::game::flow;
 namespace menu = korvo::game::menu;
 
 using korvo::test::SampleGui;
@@ -59,7 +60,7 @@ Box box_of(const engine::Skin& skin, const std::string& node)
 std::vector<std::pair<std::string, std::string>> sample_stories()
 {
     std::vector<std::pair<std::string, std::string>> stories = {
-        {gui::ComicsScreen::start_images_folder, gui::ComicsScreen::start_fragments_path}};
+        {flow::ComicsScreen::start_images_folder, flow::ComicsScreen::start_fragments_path}};
     core::load_campaign_xml(std::string(sample::levels_dir) + "/campaign.xml");
     core::CampaignGraph campaign(core::campaign_xml());
     for (const auto& chapter : campaign.chapters())
@@ -75,7 +76,7 @@ TEST_F(SampleGui, EveryComicsHasAPictureAndATextForEachPlaceAndItsTextsFitTheirB
     const engine::Skin& skin = *engine::skin();
     const engine::Skin& common = *engine::common_skin();
     ASSERT_NO_THROW(skin.load_resources("Init"));
-    const std::string node = gui::ComicsScreen::node;
+    const std::string node = flow::ComicsScreen::node;
     const Box text = box_of(skin, node + "/text");
     const auto font = skin.font_by_node(node + "/text/font");
     ASSERT_TRUE(font) << "the comics' text has its font";
@@ -91,7 +92,7 @@ TEST_F(SampleGui, EveryComicsHasAPictureAndATextForEachPlaceAndItsTextsFitTheirB
     ASSERT_EQ(2u, stories.size()) << "the opening comics and the garden's";
     for (const auto& [folder, fragments] : stories) {
         SCOPED_TRACE(fragments);
-        EXPECT_TRUE(gui::ComicsScreen::has_comics(folder, fragments));
+        EXPECT_TRUE(flow::ComicsScreen::has_comics(folder, fragments));
         std::vector<Box> places;
         for (int i = 0; common.value_exist(fragments + "/fragment" + std::to_string(i), "position"); ++i) {
             SCOPED_TRACE(i);
@@ -131,7 +132,7 @@ TEST_F(SampleGui, EveryChapterOpensWithAWholeSceneAnimationAndEveryDialogsLevelI
 {
     const engine::Skin& skin = *engine::skin();
     ASSERT_NO_THROW(skin.load_resources("Init"));
-    const std::string node = gui::AnimationA3D_Screen::node;
+    const std::string node = flow::AnimationA3D_Screen::node;
     const auto font = skin.font_by_node(node + "/text/font");
     ASSERT_TRUE(font) << "the scenes' text has its font";
     EXPECT_TRUE(skin.text_exist("menu/buttons/" + skin.string(node + "/close", "text_path", "")));
@@ -157,11 +158,11 @@ TEST_F(SampleGui, EveryChapterOpensWithAWholeSceneAnimationAndEveryDialogsLevelI
                 if (!scene)
                     continue;
                 SCOPED_TRACE(scene->id);
-                const auto animation = skin.get_a3d_animation(std::string(gui::AnimationA3D_Screen::animations_folder) +
+                const auto animation = skin.get_a3d_animation(std::string(flow::AnimationA3D_Screen::animations_folder) +
                                                               scene->id + "/animation.a3d");
                 ASSERT_TRUE(animation) << "its animation file";
                 EXPECT_GT(animation->play_time(), 0.0f);
-                const std::string scene_node = std::string(gui::AnimationA3D_Screen::animations_node) + "/" + scene->id;
+                const std::string scene_node = std::string(flow::AnimationA3D_Screen::animations_node) + "/" + scene->id;
                 int fragments = 0;
                 for (; skin.value_exist(scene_node + "/text_fragment_" + std::to_string(fragments), "life_time");
                      ++fragments) {
@@ -175,7 +176,7 @@ TEST_F(SampleGui, EveryChapterOpensWithAWholeSceneAnimationAndEveryDialogsLevelI
                     spot.set_text(skin.text(fragment));
                     EXPECT_LE(spot.text_extent().y, box.bottom - box.top) << fragment << " fits its box";
                     // A fragment must stay longer than the second within which a click leaves the scene.
-                    EXPECT_GT(skin.float_value(fragment, "life_time"), gui::AnimationA3D_Screen::skip_window_seconds);
+                    EXPECT_GT(skin.float_value(fragment, "life_time"), flow::AnimationA3D_Screen::skip_window_seconds);
                 }
                 EXPECT_GT(fragments, 0) << "its first text fragment";
             }
