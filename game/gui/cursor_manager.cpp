@@ -94,7 +94,7 @@ void CursorManager::init()
                 break;
             m_cursors[data->id] = std::move(data);
         }
-    set_cursor(logic::cursor_type_name(0));
+    set_cursor(logic::cursor_type_name(cursor_type_pointer));
 }
 
 void CursorManager::set_cursor(const std::string& id)

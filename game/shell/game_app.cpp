@@ -26,6 +26,7 @@
 #include "game/core/objs_data_reader.h"
 #include "game/gui/cursor_manager.h"
 #include "game/gui/engine_skins.h"
+#include "game/lib/cursor_type.h"
 #include "imaging/images/image_loader.h"
 #include "k/io/file.h"
 #include "k/io/plain_name.h"
@@ -464,7 +465,7 @@ bool GameApp::Init()
         }
     }
     if (m_screen_system) {
-        m_screen_system->set_cursor_number(0);
+        m_screen_system->set_cursor_number(cursor_type_pointer);
         m_screen_system->enable_custom_cursors(false);
     }
     engine::set_sfx_volume(options.sound_volume());
