@@ -15,7 +15,9 @@
 #include "game/logic/objects/dynamic_obj.h"
 #include "game/logic/objects/kinds.h"
 #include "game/logic/level/level_marking_data.h"
+#include "game/gui/images_cache.h"
 #include "game/scene/fire/obj_fire.h"
+#include "game/scene/items/obj_items_drawer.h"
 #include "game/scene/lamp_obj.h"
 #include "game/scene/presentations/presentation_drawer_a3d.h"
 #include "game/scene/obj_interface.h"
@@ -354,6 +356,184 @@ TEST_F(LevelOverlays, ARainsDarkeningLinesSayWhetherItExistsAndHowFarItIs)
             EXPECT_EQ(font->written[i].x, 0);
             EXPECT_EQ(font->written[i].y, 100 + 20 * int(i));
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A text setting of the configuration for one test, put back as it was afterwards.
+class ConfigText {
+public:
+    ConfigText(std::string key, const std::string& value)
+        : m_key(std::move(key)), m_was(korvo::engine::app_config().get_string(m_key))
+    {
+        set(value);
+    }
+    ~ConfigText() { set(m_was); }
+    ConfigText(const ConfigText&) = delete;
+    ConfigText& operator=(const ConfigText&) = delete;
+
+private:
+    void set(const std::string& value) const
+    {
+        korvo::engine::app_config().set_string(m_key, value);
+        korvo::engine::app_config().sync_values();
+    }
+    std::string m_key;
+    std::string m_was;
+};
+
+// The frame rate's two lines start at the configured "x;y", the second one font line
+// lower; a setting that does not read puts them at the corner.
+TEST_F(LevelOverlays, TheFrameRateIsWrittenWhereItsPositionSettingSays)
+{
+    open();
+    ConfigSwitch fps("debug/@draw_fps", true);
+    struct Case {
+        const char* setting;
+        int x, y;
+    };
+    const Case cases[] = {
+        {"300;40", 300, 40},
+        {" 12 ; 500 ", 12, 500},
+        {"-5;7", -5, 7},
+        {"nonsense", 0, 0},
+        {"", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        ConfigText at("debug/@fps_out_pos", c.setting);
+        frame();
+        const TextsFont::Written* rate = font->find(L"Fps:");
+        const TextsFont::Written* lowest = font->find(L"fps_min:");
+        ASSERT_NE(rate, nullptr);
+        ASSERT_NE(lowest, nullptr);
+        EXPECT_EQ(rate->x, c.x);
+        EXPECT_EQ(rate->y, c.y);
+        EXPECT_EQ(lowest->x, c.x);
+        EXPECT_EQ(lowest->y, c.y + 10) << "one box-font line below";
+    }
+}
+
+// A flame's box is outlined in black and each pixel it shows is a white dot there, placed
+// through the view; a pixel the flame does not show leaves the frame alone.
+TEST_F(LevelOverlays, AFlamesBoxAndVisiblePixelsAreDrawnThroughTheView)
+{
+    korvo::test::ServedImages served;
+    // Opaque on the right half, see-through on the left.
+    served.add("data\\Gui\\Objects/half_flame",
+               image_of(8, 8, [](int x, int) { return x >= 4 ? 0xFFFFFFFFu : 0x00FFFFFFu; }));
+    korvo::test::LampObj lamp;
+    logic::LightSourceAnimation flame;
+    flame.file_name = "half_flame";
+    flame.play_time = 1;
+    lamp.data->light_source_animations = {flame};
+    gui::ObjLightSourceDrawer light;
+    light.update(lamp, 0.1f);
+    const gui::ObjFireDrawer& fire = light.fire();
+    ASSERT_TRUE(fire.loaded());
+    const korvo::math::RectF box = fire.box();
+    ASSERT_EQ(box.right - box.left, 8.f);
+    ASSERT_EQ(box.bottom - box.top, 8.f);
+    // Two shifts that put the flame well inside the picture, at different places.
+    const gui::ViewRect views[] = {{20.f - box.left, 30.f - box.top, 1.f, 1.f},
+                                   {150.f - box.left, 110.f - box.top, 1.f, 1.f}};
+    for (const gui::ViewRect& view : views) {
+        SCOPED_TRACE(view.x);
+        fw::MemoryImage target(200, 200);
+        target.Fill(0xFF808080u);
+        {
+            fw::Graphics g(&target);
+            gui::draw_flame_pixels(g, fire, view);
+        }
+        const int left = int(view.x + box.left), top = int(view.y + box.top);
+        // Inside the outline: the right half white, the left half untouched.
+        EXPECT_EQ(count_pixels(target, 0xFFFFFFFFu, left + 4, top + 1, left + 8, top + 8), 4 * 7);
+        EXPECT_EQ(count_pixels(target, 0xFF808080u, left + 1, top + 1, left + 4, top + 8), 3 * 7);
+        EXPECT_EQ(count_pixels(target, 0xFFFFFFFFu, 0, 0, left + 4, 200), 0) << "nothing for unseen pixels";
+        // A dot is a line one pixel long, which may touch the pixel after it, no further.
+        EXPECT_EQ(count_pixels(target, 0xFFFFFFFFu, left + 9, 0, 200, 200), 0);
+        // The outline's left side and its bottom (below the last row of pixels).
+        EXPECT_GE(count_pixels(target, black, left, top + 1, left + 1, top + 8), 6);
+        EXPECT_GE(count_pixels(target, black, left + 1, top + 8, left + 8, top + 9), 6);
+    }
+    // A light switched off has no flame: nothing is drawn.
+    lamp.on = false;
+    light.update(lamp, 0.1f);
+    fw::MemoryImage target(200, 200);
+    target.Fill(0xFF808080u);
+    {
+        fw::Graphics g(&target);
+        gui::draw_flame_pixels(g, light.fire(), {});
+    }
+    EXPECT_EQ(count_pixels(target, 0xFF808080u), 200 * 200);
+}
+
+// Each item's index is written at its place through the view, with a black cross on it.
+TEST_F(LevelOverlays, ItemIndicesAndCrossesAreDrawnAtTheItemsThroughTheView)
+{
+    korvo::game::lib::ImagesCache cache;
+    gui::ObjItemsDrawer items(cache);
+    const auto picture = image_of(8, 8, [](int, int) { return red; });
+    {
+        korvo::test::LogCapture quiet; // the items' looks have no files: they stay at the origin
+        items.set_position({40.f, 30.f});
+        for (int i = 0; i < 3; ++i)
+            items.add_item({[picture] { return picture; }, "no_items_folder"}, true);
+        items.update({-1000.f, -1000.f}, 0.f);
+    }
+    ASSERT_EQ(items.items_num(), 3);
+    const gui::ViewRect view{100.f, 50.f, 2.f, 2.f};
+    fw::MemoryImage target(400, 300);
+    target.Fill(0xFF808080u);
+    {
+        fw::Graphics g(&target);
+        gui::draw_items_debug(g, items, view);
+    }
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const korvo::math::Point2F p = items.item_position(i);
+        const TextsFont::Written* index = font->find(std::to_wstring(i));
+        ASSERT_NE(index, nullptr);
+        EXPECT_EQ(index->x, int(100.f + 2.f * p.x));
+        EXPECT_EQ(index->y, int(50.f + 2.f * p.y));
+    }
+    // The cross's arms reach five pixels each way from the place; the index's letters lie
+    // above it, so the lower arm is the cross's alone.
+    const korvo::math::Point2F p = items.item_position(0);
+    const int cx = int(100.f + 2.f * p.x), cy = int(50.f + 2.f * p.y);
+    EXPECT_GE(count_pixels(target, black, cx, cy + 2, cx + 1, cy + 6), 4) << "the cross's lower arm";
+}
+
+// A complete item keeps its index but loses its cross.
+TEST_F(LevelOverlays, ACompleteItemHasNoCross)
+{
+    korvo::game::lib::ImagesCache cache;
+    for (const bool complete : {false, true}) {
+        SCOPED_TRACE(complete);
+        gui::ObjItemsDrawer items(cache);
+        const auto picture = image_of(8, 8, [](int, int) { return red; });
+        {
+            korvo::test::LogCapture quiet;
+            items.set_position({40.f, 30.f});
+            items.add_item({[picture] { return picture; }, "no_items_folder"}, true);
+            if (complete)
+                items.item_leave_state(0);
+        }
+        fw::MemoryImage target(400, 300);
+        target.Fill(0xFF808080u);
+        font->written.clear();
+        {
+            fw::Graphics g(&target);
+            gui::draw_items_debug(g, items, {100.f, 50.f, 1.f, 1.f});
+        }
+        ASSERT_NE(font->find(L"0"), nullptr);
+        const korvo::math::Point2F p = items.item_position(0);
+        const int cx = 100 + int(p.x), cy = 50 + int(p.y);
+        // The lower arm: the index's letters do not reach there.
+        EXPECT_EQ(count_pixels(target, black, cx, cy + 2, cx + 1, cy + 6) > 0, !complete);
     }
 }
 
