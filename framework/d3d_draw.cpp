@@ -172,8 +172,11 @@ void D3DInterface::draw_line(float x1, float y1, float x2, float y2, const DrawS
     if (m_device->fvf() != _D3DTLVERTEX::fvf)
         m_device->set_fvf(_D3DTLVERTEX::fvf);
     const uint32_t c = state.color.ToInt();
-    // The short second segment lights the end point, which a line alone leaves out.
-    const _D3DTLVERTEX line[3] = {tl(x1, y1, c), tl(x2, y2, c), tl(x2 + 0.5f, y2 + 0.5f, c)};
+    // The short second segment lights the end point, which a line alone leaves out. It
+    // runs one pixel along a row, from the end point's centre to the next one's: every
+    // rasteriser lights the pixel a segment leaves and not the one it stops on, where a
+    // half-pixel diagonal is too short for some to light anything.
+    const _D3DTLVERTEX line[3] = {tl(x1, y1, c), tl(x2, y2, c), tl(x2 + 1.f, y2, c)};
     m_device->draw_primitive_up(D3DPT_LINESTRIP, 2, line, sizeof(_D3DTLVERTEX));
 }
 

@@ -382,7 +382,7 @@ TEST(Renderer, a_line_goes_out_as_a_strip_through_its_end_point)
     EXPECT_EQ(dx::D3DPT_LINESTRIP, d.type);
     EXPECT_EQ(2u, d.primitive_count);
     ASSERT_EQ(3 * sizeof(korvo::g::d3d::_D3DTLVERTEX), d.vertices.size());
-    const float want[3][2] = {{11, 22}, {31, 27}, {31.5f, 27.5f}};
+    const float want[3][2] = {{11, 22}, {31, 27}, {32, 27}};
     for (std::size_t i = 0; i < 3; ++i) {
         korvo::g::d3d::_D3DTLVERTEX v;
         std::memcpy(&v, d.vertices.data() + i * sizeof v, sizeof v);
