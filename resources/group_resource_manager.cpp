@@ -317,6 +317,36 @@ void GroupResourceManager::unload_group(const std::string& name)
     ++m_load_count;
 }
 
+std::size_t GroupResourceManager::release_group(const std::string& name)
+{
+    GroupPtr group = existing_group(name);
+    if (!group)
+        return 0;
+    std::set<std::string> wanted;
+    {
+        std::shared_lock lock(m_requests_lock);
+        for (auto& [kind, other] : m_requests)
+            if (kind != request_unload && other != group)
+                for (const ResourceDesc& desc : other->resources())
+                    wanted.insert(desc.key);
+    }
+    std::vector<ResourcePtr> dropped; // destroyed outside the lock
+    {
+        std::unique_lock lock(m_loaded_lock);
+        for (const ResourceDesc& desc : group->resources()) {
+            if (wanted.contains(desc.key))
+                continue;
+            auto it = m_loaded.find(desc.key);
+            if (it != m_loaded.end() && it->second.use_count() == 1 && !it->second->is_data_shared()) {
+                dropped.push_back(std::move(it->second));
+                m_loaded.erase(it);
+            }
+        }
+    }
+    log_grm.open_entry("grm") << "release: " << name << ", " << dropped.size() << std::endl;
+    return dropped.size();
+}
+
 void GroupResourceManager::wait_group(const std::string& name)
 {
     GroupPtr group = find_group(name);

@@ -124,6 +124,11 @@ public:
 
     void request_group(const std::string& name, std::int32_t kind);
     void unload_group(const std::string& name);
+    // Drops at once what the group loaded that nothing holds any more and no group still
+    // requested for loading wants, however far below its thresholds the cache is: for a
+    // screen that will not come back soon (a level), whose pictures would otherwise stay.
+    // Returns how many resources went.
+    std::size_t release_group(const std::string& name);
     void wait_group(const std::string& name);
     void preload_groups(PreloadInfo* info = nullptr);
     float progress() const;

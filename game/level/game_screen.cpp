@@ -89,6 +89,10 @@ GameScreen::~GameScreen()
         groups->unload_group(m_data.resource_group());
     // The desktop saves a level in progress as it goes.
     m_desktop.reset();
+    // A level's pictures are its own and big: once the desktop let them go they leave the
+    // cache now rather than when it runs full, so that level after level costs no more.
+    if (resources::GroupResourceManager* groups = engine::grm())
+        groups->release_group(m_data.resource_group());
 }
 
 void GameScreen::on_resources_ready()

@@ -349,6 +349,51 @@ TEST(GroupResourceManager, CleaningFreesOnlyUnheldResourcesOfLowClasses)
     EXPECT_FALSE(grm.is_loaded(ResourceDesc("test", "missing", "").key));
 }
 
+TEST(GroupResourceManager, ReleasingALeftGroupBringsTheCacheBackToWhatItHeldBefore)
+{
+    GroupResourceManager grm;
+    grm.set_thread_count(0);
+    auto loader = std::make_shared<CountingLoader>();
+    grm.register_loader("test", loader);
+    grm.start("", "", 0);
+    // The menu stays wanted; a picture of it is used by the level too.
+    grm.find_group("menu")->add_resource("test", "shared", "");
+    grm.request_group("menu", request_load);
+    grm.get("test", "shared", "");
+    const std::size_t before = grm.loaded_count();
+
+    grm.push_group("level");
+    ResourcePtr held = grm.get("test", "held", "");
+    for (const char* file : {"own1", "own2", "shared"})
+        grm.get("test", file, "");
+    grm.pop_group();
+    grm.unload_group("level");
+    EXPECT_GT(grm.total_memory().total, grm.total_memory().in_use);
+    EXPECT_EQ(grm.release_group("level"), 2u); // far below every threshold all the same
+
+    const struct {
+        const char* file;
+        bool kept;
+    } cases[] = {
+        {"own1", false},  // only the level had it
+        {"own2", false},
+        {"held", true},   // someone still draws it
+        {"shared", true}, // a group still wanted has it
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(grm.is_loaded(ResourceDesc("test", c.file, "").key), c.kept) << c.file;
+
+    held.reset();
+    EXPECT_EQ(grm.release_group("level"), 1u);
+    EXPECT_EQ(grm.loaded_count(), before);
+    EXPECT_EQ(grm.release_group("never seen"), 0u);
+
+    // A level played again loads its pictures anew.
+    const int calls = loader->calls;
+    grm.get("test", "own1", "");
+    EXPECT_EQ(loader->calls, calls + 1);
+}
+
 class GrmFile : public ::testing::Test {
 protected:
     std::string path(const std::string& name) const { return (dir / name).string(); }
