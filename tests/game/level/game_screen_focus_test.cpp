@@ -67,7 +67,9 @@ TEST_F(LevelFocus, ALostFocusPausesTheLevelUnlessADeveloperSwitchKeepsItRunning)
         pause_requests = 0;
         auto screen = std::make_shared<gui::GameScreen>(korvo::test::empty_level_data(), session.get());
         app->game_screen_system()->push(screen);
-        steps(3);
+        // A level played before loads its pictures anew: it may take a few more frames.
+        for (int i = 0; i < 200 && !screen->desktop(); ++i)
+            steps(1);
         ASSERT_NE(screen->desktop(), nullptr);
         app->game_screen_system()->set_focus_lost(true);
         steps(2);

@@ -38,6 +38,9 @@ struct LevelScreen : LevelDesktop {
         app->screen_system()->push(screen);
         step();
         step();
+        // A level played before in the same test loads its pictures anew: a few more frames.
+        for (int i = 0; i < 200 && !screen->desktop(); ++i)
+            step();
         return screen;
     }
     // The named screens the level asks for, with the last request of each kept.
