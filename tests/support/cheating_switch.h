@@ -1,6 +1,7 @@
 #pragma once
-// A developer switch of the configuration (such as "debug/@cheating") set for one test
-// and put back as it was afterwards, however the test ends.
+// A developer switch or text setting of the configuration (such as "debug/@cheating" or
+// "debug/@fps_out_pos") set for one test and put back as it was afterwards, however the
+// test ends.
 #include "data_access/config.h"
 
 #include <string>
@@ -26,6 +27,27 @@ private:
     }
     std::string m_key;
     bool m_was;
+};
+
+class ConfigText {
+public:
+    ConfigText(std::string key, const std::string& value)
+        : m_key(std::move(key)), m_was(korvo::engine::app_config().get_string(m_key))
+    {
+        set(value);
+    }
+    ~ConfigText() { set(m_was); }
+    ConfigText(const ConfigText&) = delete;
+    ConfigText& operator=(const ConfigText&) = delete;
+
+private:
+    void set(const std::string& value) const
+    {
+        korvo::engine::app_config().set_string(m_key, value);
+        korvo::engine::app_config().sync_values();
+    }
+    std::string m_key;
+    std::string m_was;
 };
 
 class CheatingSwitch : public ConfigSwitch {

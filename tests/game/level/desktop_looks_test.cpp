@@ -368,20 +368,20 @@ TEST_F(LevelPrecompute, ALookThatShowsLaterTakesThePictureMadeWithTheLevel)
 namespace {
 
 // The application configuration's text for the test's scope; the previous one after.
-class ConfigText {
+class WholeConfigText {
 public:
-    explicit ConfigText(const std::string& xml) : m_saved(korvo::engine::app_config().to_text())
+    explicit WholeConfigText(const std::string& xml) : m_saved(korvo::engine::app_config().to_text())
     {
         korvo::engine::app_config().load_from_text(xml);
         korvo::engine::app_config().sync_values();
     }
-    ~ConfigText()
+    ~WholeConfigText()
     {
         korvo::engine::app_config().load_from_text(m_saved);
         korvo::engine::app_config().sync_values();
     }
-    ConfigText(const ConfigText&) = delete;
-    ConfigText& operator=(const ConfigText&) = delete;
+    WholeConfigText(const WholeConfigText&) = delete;
+    WholeConfigText& operator=(const WholeConfigText&) = delete;
 
 private:
     std::string m_saved;
@@ -391,7 +391,7 @@ TEST_F(LevelDesktop, TheMarkingEditorExistsOnlyForADeveloper)
 {
     for (bool cheating : {false, true}) {
         SCOPED_TRACE(cheating ? "cheating" : "playing");
-        ConfigText config(std::string("<root><debug cheating=\"") + (cheating ? "1" : "0") + "\"/></root>");
+        WholeConfigText config(std::string("<root><debug cheating=\"") + (cheating ? "1" : "0") + "\"/></root>");
         open();
         EXPECT_EQ(desktop->editor_interface() != nullptr, cheating);
     }

@@ -363,27 +363,7 @@ TEST_F(LevelOverlays, ARainsDarkeningLinesSayWhetherItExistsAndHowFarItIs)
 
 namespace {
 
-// A text setting of the configuration for one test, put back as it was afterwards.
-class ConfigText {
-public:
-    ConfigText(std::string key, const std::string& value)
-        : m_key(std::move(key)), m_was(korvo::engine::app_config().get_string(m_key))
-    {
-        set(value);
-    }
-    ~ConfigText() { set(m_was); }
-    ConfigText(const ConfigText&) = delete;
-    ConfigText& operator=(const ConfigText&) = delete;
-
-private:
-    void set(const std::string& value) const
-    {
-        korvo::engine::app_config().set_string(m_key, value);
-        korvo::engine::app_config().sync_values();
-    }
-    std::string m_key;
-    std::string m_was;
-};
+using korvo::test::ConfigText;
 
 // The frame rate's two lines start at the configured "x;y", the second one font line
 // lower; a setting that does not read puts them at the corner.

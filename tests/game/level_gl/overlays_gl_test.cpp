@@ -49,28 +49,6 @@ int channel_difference(std::uint32_t a, std::uint32_t b)
     return worst;
 }
 
-// A text setting of the configuration for one test, put back as it was afterwards.
-class ConfigText {
-public:
-    ConfigText(std::string key, const std::string& value)
-        : m_key(std::move(key)), m_was(korvo::engine::app_config().get_string(m_key))
-    {
-        set(value);
-    }
-    ~ConfigText() { set(m_was); }
-    ConfigText(const ConfigText&) = delete;
-    ConfigText& operator=(const ConfigText&) = delete;
-
-private:
-    void set(const std::string& value) const
-    {
-        korvo::engine::app_config().set_string(m_key, value);
-        korvo::engine::app_config().sync_values();
-    }
-    std::string m_key;
-    std::string m_was;
-};
-
 // A font whose letters are boxes, as the skin's debug font.
 struct DebugFontSkin {
     DebugFontSkin() { resources.add_font("DebugFont", std::make_shared<BoxFont>()); }
