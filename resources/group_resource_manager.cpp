@@ -18,6 +18,18 @@ std::int64_t elapsed_ms(std::chrono::steady_clock::time_point since)
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count();
 }
 
+// Takes the resource out of the loaded map when nothing but the cache holds it and its
+// data are not shared; the caller destroys what it gets outside the lock.
+ResourcePtr take_unheld(std::map<std::string, ResourcePtr>& loaded, const std::string& key)
+{
+    auto it = loaded.find(key);
+    if (it == loaded.end() || it->second.use_count() != 1 || it->second->is_data_shared())
+        return nullptr;
+    ResourcePtr taken = std::move(it->second);
+    loaded.erase(it);
+    return taken;
+}
+
 } // namespace
 
 // ---- Group -------------------------------------------------------------------------------
@@ -336,11 +348,8 @@ std::size_t GroupResourceManager::release_group(const std::string& name)
         for (const ResourceDesc& desc : group->resources()) {
             if (wanted.contains(desc.key))
                 continue;
-            auto it = m_loaded.find(desc.key);
-            if (it != m_loaded.end() && it->second.use_count() == 1 && !it->second->is_data_shared()) {
-                dropped.push_back(std::move(it->second));
-                m_loaded.erase(it);
-            }
+            if (ResourcePtr taken = take_unheld(m_loaded, desc.key))
+                dropped.push_back(std::move(taken));
         }
     }
     log_grm.open_entry("grm") << "release: " << name << ", " << dropped.size() << std::endl;
@@ -676,12 +685,9 @@ void GroupResourceManager::clean_memory()
                 break;
             ResourcePtr dropped; // destroyed outside the lock
             std::unique_lock lock(m_loaded_lock);
-            auto it = m_loaded.find(key);
-            if (it != m_loaded.end() && it->second.use_count() == 1 && !it->second->is_data_shared()) {
-                totals.total -= it->second->memory_size();
-                dropped = std::move(it->second);
-                m_loaded.erase(it);
-            }
+            dropped = take_unheld(m_loaded, key);
+            if (dropped)
+                totals.total -= dropped->memory_size();
         }
         if (totals.total == totals.in_use)
             break;
