@@ -3,6 +3,7 @@
 #include "engine/app.h"
 #include "data_access/config.h"
 #include "engine/gui/skin.h"
+#include "engine/properties/property_holders.h"
 #include "framework/font.h"
 #include "framework/graphics.h"
 #include "game/gui/drawing_utils.h"
@@ -65,11 +66,11 @@ std::shared_ptr<fw::Font> debug_font()
 
 math::Point2<int> whole(const math::Point2F& p) { return {int(p.x), int(p.y)}; }
 
-// "x;y" with spaces allowed; what does not read stays 0.
+// "x;y" as the property values write a point; what does not read is the corner.
 math::Point2<int> parse_pair(const std::string& text)
 {
     math::Point2<int> p{0, 0};
-    std::sscanf(text.c_str(), " %d ; %d", &p.x, &p.y);
+    properties::parse_point(text, p); // leaves the corner when it does not read
     return p;
 }
 
@@ -216,8 +217,9 @@ void draw_items_debug(fw::Graphics& g, const ObjItemsDrawer& items, const ViewRe
 void DesktopOverlays::draw(fw::Graphics& g)
 {
     const logic::Game* game = m_host.overlays_game();
-    const std::shared_ptr<fw::Font> font = debug_font();
-    if (cfg_draw_fps.get() && font) {
+    // The font is looked up only when an overlay that measures with it is on: this runs
+    // every frame.
+    if (const std::shared_ptr<fw::Font> font = cfg_draw_fps.get() ? debug_font() : nullptr) {
         const math::Point2<int> at = parse_pair(cfg_fps_out_pos.get());
         const engine::App* app = engine::app();
         draw_right_aligned_count(g, *font, L"Fps:", app ? int(app->fps()) : 0, at.x, at.y);
