@@ -174,11 +174,11 @@ GameDesktop::GameDesktop(engine::Control* parent, const GameScreenData& data, co
       m_background_creator(std::make_unique<ScreensBackgroundCreator>()),
       m_developer_keys(std::make_unique<DeveloperKeys>(m_hosts->keys)),
       m_desktop_view(std::make_unique<DesktopView>(m_hosts->view)),
-      m_cursor(std::make_unique<DesktopCursor>(static_cast<DesktopCursorHost&>(*this))),
-      m_effects(std::make_unique<DesktopEffects>(static_cast<DesktopEffectsHost&>(*this))),
+      m_cursor(std::make_unique<DesktopCursor>(m_hosts->cursor)),
+      m_effects(std::make_unique<DesktopEffects>(m_hosts->effects)),
       m_precompute(std::make_unique<presentation_drawer::PrecomputeTable>()),
       m_tasks(std::make_unique<DesktopTasks>(m_hosts->tasks)),
-      m_overlays(std::make_unique<DesktopOverlays>(static_cast<DesktopOverlaysHost&>(*this))),
+      m_overlays(std::make_unique<DesktopOverlays>(m_hosts->overlays)),
       m_tips(std::make_unique<DesktopTips>(m_hosts->tips)),
       m_actions(std::make_unique<DesktopActions>(m_hosts->actions))
 {
@@ -219,7 +219,6 @@ void GameDesktop::game_retain() { m_game->pause(); }
 void GameDesktop::game_release() { m_game->resume(); }
 bool GameDesktop::game_paused() const { return m_game->paused(); }
 float GameDesktop::game_time() const { return m_game->play_time(); }
-float GameDesktop::bad_clicks_error() const { return m_game->bad_clicks.error; }
 
 void GameDesktop::PartHostsDeleter::operator()(PartHosts* hosts) const { delete hosts; }
 
@@ -590,14 +589,14 @@ void GameDesktop::editor_context_click_at(const math::Point2F& point)
     }
 }
 
-void GameDesktop::play_open_obj_stars(const std::shared_ptr<logic::Obj>& obj)
+void GameDesktop::PartHosts::Overlays::play_open_obj_stars(const std::shared_ptr<logic::Obj>& obj)
 {
     auto* material = dynamic_cast<logic::MaterialObj*>(obj.get());
-    auto renderer = std::dynamic_pointer_cast<ObjRenderer>(obj ? find_renderer(*obj) : nullptr);
+    auto renderer = std::dynamic_pointer_cast<ObjRenderer>(obj ? d.find_renderer(*obj) : nullptr);
     if (!material || !renderer)
         return;
     if (const std::shared_ptr<fw::MemoryImage> image = snapshot_image(renderer->drawer()))
-        add_renderer(create_obj_star_effects(*this, *image, scene_pos(renderer->drawer()), material->position(), {}));
+        d.add_renderer(create_obj_star_effects(d, *image, scene_pos(renderer->drawer()), material->position(), {}));
 }
 
 void GameDesktop::on_scene_click()

@@ -16,9 +16,6 @@
 //   desktop.send_packet(GameAction(game_action_show_message, ...));
 #include "engine/gui/control.h"
 #include "game/gui/images_cache.h"
-#include "game/level/desktop/desktop_cursor.h"
-#include "game/level/desktop/desktop_effects.h"
-#include "game/level/desktop/desktop_overlays.h"
 #include "game/level/desktop/lessons_desktop.h"
 #include "game/level/desktop/level_end.h"
 #include "game/level/tasks/task_renderer_host.h"
@@ -85,6 +82,9 @@ class Tutor;
 class EditorInterface;
 class EditorDll;
 class DesktopActions;
+class DesktopCursor;
+class DesktopEffects;
+class DesktopOverlays;
 class DesktopView;
 class LevelSaves;
 class DesktopTasks;
@@ -96,10 +96,7 @@ class ScreensBackgroundCreator;
 class GameDesktop : public engine::Control,
                     public SceneDesktop,
                     public TaskRendererHost,
-                    public LessonsDesktop,
-                    private DesktopEffectsHost,
-                    private DesktopCursorHost,
-                    private DesktopOverlaysHost {
+                    public LessonsDesktop {
 public:
     using Notify = std::function<void()>;
     // (sound name, played as one of its numbered variants)
@@ -300,7 +297,7 @@ public:
     math::RectI desktop_rect() const override;
     std::optional<math::RectI> tip_button_rect() const override;
     void note_ghost_hit() override;
-    float last_ghost_hit_time() const override { return m_last_ghost_hit_time; }
+    float last_ghost_hit_time() const { return m_last_ghost_hit_time; }
     void add_player_play_time(float dt) override;
     void block_clicks_on_objs() override;
     void unblock_clicks_on_objs() override;
@@ -399,31 +396,6 @@ private:
     void send_to_subscribers(const logic::GameAction& action) const;
     // A level that has ended is not resumed at the next start.
     void drop_saved_game();
-    // ---- effects (game_desktop_effects.cpp, desktop/desktop_effects.cpp) ----
-    // what the actors and fouls are given
-    SceneDesktop& effects_scene() override { return *this; }
-    lib::ImagesCache& effects_images() override { return m_images_cache; }
-    void play_effect_sound(const std::string& name) override { play_sound(name); }
-    std::int32_t fouls_type() const override;
-    bool has_hud() const override { return m_interface != nullptr; }
-    int fouls_left() const override;
-    void take_foul() override;
-    std::optional<int> level_fouls_left() override;
-    float bad_clicks_error() const override;
-    // ---- what the developer's overlays are given ----
-    const logic::Game* overlays_game() const override { return m_game.get(); }
-    const std::vector<std::shared_ptr<BasicGameRenderer>>& overlays_renderers() const override { return m_renderers; }
-    std::string overlays_level_folder() const override { return m_level_info.folder_path; }
-    ViewRect overlays_view() const override { return view(); }
-    void play_open_obj_stars(const std::shared_ptr<logic::Obj>& obj) override;
-    // ---- what the cursor's choice is given ----
-    int screen_cursor_number() const override;
-    std::string logic_cursor() const override;
-    int hud_cursor_type() const override;
-    int location_cursor_type() const override;
-    bool ghosts_flying() const override;
-    bool hittable_ghost_under_cursor() const override;
-    bool fouls_hide_cursor() const override;
     // what the lessons' view is given
     math::Point2<int> view_origin() const override { return absolute_position(); }
     void click_ghosts();

@@ -2,6 +2,7 @@
 // HUD's tip button and coin area, the switches a big ghost throws and the campaign's
 // score and play time they add to.
 #include "game/level/game_desktop.h"
+#include "game/level/game_desktop_hosts.h"
 #include "game/level/desktop/desktop_view.h"
 #include "game/level/desktop/desktop_tasks.h"
 #include "framework/widget_manager.h"
@@ -173,23 +174,26 @@ const FoulCursorTakeAway& GameDesktop::foul_cursor_take_away() { return m_effect
 FairiesManager& GameDesktop::fairies() { return m_effects->fairies(); }
 const HudGhosts& GameDesktop::hud_ghosts() { return m_effects->hud_ghosts(); }
 
-std::int32_t GameDesktop::fouls_type() const { return m_session ? m_session->fouls().type : core::FoulsSettings::empty; }
-
-int GameDesktop::fouls_left() const
+std::int32_t GameDesktop::PartHosts::Effects::fouls_type() const
 {
-    const core::CampaignProgressBase* progress = core::current_progress_of(m_session);
+    return d.m_session ? d.m_session->fouls().type : core::FoulsSettings::empty;
+}
+
+int GameDesktop::PartHosts::Effects::fouls_left() const
+{
+    const core::CampaignProgressBase* progress = core::current_progress_of(d.m_session);
     return progress ? progress->num_fouls(logic::CampaignProgressData::location_level) : 0;
 }
 
-void GameDesktop::take_foul()
+void GameDesktop::PartHosts::Effects::take_foul()
 {
-    if (core::CampaignProgressBase* progress = core::current_progress_of(m_session))
+    if (core::CampaignProgressBase* progress = core::current_progress_of(d.m_session))
         progress->dec_fouls(logic::CampaignProgressData::location_level, 1);
 }
 
-std::optional<int> GameDesktop::level_fouls_left()
+std::optional<int> GameDesktop::PartHosts::Effects::level_fouls_left()
 {
-    const logic::CampaignProgressData* progress = m_game->created() ? m_creator->campaign_data() : nullptr;
+    const logic::CampaignProgressData* progress = d.m_game->created() ? d.m_creator->campaign_data() : nullptr;
     if (!progress)
         return std::nullopt;
     return progress->num_fouls(logic::CampaignProgressData::location_level);

@@ -4,7 +4,9 @@
 // neither the parts' headers nor their hosts' members. Only the desktop's own sources
 // include this.
 #include "game/level/desktop/desktop_actions.h"
+#include "game/level/desktop/desktop_cursor.h"
 #include "game/level/desktop/desktop_effects.h"
+#include "game/level/desktop/desktop_overlays.h"
 #include "game/level/desktop/desktop_view.h"
 #include "game/level/desktop/level_saves.h"
 #include "game/level/desktop/desktop_tasks.h"
@@ -27,7 +29,7 @@ namespace korvo::game::gui {
 struct GameDesktop::PartHosts {
     explicit PartHosts(GameDesktop& desktop)
         : actions(desktop), mini_game(desktop), keys(desktop), tips(desktop), tasks(desktop), saves(desktop),
-          view(desktop)
+          view(desktop), effects(desktop), cursor(desktop), overlays(desktop)
     {
     }
 
@@ -148,6 +150,54 @@ struct GameDesktop::PartHosts {
         GameDesktop& d;
     };
 
+    // ---- what the actors and fouls are given (game_desktop_effects.cpp) ----
+    struct Effects : DesktopEffectsHost {
+        explicit Effects(GameDesktop& desktop) : d(desktop) {}
+        SceneDesktop& effects_scene() override { return d; }
+        lib::ImagesCache& effects_images() override { return d.m_images_cache; }
+        void play_effect_sound(const std::string& name) override { d.play_sound(name); }
+        std::int32_t fouls_type() const override;
+        bool has_hud() const override { return d.m_interface != nullptr; }
+        int fouls_left() const override;
+        void take_foul() override;
+        std::optional<int> level_fouls_left() override;
+        float bad_clicks_error() const override { return d.m_game->bad_clicks.error; }
+        GameDesktop& d;
+    };
+
+    // ---- what the cursor's choice is given (game_desktop_view.cpp) ----
+    struct Cursor : DesktopCursorHost {
+        explicit Cursor(GameDesktop& desktop) : d(desktop) {}
+        CursorManager* cursor_manager() const override { return d.cursor_manager(); }
+        int screen_cursor_number() const override;
+        bool enable_click_on_objs() const override { return d.enable_click_on_objs(); }
+        std::string logic_cursor() const override { return d.m_game->cursor(); }
+        int hud_cursor_type() const override;
+        int location_cursor_type() const override;
+        bool ghosts_flying() const override { return !d.living_ghosts().empty(); }
+        bool hittable_ghost_under_cursor() const override;
+        float game_time() const override { return d.game_time(); }
+        float last_ghost_hit_time() const override { return d.last_ghost_hit_time(); }
+        bool fouls_hide_cursor() const override;
+        float bad_clicks_error() const override { return d.m_game->bad_clicks.error; }
+        GameDesktop& d;
+    };
+
+    // ---- what the developer's overlays are given ----
+    struct Overlays : DesktopOverlaysHost {
+        explicit Overlays(GameDesktop& desktop) : d(desktop) {}
+        const logic::Game* overlays_game() const override { return d.m_game.get(); }
+        const std::vector<std::shared_ptr<BasicGameRenderer>>& overlays_renderers() const override
+        {
+            return d.m_renderers;
+        }
+        std::string overlays_level_folder() const override { return d.m_level_info.folder_path; }
+        ViewRect overlays_view() const override { return d.view(); }
+        // game_desktop.cpp
+        void play_open_obj_stars(const std::shared_ptr<logic::Obj>& obj) override;
+        GameDesktop& d;
+    };
+
     Actions actions;
     MiniGame mini_game;
     Keys keys;
@@ -155,6 +205,9 @@ struct GameDesktop::PartHosts {
     Tasks tasks;
     Saves saves;
     View view;
+    Effects effects;
+    Cursor cursor;
+    Overlays overlays;
 };
 
 } // namespace korvo::game::gui

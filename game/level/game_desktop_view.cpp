@@ -174,32 +174,32 @@ ChangeLocationManager* GameDesktop::location_changes() const { return m_view->lo
 void GameDesktop::set_cursor_manager(CursorManager* manager) { m_cursor->set_cursor_manager(manager); }
 const std::string& GameDesktop::chosen_cursor() const { return m_cursor->chosen(); }
 
-int GameDesktop::screen_cursor_number() const
+int GameDesktop::PartHosts::Cursor::screen_cursor_number() const
 {
     ScreenSystem* system = screen_system();
     return system ? system->cursor_number() : 0;
 }
 
-std::string GameDesktop::logic_cursor() const { return m_game->cursor(); }
-int GameDesktop::hud_cursor_type() const { return m_interface ? m_interface->hovered() : no_cursor_type; }
-
-int GameDesktop::location_cursor_type() const { return m_view->locations.cursor_type(); }
-
-bool GameDesktop::ghosts_flying() const { return !living_ghosts().empty(); }
-
-bool GameDesktop::hittable_ghost_under_cursor() const
+int GameDesktop::PartHosts::Cursor::hud_cursor_type() const
 {
-    const math::Point2<int> at = cursor_pos();
+    return d.m_interface ? d.m_interface->hovered() : no_cursor_type;
+}
+
+int GameDesktop::PartHosts::Cursor::location_cursor_type() const { return d.m_view->locations.cursor_type(); }
+
+bool GameDesktop::PartHosts::Cursor::hittable_ghost_under_cursor() const
+{
+    const math::Point2<int> at = d.cursor_pos();
     const math::Point2F point{float(at.x), float(at.y)};
-    for (const auto& ghost : living_ghosts())
+    for (const auto& ghost : d.living_ghosts())
         if (ghost->is_clickable() && ghost->hit_test(point))
             return true;
     return false;
 }
 
-bool GameDesktop::fouls_hide_cursor() const
+bool GameDesktop::PartHosts::Cursor::fouls_hide_cursor() const
 {
-    return m_session && m_session->fouls().type == core::FoulsSettings::cursor_hide;
+    return d.m_session && d.m_session->fouls().type == core::FoulsSettings::cursor_hide;
 }
 
 // ---- the frame ----
