@@ -417,6 +417,8 @@ protected:
     virtual void apply_music_volume(double volume);
     virtual void apply_effects_volume(double volume);
 
+private:
+    // ---- sound and the developer's overlay ----
     std::shared_ptr<SoundManager> m_sound_manager;
     std::shared_ptr<MusicInterface> m_music_interface;
     std::shared_ptr<Font> m_overlay_font;
@@ -426,7 +428,6 @@ protected:
     int m_overlay_fps = 0;
     bool m_overlay_force = false;
 
-private:
     // ---- logical screen and frame switches ----
     int32_t m_width = 1024;
     int32_t m_height = 768;
