@@ -6,6 +6,7 @@
 
 #include "framework/graphics.h"
 #include "game/level/game_desktop.h"
+#include "game/level/desktop/desktop_view.h"
 #include "imaging/images/memory_image.h"
 
 #include <filesystem>
@@ -81,7 +82,7 @@ void LevelFrame(benchmark::State& state)
     Level level;
     const float zoom = float(state.range(0));
     // Magnified about the scene's middle, as a pinch there leaves it.
-    level.desktop->set_view({-(zoom - 1.0f) * width * 0.5f, -(zoom - 1.0f) * height * 0.5f, zoom, zoom});
+    level.desktop->desktop_view().set_view({-(zoom - 1.0f) * width * 0.5f, -(zoom - 1.0f) * height * 0.5f, zoom, zoom});
     fw::MemoryImage target(width, height);
     fw::Graphics g(&target);
     for (auto _ : state)

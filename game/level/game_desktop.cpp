@@ -2,6 +2,7 @@
 #include "game/level/simple_game_creator.h"
 #include "game/level/desktop/contour_pictures.h"
 #include "game/level/desktop/desktop_actions.h"
+#include "game/level/desktop/level_end.h"
 #include "game/level/desktop/desktop_tasks.h"
 #include "game/level/desktop/desktop_tips.h"
 #include "game/level/desktop/developer_keys.h"
@@ -208,7 +209,7 @@ GameDesktop::~GameDesktop()
     // A level left in play is resumed at the next start; one that has ended leaves none
     // of the saved games it wrote as it went.
     if (level_in_play() && level_in_progress())
-        save_level_state();
+        m_saves->save_level_state();
     else if (m_level_started)
         drop_saved_game();
     reset_level();
@@ -274,7 +275,7 @@ void GameDesktop::set_level(const GameScreenData& data)
     m_actions->forget_last_dialog();
     m_enable_click_on_objs = true;
     m_tutoring_disabling = m_tooltips_disabling = 0;
-    forget_level_end();
+    level_end().clear_state();
     m_start_dialog_sent = false;
     if (data.objs_data_manager()) {
         m_objs_data_reader->assign(data.objs_data_reader());
@@ -287,7 +288,7 @@ void GameDesktop::set_level(const GameScreenData& data)
     if (m_game->mode() != logic::Game::editor && has_level_info() && m_session &&
         m_session->saved_game_exists(StrDup(level_id().c_str()))) {
         m_game->reset();
-        loaded = load_level_state();
+        loaded = m_saves->load_level_state();
         // A saved game read back goes (the level saves itself again when left); one that
         // could not be read is set aside or, when the level's own file is at fault, waits.
         if (loaded)
@@ -297,7 +298,7 @@ void GameDesktop::set_level(const GameScreenData& data)
     }
     if (!loaded) {
         if (has_level_info())
-            save_state_for_level_restart();
+            m_saves->save_state_for_level_restart();
         create_new_game();
     }
     add_default_results();
@@ -400,7 +401,7 @@ bool GameDesktop::owner_screen_on_top() const { return is_on_top_screen(); }
 void GameDesktop::update()
 {
     if (is_enabled()) {
-        const bool run_logic = !m_game->paused() && owner_screen_on_top() && !complete_effect_playing();
+        const bool run_logic = !m_game->paused() && owner_screen_on_top() && !level_end().effect_playing();
         const bool level_shown = has_level_info() && owner_screen_on_top();
         // The developer's time factor runs the level's clock as it runs the cursor's.
         static engine::ConfigValueReadOnly<float> game_time_k("debug/@game_time_k", 1.0f);
@@ -426,7 +427,7 @@ void GameDesktop::update()
             m_game->mission()->state() == logic::Mission::in_progress)
             m_tutor->update();
         if (level_shown && m_game->mission() && m_game->mission()->state() != logic::Mission::in_progress)
-            level_end(m_game->mission()->state());
+            level_end().level_end(m_game->mission()->state());
         if (m_progress_to_keep)
             keep_progress();
     }
@@ -525,7 +526,7 @@ engine::EventResult GameDesktop::on_event(const ev::Event& event)
         if (editor) {
             send_to_subscribers(GameAction(logic::game_action_editor_select_press));
             // A press on the editor's own panel is not a pick on the level.
-            if (m_editor && !(m_editor->is_visible() && m_editor->is_point_inside(absolute_position() + mouse_pos())))
+            if (m_editor && !(m_editor->is_visible() && m_editor->is_point_inside(absolute_position() + m_desktop_view->mouse_pos())))
                 m_editor->select_place_at_cursor();
         } else if (!paused && cursor_visible() && !m_actions->cursor_hidden()) {
             on_scene_click();
@@ -547,7 +548,7 @@ engine::EventResult GameDesktop::on_event(const ev::Event& event)
                 send_to_subscribers(GameAction(logic::game_action_editor_context_press));
                 // A press on the editor's own panel is not a pick on the level.
                 if (m_editor &&
-                    !(m_editor->is_visible() && m_editor->is_point_inside(absolute_position() + mouse_pos()))) {
+                    !(m_editor->is_visible() && m_editor->is_point_inside(absolute_position() + m_desktop_view->mouse_pos()))) {
                     editor_context_click_at(cursor_pos_f());
                     if (const std::optional<math::Point2F> mirrored = mirror_cursor_point())
                         editor_context_click_at(*mirrored);
@@ -614,7 +615,7 @@ void GameDesktop::on_scene_click()
     click_ghosts();
     auto allowed = std::make_shared<logic::GameActionData_ClickAllowed>(true);
     send_to_subscribers(GameAction(logic::game_action_click_allowed_query, allowed));
-    const bool on_hud = m_hud_hit_test && m_hud_hit_test(mouse_pos());
+    const bool on_hud = m_hud_hit_test && m_hud_hit_test(m_desktop_view->mouse_pos());
     if (!m_enable_click_on_objs || !allowed->value || clicks_on_objs_blocked()) {
         // Something in front of the scene keeps the click: the player sees that it was
         // heard and not lost.
@@ -643,15 +644,8 @@ std::shared_ptr<logic::Shape> GameDesktop::obj_shape_function(logic::MaterialObj
 // ---- game actions ----
 
 void GameDesktop::send_packet(const GameAction& action) { m_actions->on_game_action(action); }
-float GameDesktop::cursor_hidden_until() const { return m_actions->cursor_hidden_until(); }
 void GameDesktop::send_simple_packet(int id) { send_packet(GameAction(id)); }
 
-const std::vector<std::shared_ptr<ScreenDataBasic>>& GameDesktop::preloaded_mini_games() const
-{
-    return m_mini_game->preloaded_mini_games();
-}
-
-void GameDesktop::take_preloaded_mini_game(const ScreenDataBasic& data) { m_mini_game->take_preloaded_mini_game(data); }
 
 } // namespace korvo::game::gui
 
@@ -676,7 +670,7 @@ public:
         return progress ? progress->level_score(StrDup(m_desktop.level_id().c_str())) : 0;
     }
     // The HUD lies over the scene unzoomed: it sees the mouse in screen coordinates.
-    math::Point2<int> cursor_pos() const override { return m_desktop.mouse_pos(); }
+    math::Point2<int> cursor_pos() const override { return m_desktop.m_desktop_view->mouse_pos(); }
     bool game_paused() const override { return m_desktop.game_paused(); }
     bool cursor_visible() const override { return gui::cursor_visible(); }
     bool ghost_foul_alive() const override { return m_desktop.ghost_foul_alive(); }

@@ -17,7 +17,6 @@
 #include "engine/gui/control.h"
 #include "game/gui/images_cache.h"
 #include "game/level/desktop/lessons_desktop.h"
-#include "game/level/desktop/level_end.h"
 #include "game/level/tasks/task_renderer_host.h"
 #include "game/level/view/pan_zoom.h"
 #include "game/scene/game_interface.h"
@@ -84,6 +83,8 @@ class EditorDll;
 class DesktopActions;
 class DesktopCursor;
 class DesktopEffects;
+class DesktopLocations;
+class LevelEnd;
 class DesktopOverlays;
 class DesktopView;
 class LevelSaves;
@@ -120,10 +121,6 @@ public:
     Interface* interface() const override { return m_interface.get(); }
     bool level_started() const { return m_level_started; }
     bool new_level() const { return m_new_level; }
-    // The mini-games and dialogs the level announced with the keep flag and has not run yet.
-    const std::vector<std::shared_ptr<ScreenDataBasic>>& preloaded_mini_games() const;
-    // One kept announcement equal to the data leaves the list; none: nothing.
-    void take_preloaded_mini_game(const ScreenDataBasic& data);
     // The screens announced for this level alone: dropped when the level is reset.
     ScreensBackgroundCreator& background_creator() const { return *m_background_creator; }
 
@@ -189,10 +186,9 @@ public:
     // List A: drawn by whatever lies above the desktop and the HUD.
     void draw_front_list(fw::Graphics& graphics);
     // The view of the scene: drawn at (x, y), scaled by (w, h). The pan-and-zoom control
-    // gives it on the screen; set_view fixes one instead (tools, tests).
+    // gives it on the screen; the view part's set_view fixes one instead (tools, tests).
     ViewRect view() const override;
-    void set_view(const ViewRect& view);
-    void set_zoom(float scale) { set_view({0.0f, 0.0f, scale, scale}); }
+    void set_zoom(float scale);
     void on_draw(fw::Graphics& graphics) override;
     // The screen hosting the desktop is the top of the stack (asked by the frame update).
     bool owner_screen_on_top() const;
@@ -206,18 +202,10 @@ public:
     // pixels rounded half away from zero, or as floats.
     math::Point2<int> cursor_pos() const override;
     math::Point2F cursor_pos_f() const override;
-    // The mouse in the desktop's own (screen) coordinates, as the HUD sees it.
-    math::Point2<int> mouse_pos() const;
     // The hit shape of a level object; an object that nobody can draw has an empty shape.
     std::shared_ptr<logic::Shape> obj_shape_function(logic::MaterialObj& obj);
 
     // ---- saved games ----
-    // Writes the level's saved game whole or not at all; false when it could not.
-    bool save_level_state();
-    // Reads the player's saved game of the level; a file that cannot be read is set
-    // aside as ".bad" (logged) and the game is reset. A saved game of a level whose
-    // marking is damaged stays in place (logged).
-    bool load_level_state();
     // The developer's F3: the saved game read back over the level in play; false (and
     // nothing changed) without one.
     bool load_saved_level();
@@ -237,15 +225,6 @@ public:
     void restart_level();
     // Asks the player whether to begin the level anew; the dialog's OK restarts it.
     void confirm_level_restart();
-    // The restart copy of the player's files, for a level begun anew; restoring it.
-    bool save_state_for_level_restart();
-    bool load_state_for_level_restart();
-    // A lost level whose failed screen still waits for its ghosts gets the failure's
-    // restore now, as when that screen shows: the player's state of the level's start,
-    // saved at once. True when the level was such a one (the caller tells the campaign).
-    bool restore_unhandled_failure();
-    // Whether the level's failure has had its restore, which uses up the restart copy.
-    bool failure_handled() const;
 
     // ---- notifies ----
     void set_level_complete_notify(Notify n);
@@ -283,9 +262,6 @@ public:
     // the level stays in editor mode and the editor reads the new level's places.
     void editor_switch_level(const std::shared_ptr<const LevelPath>& level);
 
-    // The level end ran for this mission state (0 none).
-    int level_end_state() const;
-    float cursor_hidden_until() const;
 
     // ---- what the scene's actors and fouls ask (game_desktop_effects.cpp) ----
     float step_seconds() const override;
@@ -304,11 +280,6 @@ public:
     bool clicks_on_objs_blocked() const { return m_obj_click_blocks > 0; }
     CursorManager* cursor_manager() const override;
     void set_mouse_pos(const math::Point2F& scene_point) override;
-    // The actors and fouls of the level (made on first use).
-    const FoulBlot& foul_blot();
-    const FoulCursorTakeAway& foul_cursor_take_away();
-    FairiesManager& fairies();
-    const HudGhosts& hud_ghosts();
     // The big ghosts on the scene, in list order.
     std::vector<std::shared_ptr<GhostRenderer>> living_ghosts() const;
     bool ghost_foul_alive() const;
@@ -324,45 +295,31 @@ public:
     void show_tip_on_objs(const TipTargets& objs) override;
     // A tooltip at the cursor saying that no tip can be given now.
     void show_tip_not_available() override;
-    // The hover hint shown now (candle or match), or null.
-    engine::Control* hover_hint() const;
-    // Whether the completed level may end now: every subscriber of the question may say no.
-    bool level_may_complete();
-    // The developer's complete key: from now on the level ends without asking.
-    void set_complete_allowed();
-    // Leaves the level: the closing picture when the skin has one, else straight out.
-    void leave_level();
     // The scene as drawn without the HUD, in a picture of the desktop's size.
     std::shared_ptr<fw::MemoryImage> snapshot();
-    // The rows of the complete screen, the score before them and the result's place.
-    const std::vector<CompleteRow>& complete_rows() const;
-    std::int32_t result_place() const;
-    bool complete_screen_shown() const;
-    // Where the level-complete effect comes from (tests): null when there is none.
-    using CompleteEffectLoader = LevelEnd::CompleteEffectLoader;
-    void set_complete_effect_loader(CompleteEffectLoader loader);
-    bool complete_effect_playing() const;
-    // The arrow keys held now (the scrolling reads them every frame).
-    bool scroll_left_key() const;
-    bool scroll_right_key() const;
-    // Scrolls the scene by the distance over the next frames (the tip asks for it).
-    void scroll_by(float distance);
-    // The mouse position source (tests; the framework's last mouse by default).
-    void set_mouse_source(std::function<math::Point2<int>()> source);
-    // The level's ambient sounds and the campaign-map neighbours of the location changes.
+    // The level's ambient sounds, on the level's clock.
     AmbientSounds* ambient_sounds() const;
-    ChangeLocationManager* location_changes() const;
-    // The cursors the level chooses from (tests; the game's screen system's by default).
-    void set_cursor_manager(CursorManager* manager);
-    // The cursor the level asks for now; empty while it gives the cursor back.
-    const std::string& chosen_cursor() const;
-    // ---- tips (game_desktop_tipstars.cpp) ----
-    // A spent tip on that object: the loupe when the object fits its fragment, else the
-    // object's repeated star bursts.
-    void show_tip_on_obj(const std::shared_ptr<ObjRenderer>& renderer);
     // ---- task renderers on the scene (game_desktop_place.cpp) ----
     // A sound of the level through the desktop's player (one of its numbered variants).
     void play_scene_sound(const std::string& name, bool random_variant) const;
+
+    // ---- the parts, for what only one of them answers ----
+    // The saved games and the restart copy.
+    LevelSaves& saves() const { return *m_saves; }
+    // The level's end: the complete screen, the failure's restore, leaving the level.
+    LevelEnd& level_end() const;
+    // The actors and fouls (made on first use).
+    DesktopEffects& effects() const { return *m_effects; }
+    // Pan and zoom, the mouse through them, the camera's scrolling.
+    DesktopView& desktop_view() const { return *m_desktop_view; }
+    // The cursor's shape chosen every frame.
+    DesktopCursor& cursor() const { return *m_cursor; }
+    // The location changes at the scene's edges.
+    DesktopLocations& locations() const;
+    DesktopTips& tips() const { return *m_tips; }
+    // The mini-games and dialogs announced with the keep flag.
+    MiniGamePreparation& mini_game() const { return *m_mini_game; }
+    DesktopActions& actions() const { return *m_actions; }
 
 private:
     void make_view_parts();
@@ -391,8 +348,6 @@ private:
     void make_hud();
     void add_default_results();
     void send_start_dialog_when_due();
-    void level_end(int state);
-    void forget_level_end();
     void send_to_subscribers(const logic::GameAction& action) const;
     // A level that has ended is not resumed at the next start.
     void drop_saved_game();

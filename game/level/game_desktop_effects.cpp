@@ -169,10 +169,6 @@ void GameDesktop::set_mouse_pos(const math::Point2F& scene_point)
 
 // ---- the scene's actors and fouls on the level ----
 
-const FoulBlot& GameDesktop::foul_blot() { return m_effects->blot(); }
-const FoulCursorTakeAway& GameDesktop::foul_cursor_take_away() { return m_effects->take_away(); }
-FairiesManager& GameDesktop::fairies() { return m_effects->fairies(); }
-const HudGhosts& GameDesktop::hud_ghosts() { return m_effects->hud_ghosts(); }
 
 std::int32_t GameDesktop::PartHosts::Effects::fouls_type() const
 {

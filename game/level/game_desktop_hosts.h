@@ -95,7 +95,7 @@ struct GameDesktop::PartHosts {
         bool fail_level_now() override;
         bool editor_control_focused() const override;
         void restart_level() override { d.restart_level(); }
-        bool save_level_state() override { return d.save_level_state(); }
+        bool save_level_state() override { return d.m_saves->save_level_state(); }
         bool load_saved_level() override { return d.load_saved_level(); }
         void save_texts() override;
         GameDesktop& d;
@@ -112,7 +112,7 @@ struct GameDesktop::PartHosts {
         math::Point2<int> cursor_pos() const override { return d.cursor_pos(); }
         engine::Control& hint_parent() override { return d; }
         void play_tip_sound() override { d.play_sound("data/sound/game/tip"); }
-        void scroll_by(float distance) override { d.scroll_by(distance); }
+        void scroll_by(float distance) override { d.m_desktop_view->scroll_by(distance); }
         void ask_subscribers(const logic::GameAction& action) override { d.send_to_subscribers(action); }
         void send_tip_packet(const logic::GameAction& action) override { d.send_packet(action); }
         GameDesktop& d;

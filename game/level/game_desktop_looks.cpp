@@ -3,6 +3,7 @@
 // persons.
 #include "game/level/game_desktop.h"
 #include "game/level/desktop/desktop_tasks.h"
+#include "game/level/desktop/desktop_view.h"
 #include "game/logic/game/game.h"
 #include "game/core/campaign/session.h"
 
@@ -103,7 +104,7 @@ void GameDesktop::make_looks_members()
     Lighting::Scene scene;
     scene.dimensions = {dimensions().x, dimensions().y};
     scene.cursor = [this] {
-        const math::Point2<int> at = mouse_pos();
+        const math::Point2<int> at = m_desktop_view->mouse_pos();
         return math::Point2I{at.x, at.y};
     };
     scene.torch_held = [this] {

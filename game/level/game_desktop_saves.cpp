@@ -1,6 +1,7 @@
 // The desktop's side of the level's saved games: when the level is saved, resumed, dropped
 // and restarted. The files themselves are the saves part's (desktop/level_saves.cpp).
 #include "game/level/game_desktop.h"
+#include "game/level/desktop/level_end.h"
 #include "game/logic/game/game.h"
 #include "game/level/simple_game_creator.h"
 
@@ -15,10 +16,6 @@
 
 namespace korvo::game::gui {
 
-bool GameDesktop::save_level_state() { return m_saves->save_level_state(); }
-bool GameDesktop::load_level_state() { return m_saves->load_level_state(); }
-bool GameDesktop::save_state_for_level_restart() { return m_saves->save_state_for_level_restart(); }
-bool GameDesktop::load_state_for_level_restart() { return m_saves->load_state_for_level_restart(); }
 
 
 bool GameDesktop::load_saved_level()
@@ -29,7 +26,7 @@ bool GameDesktop::load_saved_level()
         return false;
     m_renderers.clear();
     m_game->reset();
-    if (load_level_state()) {
+    if (m_saves->load_level_state()) {
         m_new_level = false;
         install_precomputed_drawers();
         set_level_lighting();
@@ -61,13 +58,13 @@ bool GameDesktop::level_in_progress()
     // A lost level saved in progress would be lost again at once when it is resumed; one
     // whose failure has given the player back the state of its start begins anew.
     return m_level_started && m_game->mission() && m_game->mission()->state() == logic::Mission::in_progress &&
-           !level_lost() && !failure_handled();
+           !level_lost() && !level_end().failure_handled();
 }
 
 void GameDesktop::save_if_in_progress()
 {
     if (level_in_progress())
-        save_level_state();
+        m_saves->save_level_state();
 }
 
 void GameDesktop::keep_progress()
@@ -75,7 +72,7 @@ void GameDesktop::keep_progress()
     m_progress_to_keep = false;
     if (!level_in_play() || !m_session || !level_in_progress())
         return;
-    save_level_state();
+    m_saves->save_level_state();
     // The player's score, fouls and current level live in the profiles file: without them
     // the resumed level would not be the one the next Play opens, or not as it was left.
     if (m_session->has_current_profile())
@@ -103,10 +100,10 @@ void GameDesktop::restart_level()
     soft_check(has_level_info(), "!m->level_info.level_id().empty()");
     // A handled failure has already put the player's data back from the restart copy and
     // used it up; the level's new start makes the next one.
-    const bool restored_by_failure = failure_handled();
+    const bool restored_by_failure = level_end().failure_handled();
     reset_level();
     if (!restored_by_failure)
-        load_state_for_level_restart();
+        m_saves->load_state_for_level_restart();
     // Through the saves, which refuse an id that would name a file outside the player's folder.
     m_saves->remove_saved_game();
     GameScreenData data(std::make_shared<const LevelPath>(m_level_info));

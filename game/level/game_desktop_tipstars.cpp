@@ -28,7 +28,6 @@ std::shared_ptr<BasicGameRenderer> tip_stars_burst(GameInterface& desktop, ObjRe
 
 void install_tip_effects() { ObjRenderer::set_tip_stars_factory(tip_stars_burst); }
 
-void GameDesktop::show_tip_on_obj(const std::shared_ptr<ObjRenderer>& renderer) { m_tips->show_tip_on_obj(renderer); }
 
 
 } // namespace korvo::game::gui

@@ -110,7 +110,7 @@ struct GameDesktop::ViewParts : MirrorCursor::Source, DesktopLocationsHost, flow
     void restore_level_start() override
     {
         if (desktop.has_level_info())
-            desktop.load_state_for_level_restart();
+            desktop.m_saves->load_state_for_level_restart();
     }
     bool level_lost() override { return desktop.level_lost(); }
     bool ghost_foul_alive() const override { return desktop.ghost_foul_alive(); }
@@ -144,13 +144,7 @@ void GameDesktop::make_view_parts()
 
 // ---- the cursor ----
 
-void GameDesktop::set_mouse_source(std::function<math::Point2<int>()> source)
-{
-    m_desktop_view->set_mouse_source(std::move(source));
-}
-
-void GameDesktop::set_view(const ViewRect& view) { m_desktop_view->set_view(view); }
-math::Point2<int> GameDesktop::mouse_pos() const { return m_desktop_view->mouse_pos(); }
+void GameDesktop::set_zoom(float scale) { m_desktop_view->set_view({0.0f, 0.0f, scale, scale}); }
 math::Point2<int> GameDesktop::cursor_pos() const { return m_desktop_view->cursor_pos(); }
 math::Point2F GameDesktop::cursor_pos_f() const { return m_desktop_view->cursor_pos_f(); }
 float GameDesktop::cursor_speed() const { return m_desktop_view->cursor_speed(); }
@@ -164,15 +158,10 @@ std::shared_ptr<logic::MaterialObj> GameDesktop::obj_under_cursor() const
     return m_game->objs_map().find_obj(*m_game, cursor_pos_f());
 }
 
-bool GameDesktop::scroll_left_key() const { return m_desktop_view->scroll_left_key(); }
-bool GameDesktop::scroll_right_key() const { return m_desktop_view->scroll_right_key(); }
-void GameDesktop::scroll_by(float distance) { m_desktop_view->scroll_by(distance); }
 
 AmbientSounds* GameDesktop::ambient_sounds() const { return m_ambient.get(); }
-ChangeLocationManager* GameDesktop::location_changes() const { return m_view->locations.manager(); }
-
-void GameDesktop::set_cursor_manager(CursorManager* manager) { m_cursor->set_cursor_manager(manager); }
-const std::string& GameDesktop::chosen_cursor() const { return m_cursor->chosen(); }
+DesktopLocations& GameDesktop::locations() const { return m_view->locations; }
+LevelEnd& GameDesktop::level_end() const { return m_view->end; }
 
 int GameDesktop::PartHosts::Cursor::screen_cursor_number() const
 {
@@ -343,26 +332,12 @@ void GameDesktop::PartHosts::Keys::save_texts()
 
 // ---- the level's end ----
 
-void GameDesktop::level_end(int state) { m_view->end.level_end(state); }
-void GameDesktop::forget_level_end() { m_view->end.clear_state(); }
-int GameDesktop::level_end_state() const { return m_view->end.state(); }
-bool GameDesktop::level_may_complete() { return m_view->end.level_may_complete(); }
-void GameDesktop::set_complete_allowed() { m_view->end.set_complete_allowed(); }
-void GameDesktop::leave_level() { m_view->end.leave_level(); }
-const std::vector<CompleteRow>& GameDesktop::complete_rows() const { return m_view->end.complete_rows(); }
-std::int32_t GameDesktop::result_place() const { return m_view->end.result_place(); }
-bool GameDesktop::complete_screen_shown() const { return m_view->end.complete_screen_shown(); }
-void GameDesktop::set_complete_effect_loader(CompleteEffectLoader loader) { m_view->end.set_effect_loader(std::move(loader)); }
-bool GameDesktop::complete_effect_playing() const { return m_view->end.effect_playing(); }
-bool GameDesktop::restore_unhandled_failure() { return m_view->end.restore_unhandled_failure(); }
-bool GameDesktop::failure_handled() const { return m_view->end.failure_handled(); }
 void GameDesktop::set_level_complete_notify(Notify n) { m_view->end.set_level_complete_notify(std::move(n)); }
 void GameDesktop::set_mission_failed_notify(Notify n) { m_view->end.set_mission_failed_notify(std::move(n)); }
 void GameDesktop::set_leave_level_notify(Notify n) { m_view->end.set_leave_level_notify(std::move(n)); }
 
 // ---- tips and hover hints ----
 
-engine::Control* GameDesktop::hover_hint() const { return m_tips->hover_hint(); }
 void GameDesktop::show_tip_not_available() { m_tips->show_tip_not_available(); }
 void GameDesktop::show_tip_on_objs(const logic::TipActions& objs) { m_tips->show_tip_on_objs(objs); }
 

@@ -8,6 +8,7 @@
 #include "game/flow/flow_dialogs.h"
 #include "game/core/campaign/session.h"
 #include "game/level/game_desktop.h"
+#include "game/level/desktop/level_end.h"
 #include "game/level/hud/interface.h"
 #include "game/level/level_sounds.h"
 #include "game/level/minigame_lessons.h"
@@ -261,7 +262,7 @@ void GameScreen::restore_unhandled_failure()
     // The failed screen waits for the ghosts of the last fouls; a level left meanwhile
     // (the break menu's Exit, the game's close) still goes back to its start, so the
     // next try begins with the fouls of that start.
-    if (m_desktop && m_desktop->restore_unhandled_failure())
+    if (m_desktop && m_desktop->level_end().restore_unhandled_failure())
         tell_level_failed();
 }
 

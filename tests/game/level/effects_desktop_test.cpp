@@ -4,6 +4,8 @@
 // cursor take-away loose as the session says, each holding clicks back while it lives;
 // fairies come while the tip recharges, and a caught one keeps its click from the level.
 #include "desktop_fixture.h"
+#include "game/level/desktop/level_saves.h"
+#include "game/level/desktop/desktop_effects.h"
 
 #include "base/log_capture.h"
 #include "game/core/campaign/campaign_player.h"
@@ -396,9 +398,9 @@ TEST_F(LevelEffects, ABlotFoulCoversTheSceneWhereTheHudLeavesRoom)
     open();
     session->fouls().type = core::FoulsSettings::blot;
     desktop->send_simple_packet(logic::game_action_foul);
-    EXPECT_EQ(desktop->foul_blot().count(), 1);
-    ASSERT_NE(desktop->foul_blot().blot_image(), nullptr);
-    EXPECT_EQ(desktop->foul_blot().blot_image()->GetWidth(), desktop->free_rect().width());
+    EXPECT_EQ(desktop->effects().blot().count(), 1);
+    ASSERT_NE(desktop->effects().blot().blot_image(), nullptr);
+    EXPECT_EQ(desktop->effects().blot().blot_image()->GetWidth(), desktop->free_rect().width());
     EXPECT_EQ(sounds.back(), "data/sound/game/foul");
 }
 
@@ -409,19 +411,19 @@ TEST_F(LevelEffects, ABlotIsSavedWithTheLevelAndComesBackWhereItWas)
     session->fouls().type = core::FoulsSettings::blot;
     desktop->send_simple_packet(logic::game_action_foul);
     desktop->send_simple_packet(logic::game_action_foul);
-    const auto blot = desktop->foul_blot().blot_image();
+    const auto blot = desktop->effects().blot().blot_image();
     ASSERT_NE(blot, nullptr);
-    const int visible = desktop->foul_blot().visible();
+    const int visible = desktop->effects().blot().visible();
     ASSERT_GT(visible, 0);
     const std::vector<std::uint32_t> pixels(blot->GetBits(), blot->GetBits() + blot->PixelCount());
-    ASSERT_TRUE(desktop->save_level_state());
-    EXPECT_EQ(pictures_beside_saved_game(), std::vector<std::string>{desktop->foul_blot().picture_path()});
+    ASSERT_TRUE(desktop->saves().save_level_state());
+    EXPECT_EQ(pictures_beside_saved_game(), std::vector<std::string>{desktop->effects().blot().picture_path()});
 
     desktop->set_level(level_data()); // the saved game is read back and set aside
-    const auto restored = desktop->foul_blot().blot_image();
+    const auto restored = desktop->effects().blot().blot_image();
     ASSERT_NE(restored, nullptr) << "the blot came back with the level";
-    EXPECT_EQ(desktop->foul_blot().count(), 2);
-    EXPECT_EQ(desktop->foul_blot().visible(), visible);
+    EXPECT_EQ(desktop->effects().blot().count(), 2);
+    EXPECT_EQ(desktop->effects().blot().visible(), visible);
     ASSERT_EQ(restored->PixelCount(), pixels.size());
     EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), restored->GetBits())) << "the same pixels";
     play(0.01f);
@@ -429,8 +431,8 @@ TEST_F(LevelEffects, ABlotIsSavedWithTheLevelAndComesBackWhereItWas)
 
     fs::remove(saved_game_path());    // the one the restored level's start wrote
     desktop->set_level(level_data()); // no saved game now: the level begins anew
-    EXPECT_EQ(desktop->foul_blot().count(), 0);
-    EXPECT_EQ(desktop->foul_blot().blot_image(), nullptr);
+    EXPECT_EQ(desktop->effects().blot().count(), 0);
+    EXPECT_EQ(desktop->effects().blot().blot_image(), nullptr);
     EXPECT_FALSE(desktop->clicks_on_objs_blocked());
 }
 
@@ -443,10 +445,10 @@ TEST_F(LevelEffects, ABlotsPictureStaysWithItsSavedGameAndGoesWithIt)
     open();
     session->fouls().type = core::FoulsSettings::blot;
     desktop->send_simple_packet(logic::game_action_foul);
-    ASSERT_TRUE(desktop->save_level_state());
+    ASSERT_TRUE(desktop->saves().save_level_state());
     // Each save names its one picture beside the saved game, and the others go.
     const auto only_the_named_picture = [&] {
-        const std::string named = desktop->foul_blot().picture_path();
+        const std::string named = desktop->effects().blot().picture_path();
         EXPECT_FALSE(named.empty());
         EXPECT_TRUE(fs::exists(named));
         EXPECT_EQ(pictures_beside_saved_game(), std::vector<std::string>{named});
@@ -459,7 +461,7 @@ TEST_F(LevelEffects, ABlotsPictureStaysWithItsSavedGameAndGoesWithIt)
         ASSERT_TRUE(fs::exists(saved_game_path()));
         EXPECT_EQ(pictures_beside_saved_game().size(), 1u) << "the picture stays beside the saved game";
         open();
-        ASSERT_NE(desktop->foul_blot().blot_image(), nullptr) << "the blot came back";
+        ASSERT_NE(desktop->effects().blot().blot_image(), nullptr) << "the blot came back";
         only_the_named_picture();
     }
 
@@ -480,7 +482,7 @@ TEST_F(LevelEffects, ABlotsPictureStaysWithItsSavedGameAndGoesWithIt)
         SCOPED_TRACE(r.what);
         open();
         desktop->send_simple_packet(logic::game_action_foul);
-        ASSERT_TRUE(desktop->save_level_state());
+        ASSERT_TRUE(desktop->saves().save_level_state());
         only_the_named_picture();
         r.remove();
         EXPECT_FALSE(fs::exists(saved_game_path()));
@@ -497,8 +499,8 @@ TEST_F(LevelEffects, ABlotsPictureAndItsSavedGameAreCommittedTogether)
     open();
     session->fouls().type = core::FoulsSettings::blot;
     desktop->send_simple_packet(logic::game_action_foul);
-    ASSERT_TRUE(desktop->save_level_state());
-    const std::string first = desktop->foul_blot().picture_path();
+    ASSERT_TRUE(desktop->saves().save_level_state());
+    const std::string first = desktop->effects().blot().picture_path();
     const auto bytes_of = [](const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -513,19 +515,19 @@ TEST_F(LevelEffects, ABlotsPictureAndItsSavedGameAreCommittedTogether)
         SCOPED_TRACE("the failing write operation " + std::to_string(k));
         ASSERT_LT(k, 100u);
         platform::fs::arm_fault(k, platform::fs::Fault::disk_full);
-        const bool ok = desktop->save_level_state();
+        const bool ok = desktop->saves().save_level_state();
         const bool fired = platform::fs::fault_fired();
         platform::fs::disarm_fault();
         if (!fired) {
             ASSERT_TRUE(ok);
-            EXPECT_NE(desktop->foul_blot().picture_path(), first);
-            EXPECT_EQ(pictures_beside_saved_game(), std::vector<std::string>{desktop->foul_blot().picture_path()});
+            EXPECT_NE(desktop->effects().blot().picture_path(), first);
+            EXPECT_EQ(pictures_beside_saved_game(), std::vector<std::string>{desktop->effects().blot().picture_path()});
             EXPECT_NE(bytes_of(saved_game_path()), saved);
             break;
         }
         EXPECT_FALSE(ok) << "the failure is reported";
         EXPECT_EQ(bytes_of(saved_game_path()), saved) << "the old saved game stays";
-        EXPECT_EQ(desktop->foul_blot().picture_path(), first);
+        EXPECT_EQ(desktop->effects().blot().picture_path(), first);
         EXPECT_EQ(pictures_beside_saved_game(), std::vector<std::string>{first}) << "with the picture it names";
     }
 }
@@ -540,18 +542,18 @@ TEST_F(LevelEffects, TheCursorTakeAwayHoldsClicksForItsTimeAndStopsWhenTheScreen
     desktop->set_level(level_data());
     move(300, 300);
     desktop->send_simple_packet(logic::game_action_foul);
-    ASSERT_TRUE(desktop->foul_cursor_take_away().active());
+    ASSERT_TRUE(desktop->effects().take_away().active());
     EXPECT_TRUE(desktop->clicks_on_objs_blocked());
     play(0.2f);
-    EXPECT_TRUE(desktop->foul_cursor_take_away().active());
+    EXPECT_TRUE(desktop->effects().take_away().active());
     desktop->on_screen_deactivated();
-    EXPECT_FALSE(desktop->foul_cursor_take_away().active()) << "a deactivated screen stops it";
+    EXPECT_FALSE(desktop->effects().take_away().active()) << "a deactivated screen stops it";
     EXPECT_FALSE(desktop->clicks_on_objs_blocked());
     desktop->on_screen_activated();
 
     desktop->send_simple_packet(logic::game_action_foul);
     play(3.f);
-    EXPECT_FALSE(desktop->foul_cursor_take_away().active()) << "over after its time and the fade back";
+    EXPECT_FALSE(desktop->effects().take_away().active()) << "over after its time and the fade back";
     EXPECT_FALSE(desktop->clicks_on_objs_blocked());
 }
 
@@ -588,10 +590,10 @@ TEST_F(LevelEffects, AFairyComesWhileTheTipRechargesAndACaughtOneKeepsItsClick)
         }));
     desktop->game().set_tip_progress(0.5f);
     play(0.1f);
-    const float due = desktop->fairies().next_appear_time();
+    const float due = desktop->effects().fairies().next_appear_time();
     ASSERT_FALSE(std::isinf(due));
     play(due - desktop->game_time() + 0.05f);
-    auto fairy = desktop->fairies().last_fairy();
+    auto fairy = desktop->effects().fairies().last_fairy();
     ASSERT_NE(fairy, nullptr);
     ASSERT_EQ(announced.size(), 1u);
     EXPECT_EQ(announced[0].lock(), fairy);

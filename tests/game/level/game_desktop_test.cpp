@@ -1,6 +1,8 @@
 // The level desktop: its reactions to the game actions that concern the screen, the
 // click path from the platform's queue to the logic, and the level's saved games.
 #include "desktop_fixture.h"
+#include "game/level/desktop/level_saves.h"
+#include "game/level/desktop/desktop_actions.h"
 #include "data_access/config.h"
 #include "framework/widget_manager.h"
 
@@ -157,9 +159,9 @@ TEST_F(LevelDesktop, ACursorHideFoulGrowsWhileTheCursorIsHidden)
     open();
     const float now = desktop->game_time();
     desktop->send_simple_packet(logic::game_action_foul);
-    EXPECT_FLOAT_EQ(desktop->cursor_hidden_until(), now + 5.0f);
+    EXPECT_FLOAT_EQ(desktop->actions().cursor_hidden_until(), now + 5.0f);
     desktop->send_simple_packet(logic::game_action_foul);
-    EXPECT_FLOAT_EQ(desktop->cursor_hidden_until(), now + 10.0f);
+    EXPECT_FLOAT_EQ(desktop->actions().cursor_hidden_until(), now + 10.0f);
     EXPECT_EQ(sounds, (std::vector<std::string>{"data/sound/game/foul", "data/sound/game/foul"}));
 }
 
@@ -366,7 +368,7 @@ TEST_F(LevelDesktop, ASaveThatCannotBePutInPlaceIsReportedAndLeavesNoTemporaryFi
     fs::remove(target); // the one the level's start wrote
     fs::create_directories(target / "inside");
     LogCapture log;
-    EXPECT_FALSE(desktop->save_level_state());
+    EXPECT_FALSE(desktop->saves().save_level_state());
     EXPECT_TRUE(fs::exists(target / "inside"));
     for (const auto& entry : fs::directory_iterator(target.parent_path()))
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
@@ -596,8 +598,8 @@ TEST_F(LevelDesktop, LevelIdsThatLeaveThePlayersFolderNameNoFiles)
         fs::create_directories(fs::path(session->player_path()) / "level_a");
         LogCapture log;
         open(c.id);
-        EXPECT_FALSE(desktop->save_level_state());
-        EXPECT_FALSE(desktop->save_state_for_level_restart());
+        EXPECT_FALSE(desktop->saves().save_level_state());
+        EXPECT_FALSE(desktop->saves().save_state_for_level_restart());
         desktop->restart_level();
         EXPECT_TRUE(fs::exists(outside / "keep.txt"));
         EXPECT_NE(log.text().find("cannot name a saved game"), std::string::npos);
@@ -757,7 +759,7 @@ TEST_F(LevelDesktop, ReadingBackWithoutASavedGameChangesNothingAndWithOneRestore
     EXPECT_FALSE(desktop->load_saved_level());
     EXPECT_EQ(desktop->game().points(), 7);
 
-    ASSERT_TRUE(desktop->save_level_state());
+    ASSERT_TRUE(desktop->saves().save_level_state());
     desktop->game().set_points(99);
     EXPECT_TRUE(desktop->load_saved_level());
     EXPECT_EQ(desktop->game().points(), 7);

@@ -2,6 +2,7 @@
 // first step, so a new level's opening dialog goes then (and a restored one's never);
 // a completed level shows the complete screen, whose continue leaves the level.
 #include "desktop_fixture.h"
+#include "game/level/desktop/level_end.h"
 
 #include "base/log_capture.h"
 #include "game/flow/level_complete_screen.h"
@@ -217,7 +218,7 @@ TEST_F(LevelFlowScreen, NoSoundIsFirstLoadedDuringAPlayedLevel)
         step();
         EXPECT_EQ(sounds.manager->files_read(), read_while_loading) << "the level's end";
     }
-    EXPECT_TRUE(level.complete_screen_shown());
+    EXPECT_TRUE(level.level_end().complete_screen_shown());
 }
 
 // The click, take and reaction sounds of every state of the level's dynamic objects are

@@ -2,6 +2,9 @@
 // completed level's question, bonuses, results and screen, the keys, the cursor through
 // pan and zoom with its speed and scrolling, and the tips.
 #include "desktop_fixture.h"
+#include "game/level/desktop/level_end.h"
+#include "game/level/desktop/desktop_view.h"
+#include "game/level/desktop/desktop_tips.h"
 
 #include "base/log_capture.h"
 #include "data_access/config.h"
@@ -138,7 +141,7 @@ TEST_F(LevelFlow, ACompletedLevelAsksRecordsItsBonusesOnceAndShowsTheCompleteScr
         });
         int completed = 0, effect_probes = 0;
         desktop->set_level_complete_notify([&] { ++completed; });
-        desktop->set_complete_effect_loader([&] {
+        desktop->level_end().set_effect_loader([&] {
             ++effect_probes;
             return nullptr;
         });
@@ -149,15 +152,15 @@ TEST_F(LevelFlow, ACompletedLevelAsksRecordsItsBonusesOnceAndShowsTheCompleteScr
 
         EXPECT_EQ(completed, 1);
         std::vector<std::string> rows;
-        for (const auto& row : desktop->complete_rows())
+        for (const auto& row : desktop->level_end().complete_rows())
             rows.push_back(row.text_key);
         EXPECT_EQ(rows, c.rows);
-        EXPECT_EQ(desktop->complete_rows().front().value, 40) << "the level's prize";
+        EXPECT_EQ(desktop->level_end().complete_rows().front().value, 40) << "the level's prize";
         EXPECT_EQ(session->results_manager().results_of(korvo::StrDup("wide"), -1).size(), results_before + 1)
             << "the result is recorded once";
-        EXPECT_GE(desktop->result_place(), 1);
+        EXPECT_GE(desktop->level_end().result_place(), 1);
         EXPECT_EQ(count(logic::game_action_bonus_good_clicks_result), 1);
-        EXPECT_EQ(desktop->complete_screen_shown(), !c.veto);
+        EXPECT_EQ(desktop->level_end().complete_screen_shown(), !c.veto);
         EXPECT_EQ(desktop->game_paused(), !c.veto);
         EXPECT_EQ(effect_probes, c.veto ? 0 : 1) << "a missing effect is looked for once, not every frame";
         EXPECT_EQ(desktop->game().mission()->state(), logic::Mission::complete);
@@ -175,13 +178,13 @@ TEST_F(LevelFlow, ACompletedCampaignLevelIsOnDiskWithItsScoreBeforeItsCompleteSc
     core::CampaignProgressBase& progress = *session->current_player()->campaign_progress();
     progress.set_level_curr(level);
     open_keeping_start(from_campaign);
-    desktop->set_complete_effect_loader([] { return nullptr; });
+    desktop->level_end().set_effect_loader([] { return nullptr; });
     // What the campaign's runner does when it hears of the completion.
     desktop->set_level_complete_notify([&] { progress.complete_level_action(level, 0); });
     desktop->game().mission()->do_complete();
     for (int frame = 0; frame < 4; ++frame)
         desktop->update();
-    ASSERT_TRUE(desktop->complete_screen_shown());
+    ASSERT_TRUE(desktop->level_end().complete_screen_shown());
     ASSERT_GT(progress.level_score(level), 0) << "the level's prize";
 
     core::ProfilesList on_disk;
@@ -233,7 +236,7 @@ TEST_F(LevelFlow, TheDevelopersCompleteKeyEndsTheLevelWithoutAskingAndOtherKeysF
         EXPECT_EQ(pauses, c.pauses);
         EXPECT_EQ(desktop->game().mission()->state() == logic::Mission::complete, c.complete);
         if (c.complete) {
-            EXPECT_TRUE(desktop->level_may_complete()) << "the subscribers' no is not asked for any more";
+            EXPECT_TRUE(desktop->level_end().level_may_complete()) << "the subscribers' no is not asked for any more";
         }
         EXPECT_EQ(std::filesystem::exists(saved_game_path()), c.saved);
         EXPECT_EQ(boxes.shown,
@@ -269,7 +272,7 @@ TEST_F(LevelFlow, ArrowKeysAndEdgeZonesScrollAndOpposedOnesCancelOut)
         EXPECT_EQ((moved > 0.0f) - (moved < 0.0f), c.direction) << moved;
         for (int code : c.held)
             key(platform::os::MessageType::key_up, code);
-        EXPECT_FALSE(desktop->scroll_left_key() || desktop->scroll_right_key()) << "a release lets go";
+        EXPECT_FALSE(desktop->desktop_view().scroll_left_key() || desktop->desktop_view().scroll_right_key()) << "a release lets go";
     }
 }
 
@@ -277,10 +280,10 @@ TEST_F(LevelFlow, APausedLevelLetsGoOfTheArrowKeys)
 {
     open("wide", "levels/wide");
     key(platform::os::MessageType::key_down, vk::left);
-    EXPECT_TRUE(desktop->scroll_left_key());
+    EXPECT_TRUE(desktop->desktop_view().scroll_left_key());
     desktop->game_retain();
     desktop->update();
-    EXPECT_FALSE(desktop->scroll_left_key());
+    EXPECT_FALSE(desktop->desktop_view().scroll_left_key());
 }
 
 // ---- the cursor ----
@@ -299,11 +302,11 @@ TEST_F(LevelFlow, TheCursorFollowsTheMouseThroughPanAndZoomAndTheHudSeesTheScree
     };
     open();
     for (const MapCase& c : cases) {
-        desktop->set_view(c.view);
+        desktop->desktop_view().set_view(c.view);
         move(c.mouse.x, c.mouse.y);
         desktop->update();
         EXPECT_EQ(desktop->cursor_pos(), c.scene) << c.view.x << " " << c.view.w;
-        EXPECT_EQ(desktop->mouse_pos(), c.mouse);
+        EXPECT_EQ(desktop->desktop_view().mouse_pos(), c.mouse);
     }
 }
 
@@ -417,18 +420,18 @@ TEST_F(LevelFlow, TheCompleteScreenWaitsForTheCompleteEffectWhileClicksOnObjects
 {
     open("wide", "levels/wide");
     int loads = 0;
-    desktop->set_complete_effect_loader([&] {
+    desktop->level_end().set_effect_loader([&] {
         ++loads;
         return std::make_shared<korvo::engine::a3d::Animation>(); // over after its first step
     });
     desktop->game().mission()->do_complete();
     desktop->update();
-    EXPECT_TRUE(desktop->complete_effect_playing());
-    EXPECT_FALSE(desktop->complete_screen_shown()) << "not while the effect plays";
+    EXPECT_TRUE(desktop->level_end().effect_playing());
+    EXPECT_FALSE(desktop->level_end().complete_screen_shown()) << "not while the effect plays";
     EXPECT_FALSE(desktop->enable_click_on_objs());
     for (int frame = 0; frame < 3; ++frame)
         desktop->update();
-    EXPECT_TRUE(desktop->complete_screen_shown());
+    EXPECT_TRUE(desktop->level_end().complete_screen_shown());
     EXPECT_EQ(loads, 1);
 }
 
@@ -464,7 +467,7 @@ TEST_F(LevelFlow, AMagnifiedFrameIsTheWholeSceneStretchedThoughOnlyItsVisiblePar
     desktop->add_renderer(std::make_shared<BlockRenderer>(*desktop, 3, 10, 10, 20, 0xFF10C040u));
     desktop->add_renderer(std::make_shared<BlockRenderer>(*desktop, 4, 1000, 740, 24, 0xFF1040E0u));
     const auto frame = [&](const gui::ViewRect& view) {
-        desktop->set_view(view);
+        desktop->desktop_view().set_view(view);
         auto target = std::make_shared<fw::MemoryImage>(w, h);
         target->Fill(0xFF000000u);
         fw::Graphics g(target.get());
@@ -568,22 +571,22 @@ TEST_F(LevelFlow, ACandlestickWithoutItsCandleShowsTheCandleHintUntilTheCursorRe
         desktop->update();
     };
     rest_at(100, 600);
-    EXPECT_EQ(desktop->hover_hint(), nullptr) << "over nothing";
+    EXPECT_EQ(desktop->tips().hover_hint(), nullptr) << "over nothing";
     rest_at(440, 250);
     ASSERT_EQ(desktop->obj_under_cursor(), holder);
-    const korvo::engine::Control* shown = desktop->hover_hint();
+    const korvo::engine::Control* shown = desktop->tips().hover_hint();
     ASSERT_NE(shown, nullptr) << "the candlestick waits for its candle";
     rest_at(450, 260);
-    EXPECT_EQ(desktop->hover_hint(), shown) << "the same text is not made again";
+    EXPECT_EQ(desktop->tips().hover_hint(), shown) << "the same text is not made again";
     rest_at(100, 600);
-    EXPECT_EQ(desktop->hover_hint(), shown) << "over empty scene the hint stays";
+    EXPECT_EQ(desktop->tips().hover_hint(), shown) << "over empty scene the hint stays";
     rest_at(640, 250);
-    EXPECT_EQ(desktop->hover_hint(), nullptr) << "another object takes it away";
+    EXPECT_EQ(desktop->tips().hover_hint(), nullptr) << "another object takes it away";
 
     // With the candle in the player's inventory the candlestick asks for nothing.
     session->current_player()->campaign_progress()->add_inventory_item(0, korvo::StrDup("candle"));
     rest_at(440, 250);
-    EXPECT_EQ(desktop->hover_hint(), nullptr);
+    EXPECT_EQ(desktop->tips().hover_hint(), nullptr);
 }
 
 } // namespace
@@ -616,7 +619,7 @@ TEST_F(LevelFlow, AnUnlitCandleAsksForTheMatchOnlyWhileItIsDarkAndNoMatchIsHeld)
     const auto hint_over_candle = [&] {
         move(440, 250);
         desktop->update();
-        const auto* text = dynamic_cast<const korvo::engine::TextTooltip*>(desktop->hover_hint());
+        const auto* text = dynamic_cast<const korvo::engine::TextTooltip*>(desktop->tips().hover_hint());
         return text ? text->text() : std::wstring();
     };
     EXPECT_EQ(hint_over_candle(), L"menu/tips/need_match") << "unlit, and no match held";
@@ -709,7 +712,7 @@ TEST_F(LevelFlow, LivesAndPointsOfACompletedLevelGoOnIntoTheNextAndTheModesRecor
 
         open("wide", "levels/wide");
         const std::int32_t fresh_lives = desktop->game().lifes(), fresh_points = desktop->game().points();
-        desktop->set_complete_effect_loader([] { return nullptr; });
+        desktop->level_end().set_effect_loader([] { return nullptr; });
         desktop->game().set_lifes(fresh_lives + 2);
         desktop->game().set_points(fresh_points + 250);
         desktop->game().mission()->do_complete();

@@ -1,6 +1,7 @@
 // What a spent tip shows on the level's desktop: a loupe over an object that fits its
 // fragment, repeated star bursts round one that does not.
 #include <gtest/gtest.h>
+#include "game/level/desktop/desktop_tips.h"
 
 #include <filesystem>
 #include <memory>
@@ -94,7 +95,7 @@ TEST_F(TipOnDesktop, ASmallObjectGetsTheLoupeALargeOneStarBurstsEverySecond)
         auto renderer = add_object(c.w, c.h);
         ASSERT_TRUE(renderer);
         desktop->game().set_play_time(0.f); // the previous case's level comes back saved, clock and all
-        desktop->show_tip_on_obj(renderer);
+        desktop->tips().show_tip_on_obj(renderer);
         EXPECT_EQ(count_of<gui::TipLoupeRenderer>(), c.loupes);
         // Bursts by their renderers: one not seen before is new (a gone one never matches).
         std::vector<std::weak_ptr<gui::BasicGameRenderer>> bursts;
@@ -159,7 +160,7 @@ TEST_F(TipOnDesktop, TheLoupeTakesTheSceneAroundTheObjectWhateverTheViewsZoom)
         desktop->add_renderer(std::make_shared<BlockRenderer>(*desktop, 80, 90));
         auto renderer = add_object(64, 40); // (100, 100) to (164, 140): its middle (132, 120)
         ASSERT_TRUE(renderer);
-        desktop->show_tip_on_obj(renderer);
+        desktop->tips().show_tip_on_obj(renderer);
         const gui::TipLoupeRenderer* loupe = nullptr;
         for (const auto& r : desktop->renderers())
             if (auto* l = dynamic_cast<gui::TipLoupeRenderer*>(r.get()))

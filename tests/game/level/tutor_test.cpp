@@ -13,6 +13,7 @@
 #include "game/fixtures/level_desktop.h"
 #include "game/gui/tooltips.h"
 #include "game/level/game_desktop.h"
+#include "game/level/desktop/level_saves.h"
 #include "game/level/hud/interface.h"
 #include "game/level/hud/task_list_interface.h"
 #include "game/level/hud_lessons.h"
@@ -1168,7 +1169,7 @@ TEST_P(KeptLessons, ATaughtLessonIsWrittenAtOnceAndNeverShownAgain)
 
 void resume_level(KeptLessons& t)
 {
-    ASSERT_TRUE(t.desktop->save_level_state());
+    ASSERT_TRUE(t.desktop->saves().save_level_state());
     t.make_desktop();
 }
 void restart_level(KeptLessons& t) { t.desktop->restart_level(); }
@@ -1178,11 +1179,11 @@ void restart_level_twice(KeptLessons& t)
     t.desktop->restart_level();
 }
 // A lost level gives the player's data of the level's start back.
-void lose_level(KeptLessons& t) { ASSERT_TRUE(t.desktop->load_state_for_level_restart()); }
+void lose_level(KeptLessons& t) { ASSERT_TRUE(t.desktop->saves().load_state_for_level_restart()); }
 // Closed without anything else written, and the level resumed.
 void start_program_again(KeptLessons& t)
 {
-    ASSERT_TRUE(t.desktop->save_level_state());
+    ASSERT_TRUE(t.desktop->saves().save_level_state());
     t.start_program_again("Anna");
 }
 void log_in_another_and_back(KeptLessons& t)

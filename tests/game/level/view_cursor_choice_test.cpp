@@ -3,6 +3,8 @@
 // nothing while the level is paused, and the cursor-hide foul's fading; a failed level
 // waits for its last ghost before it ends.
 #include "desktop_fixture.h"
+#include "game/level/desktop/desktop_locations.h"
+#include "game/level/desktop/desktop_cursor.h"
 
 #include "base/log_capture.h"
 #include "engine/properties/property_registry.h"
@@ -53,7 +55,7 @@ protected:
     {
         move(x, y);
         desktop->update();
-        return desktop->chosen_cursor();
+        return desktop->cursor().chosen();
     }
     korvo::math::Point2<int> ghost_middle(const gui::GhostRenderer& ghost) const
     {
@@ -144,7 +146,7 @@ TEST_F(CursorChoice, NearTheEdgeTheLocationChangesArrowOutranksTheLogicsCursor)
         korvo::engine::lang_property_manager_id, "");
     MapAround map;
     open();
-    ASSERT_NE(desktop->location_changes(), nullptr);
+    ASSERT_NE(desktop->locations().manager(), nullptr);
     LogCapture log; // the tooltips have no look here
     EXPECT_EQ(cursor_at(500, 300), "pointer");
     EXPECT_EQ(cursor_at(3, 300), "change_location_left");
@@ -156,7 +158,7 @@ TEST_F(CursorChoice, TheCursorFadesAsBadClicksGatherTowardsTheCursorHideFoul)
 {
     korvo::game::CursorManager cursors;
     open();
-    desktop->set_cursor_manager(&cursors);
+    desktop->cursor().set_cursor_manager(&cursors);
     LogCapture log; // the manager describes no cursor
     struct Case {
         std::int32_t fouls;

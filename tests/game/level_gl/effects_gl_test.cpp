@@ -17,6 +17,7 @@
 #include "game/fixtures/level_desktop.h"
 #include "game/fixtures/visible_alpha_scope.h"
 #include "game/level/game_desktop.h"
+#include "game/level/desktop/desktop_effects.h"
 #include "game/logic/objects/game_action.h"
 #include "game/scene/fairy/fairies_manager.h"
 #include "game/scene/fairy/fairy_renderer.h"
@@ -147,10 +148,10 @@ TEST_F(LevelEffectsGl, AFairyFliesIntoTheScene)
     m_images.images["fairy_hint"] = image_of(16, 16, [](int, int) { return 0xFFF0E060u; });
     open();
     m_desktop->game().set_tip_progress(0.5f);
-    m_desktop->fairies().update();
-    m_desktop->game().update(m_desktop->fairies().next_appear_time() - m_desktop->game_time() + 0.01f);
-    m_desktop->fairies().update();
-    auto fairy = m_desktop->fairies().last_fairy();
+    m_desktop->effects().fairies().update();
+    m_desktop->game().update(m_desktop->effects().fairies().next_appear_time() - m_desktop->game_time() + 0.01f);
+    m_desktop->effects().fairies().update();
+    auto fairy = m_desktop->effects().fairies().last_fairy();
     ASSERT_NE(fairy, nullptr);
     // In from off the screen, then wandering over the scene.
     const auto inside = [&] {

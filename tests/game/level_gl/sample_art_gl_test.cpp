@@ -21,6 +21,7 @@
 #include "game/fixtures/level_desktop.h"
 #include "game/fixtures/visible_alpha_scope.h"
 #include "game/level/game_desktop.h"
+#include "game/level/desktop/desktop_effects.h"
 #include "game/scene/fairy/fairies_manager.h"
 #include "game/scene/fairy/fairy_renderer.h"
 #include "game/scene/obj_renderer.h"
@@ -149,10 +150,10 @@ TEST_F(SampleArtGl, TheSampleFairyFliesInWithHerPictureAndLight)
     ASSERT_TRUE(sample_picture("data/gui/images/fairy_hint")) << "the sample data is built";
     EXPECT_EQ(lit_pixels(device_frame()), 0u);
     m_desktop->game().set_tip_progress(0.5f);
-    m_desktop->fairies().update();
-    m_desktop->game().update(m_desktop->fairies().next_appear_time() - m_desktop->game_time() + 0.01f);
-    m_desktop->fairies().update();
-    auto fairy = m_desktop->fairies().last_fairy();
+    m_desktop->effects().fairies().update();
+    m_desktop->game().update(m_desktop->effects().fairies().next_appear_time() - m_desktop->game_time() + 0.01f);
+    m_desktop->effects().fairies().update();
+    auto fairy = m_desktop->effects().fairies().last_fairy();
     ASSERT_NE(fairy, nullptr) << "the sample skin lets fairies come";
     const auto inside = [&] {
         const auto p = fairy->position();

@@ -15,6 +15,7 @@
 #include "game/core/campaign/profiles.h"
 #include "game/core/campaign/session.h"
 #include "game/level/game_desktop.h"
+#include "game/level/desktop/level_end.h"
 #include "game/level/level_lessons.h"
 #include "game/level/minigame_lessons.h"
 #include "game/flow/comics_screen.h"
@@ -613,7 +614,7 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
     // The mission completes (as when the last wanted object is taken) through the
     // developer's complete key, which does not wait for the task cells still on show: the
     // complete screen shows, its continue leaves the level and the campaign opens the next one.
-    first->desktop()->set_complete_allowed();
+    first->desktop()->level_end().set_complete_allowed();
     first->desktop()->game().mission()->do_complete();
     ASSERT_TRUE(app->step_until([&] { return app->top<flow::LevelCompleteScreen>() != nullptr; }, 2000)) << stack_names(*app);
     EXPECT_EQ("", missing_looks(*app->top<flow::LevelCompleteScreen>(), true));

@@ -4,6 +4,8 @@
 #include "game/flow/level_complete_screen.h"
 #include "game/gui/tooltips.h"
 #include "game/level/game_desktop.h"
+#include "game/level/desktop/level_end.h"
+#include "game/level/desktop/desktop_effects.h"
 #include "game/level/game_screen.h"
 #include "game/level/hud/interface.h"
 #include "game/level/hud/task_list_interface.h"
@@ -105,7 +107,7 @@ std::optional<math::Point2F> point_to_click(const Game& game, const gui::GameDes
 // not wait for the cells of the elements still open.
 void complete_through_the_logic(gui::GameDesktop& desktop)
 {
-    desktop.set_complete_allowed();
+    desktop.level_end().set_complete_allowed();
     desktop.game().mission()->do_complete();
 }
 
@@ -492,7 +494,7 @@ bool LevelDriver::catch_fairy(gui::GameDesktop& desktop, DriveReport& report)
     // A fairy keeps every click within its reach from the level, and a caught one still
     // does on its way to the tip button: a player catches her when she comes and lets her
     // go before clicking on.
-    const std::weak_ptr<gui::FairyRenderer> seen = desktop.fairies().last_fairy();
+    const std::weak_ptr<gui::FairyRenderer> seen = desktop.effects().fairies().last_fairy();
     if (seen.expired())
         return false;
     const std::weak_ptr<gui::GameDesktop> alive = level() ? level()->desktop() : nullptr;
