@@ -9,10 +9,10 @@
 //   - the 99th percentile of a level's frames against that of the main menu's frames,
 //     the screen of the game with the least on it, and the showcase screen's;
 //   - the resident memory over the whole campaign played through the window;
-//   - the peak resident memory of a fresh process of this program that starts the game
-//     up to the main menu, or to the first level, against the bytes the game's resource
-//     cache holds there (its decoded images and sounds) and, at the level, against the
-//     level's images decoded (the start-up reference's images).
+//   - the peak and resident memory of a fresh process of this program that starts the
+//     game up to the main menu, or to the first level, against the image files its images
+//     cache holds there, decoded, and against a program that holds those images decoded
+//     and draws them through the same GL; the bytes the cache counts stay beside them.
 #include "scripted_player.h"
 #include "showcase_app.h"
 
@@ -22,12 +22,15 @@
 #include "game/menu/menu_screens.h"
 #include "game/menu/player_screens.h"
 #include "game/flow/level_complete_screen.h"
+#include "framework/d3d_interface.h"
+#include "k/g/d3d/device.h"
 #include "game/shell/game_screen_system.h"
 #include "imaging/images/image_loader.h"
 #include "resources/group_resource_manager.h"
 #include "platform/window/keys.h"
 #include "benchmark_main.h"
 #include "fresh_process.h"
+#include "held_images.h"
 #include "sample_program.h"
 
 #include <benchmark/benchmark.h>
@@ -360,15 +363,11 @@ BENCHMARK(BM_ResidentOverTheCampaign)->Iterations(1)->Unit(benchmark::kMilliseco
 
 constexpr const char* peak_variable = "KORVO_BENCH_GAME_RUN_PEAK";
 
-// A field of /proc/self/status in megabytes ("VmHWM:", "VmRSS:").
-double status_mb(const char* field)
+// The reference each screen's memory is set against, written by the fresh process that
+// reached it: its window size and the image files behind what its images cache holds.
+fs::path reference_table(const std::string& screen)
 {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0)
-            return std::atof(line.c_str() + std::strlen(field)) / 1024.0;
-    return -1;
+    return fs::temp_directory_path() / "korvo_bench_game_run" / ("reference_" + screen + ".txt");
 }
 
 // In the fresh process: the game started up to the screen, then what it measured.
@@ -389,17 +388,37 @@ int measure_peak(const std::string& screen)
     if (!app)
         return 1;
     app->steps(30);
+    if (app->renderer() && app->renderer()->device())
+        app->renderer()->device()->wait_idle(); // its frames drawn, as the reference's are
     const auto* grm = app->group_resource_manager();
-    std::printf("peak_MB=%f\nresident_MB=%f\nresources_MB=%f\n", status_mb("VmHWM:"), status_mb("VmRSS:"),
-                grm ? double(grm->total_memory().total) / (1024.0 * 1024.0) : -1.0);
+    std::printf("peak_MB=%f\nresident_MB=%f\nresources_MB=%f\n", showcase::status_mb("VmHWM:"),
+                showcase::status_mb("VmRSS:"), grm ? double(grm->total_memory().total) / (1024.0 * 1024.0) : -1.0);
     std::fflush(stdout);
-    std::_Exit(0); // the measure is taken; tearing the game down is not
+    showcase::print_resident_owners();
+    std::ofstream table(reference_table(screen));
+    int width = 1024, height = 768;
+    if (app->window()) {
+        const auto size = app->window()->client_size();
+        width = size.x;
+        height = size.y;
+    }
+    table << width << ' ' << height << '\n';
+    for (const showcase::ImageFile& image : korvo::bench::held_image_files(grm))
+        table << int(image.format) << ' ' << image.name << '\n';
+    table.close();
+    std::_Exit(table ? 0 : 1); // the measure is taken; tearing the game down is not
 }
 
+// The peak and resident memory of the game started in a fresh process up to the main menu
+// or to the first level, against the image files its images cache holds there, decoded
+// (images_MB), and against a program that holds those images decoded and draws each once
+// through the same GL: a window, its context, one texture per image (the reference
+// program of the showcase's start-up, run in a fresh process of its own right after),
+// and the part of each above that window's own memory with no images at all.
 void BM_PeakResidentInFreshProcess(benchmark::State& state)
 {
     const std::string screen = state.range(0) != 0 ? "level" : "menu";
-    double peak = 0, resident = 0, resources = 0;
+    double peak = 0, resident = 0, resources = 0, images = 0, reference_peak = 0, reference_resident = 0, window_peak = 0;
     for (auto _ : state) {
         const std::string answer = run_this_program_again({{peak_variable, screen}});
         peak = answer_field(answer, "peak_MB=");
@@ -409,22 +428,47 @@ void BM_PeakResidentInFreshProcess(benchmark::State& state)
             state.SkipWithError("the fresh process did not reach its screen");
             break;
         }
+        const std::string reference =
+            run_program(REFERENCE_PROGRAM, {{"KORVO_BENCH_SHOWCASE_RESIDENT", "reference drawn"},
+                                            {"KORVO_BENCH_SHOWCASE_PAK", (game_folder(true) / "main.pak").string()},
+                                            {"KORVO_BENCH_SHOWCASE_REFERENCE", reference_table(screen).string()}});
+        reference_peak = answer_field(reference, "peak_MB=");
+        reference_resident = answer_field(reference, "resident_MB=");
+        images = answer_field(reference, "images_MB=");
+        if (reference.empty() || reference_peak <= 0 || images <= 0) {
+            state.SkipWithError("the reference did not draw the screen's images");
+            break;
+        }
+        // The same window with no images: what the GL and the window take whatever is drawn.
+        const fs::path bare = reference_table(screen + "_window");
+        {
+            std::ifstream in(reference_table(screen));
+            std::string size;
+            std::getline(in, size);
+            std::ofstream(bare) << size << '\n';
+        }
+        window_peak = answer_field(run_program(REFERENCE_PROGRAM,
+                                               {{"KORVO_BENCH_SHOWCASE_RESIDENT", "reference drawn"},
+                                                {"KORVO_BENCH_SHOWCASE_PAK", (game_folder(true) / "main.pak").string()},
+                                                {"KORVO_BENCH_SHOWCASE_REFERENCE", bare.string()}}),
+                                   "peak_MB=");
     }
     state.counters["peak_MB"] = peak;
     state.counters["resident_MB"] = resident;
     state.counters["cache_MB"] = resources;
     state.counters["peak_per_cache"] = resources > 0 ? peak / resources : 0.0;
-    if (screen == "level") {
-        double decoded = 0;
-        for (const std::string& file : level_image_files()) {
-            std::ifstream in(file, std::ios::binary);
-            const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-            if (const auto image = fw::decode_image(fw::ImageFormat::png, bytes))
-                decoded += double(image->pixel_count()) * 4 / (1024.0 * 1024.0);
-        }
-        state.counters["level_images_MB"] = decoded;
-        state.counters["peak_per_level_images"] = decoded > 0 ? peak / decoded : 0.0;
-    }
+    state.counters["images_MB"] = images;
+    state.counters["peak_per_images"] = images > 0 ? peak / images : 0.0;
+    state.counters["resident_per_images"] = images > 0 ? resident / images : 0.0;
+    state.counters["reference_peak_MB"] = reference_peak;
+    state.counters["reference_resident_MB"] = reference_resident;
+    state.counters["peak_per_reference"] = reference_peak > 0 ? peak / reference_peak : 0.0;
+    state.counters["resident_per_reference"] = reference_resident > 0 ? resident / reference_resident : 0.0;
+    // Above the bare window's own memory, the part that grows with the images.
+    state.counters["window_peak_MB"] = window_peak;
+    state.counters["above_window_per_images"] = images > 0 && window_peak > 0 ? (peak - window_peak) / images : 0.0;
+    state.counters["reference_above_window_per_images"] =
+        images > 0 && window_peak > 0 ? (reference_peak - window_peak) / images : 0.0;
     state.SetLabel(screen == "level" ? "the first level" : "the main menu");
 }
 BENCHMARK(BM_PeakResidentInFreshProcess)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);

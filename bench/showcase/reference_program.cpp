@@ -3,7 +3,8 @@
 // the image decoders and the pak reader), started by the benchmark with the pak, the
 // table of images and the side to measure in its variables. It answers the benchmark's
 // "name=value" fields: the wall time from its spawning to its first frame, the processor
-// time by then, and its resident memory with the window open and the images held.
+// time by then, its resident memory and its peak so far with the window open and the
+// images held, and the bytes of those images decoded.
 #include "reference_window.h"
 
 #include <cstdio>
@@ -23,9 +24,10 @@ int main()
     }
     std::vector<ImageLib::ImagePtr> held;
     // Measured with its window open, as the showcase is.
-    const auto at_first_frame = [] {
+    const auto at_first_frame = [&held] {
         print_startup_times("KORVO_BENCH_SHOWCASE_SPAWNED_NS");
-        std::printf("resident_MB=%f\n", resident_mb());
+        std::printf("resident_MB=%f\npeak_MB=%f\nimages_MB=%f\n", resident_mb(), status_mb("VmHWM:"),
+                    decoded_mb(held));
         std::fflush(stdout);
         print_resident_owners();
     };

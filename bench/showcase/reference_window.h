@@ -34,6 +34,27 @@ inline double resident_mb()
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+// A field of /proc/self/status in megabytes ("VmHWM:" the peak resident memory so far,
+// "VmRSS:" the resident memory now); -1 when it is missing.
+inline double status_mb(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    const std::string name = field;
+    for (std::string line; std::getline(status, line);)
+        if (line.compare(0, name.size(), name) == 0)
+            return std::atof(line.c_str() + name.size()) / 1024.0;
+    return -1;
+}
+
+// The bytes of the decoded images, in megabytes.
+inline double decoded_mb(const std::vector<ImageLib::ImagePtr>& images)
+{
+    double pixels = 0;
+    for (const auto& image : images)
+        pixels += image ? double(image->pixel_count()) : 0.0;
+    return pixels * 4 / (1024.0 * 1024.0);
+}
+
 // Where the resident memory lies, written to stderr when KORVO_BENCH_SHOWCASE_MAPS is
 // set: the resident kilobytes of /proc/self/smaps summed by what is mapped (a library,
 // the heap, anonymous memory, a device), largest first, so that the gap between the

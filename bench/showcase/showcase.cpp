@@ -44,13 +44,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <cstring>
 #include <ctime>
 #include "fresh_process.h"
+#include "held_images.h"
 #include "reference_window.h"
 #include "sample_program.h"
 
@@ -58,7 +58,6 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -123,39 +122,6 @@ void reset_globals() { korvo::bench::reset_engine_globals(); }
 
 
 
-std::vector<ImageFile> loaded_image_files(Bench& app)
-{
-    std::vector<ImageFile> files;
-    korvo::resources::GroupResourceManager* grm = app.group_resource_manager();
-    if (!grm)
-        return files;
-    auto add = [&](const std::string& name) {
-        const std::string extension = fw::split_image_name(name).extension;
-        std::string lower;
-        for (char c : extension)
-            lower += char(std::tolower(static_cast<unsigned char>(c)));
-        static const std::pair<const char*, fw::ImageFormat> formats[] = {
-            {".png", fw::ImageFormat::png}, {".jpg", fw::ImageFormat::jpeg}, {".jpeg", fw::ImageFormat::jpeg},
-            {".webp", fw::ImageFormat::webp}, {".gif", fw::ImageFormat::gif}, {".tga", fw::ImageFormat::tga}};
-        for (const auto& [ext, format] : formats)
-            if (lower == ext)
-                files.push_back({format, name});
-    };
-    std::set<std::string> seen;
-    for (const std::string& group : grm->group_names())
-        if (auto g = grm->existing_group(group))
-            for (const korvo::resources::ResourceDesc& desc : g->resources())
-                if (desc.type == fw::image_type() && grm->is_loaded(desc.key) && seen.insert(desc.file).second) {
-                    const auto [image, alpha] = fw::find_image_files(desc.file, true);
-                    if (!image.empty())
-                        add(image);
-                    if (!alpha.empty())
-                        add(alpha);
-                }
-    return files;
-}
-
-
 // What the reference start-up opens and decodes, taken from one start-up of the showcase.
 const Reference& reference()
 {
@@ -170,7 +136,7 @@ const Reference& reference()
                 out.width = size.x;
                 out.height = size.y;
             }
-            out.images = loaded_image_files(*app);
+            out.images = korvo::bench::held_image_files(app->group_resource_manager());
         }
         app.reset();
         fs::current_path(here);
