@@ -48,12 +48,36 @@ void make_current(SDL_Window* window, SDL_GLContext context)
         SDL_GL_MakeCurrent(window, context);
 }
 
-// What every texture and target is stored as. Asked for without a size, the GL stores
+// What every 32-bit texture and every target is stored as. Asked for without a size, the GL stores
 // the bytes the uploads bring (B, G, R, A: GL_BGRA words), so Mesa copies rows in and
 // out as they are; asked for as GL_RGBA8 it keeps R, G, B, A and swizzles every texel
 // on the way in and out. One storage for pictures and targets alike also keeps a
 // software rasteriser to one shader per state for whichever it samples.
 constexpr GLint texel_storage = GL_RGBA;
+
+// A 16-bit picture handed over in its own layout, so that the GL stores it at two
+// bytes a texel (Mesa keeps what it is given when the internal format names no size)
+// instead of the four its colour words would take, and no row is widened on the way.
+// The layouts match Direct3D's bit for bit: red in the top five bits of R5G6B5, and
+// alpha in the top bits of the BGRA words of the others. The formats with an unused
+// alpha bit are left out, since the GL would keep whatever that bit holds.
+struct PackedTexels {
+    GLint storage;
+    GLenum format;
+    GLenum type;
+};
+const PackedTexels* packed_texels(D3DFORMAT format)
+{
+    static const PackedTexels r5g6b5{GL_RGB, GL_RGB, GL_UNSIGNED_SHORT_5_6_5};
+    static const PackedTexels a1r5g5b5{GL_RGBA, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV};
+    static const PackedTexels a4r4g4b4{GL_RGBA, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV};
+    switch (format) {
+    case D3DFMT_R5G6B5: return &r5g6b5;
+    case D3DFMT_A1R5G5B5: return &a1r5g5b5;
+    case D3DFMT_A4R4G4B4: return &a4r4g4b4;
+    default: return nullptr;
+    }
+}
 
 // Draws may wait in the backend's batch; a texture they use flushes them
 // before it goes.
@@ -1325,6 +1349,13 @@ private:
                 glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
                 continue;
             }
+            if (const PackedTexels* packed = packed_texels(t.format())) {
+                glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(l.pitch / 2));
+                glTexImage2D(GL_TEXTURE_2D, GLint(i), packed->storage, GLsizei(l.width), GLsizei(l.height), 0,
+                             packed->format, packed->type, l.bits.data());
+                glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+                continue;
+            }
             m_scratch.resize(size_t(l.width) * l.height);
             for (UINT y = 0; y < l.height; ++y)
                 row_to_argb(t.format(), l.bits.data() + size_t(y) * l.pitch, l.width, palette,
@@ -1371,6 +1402,11 @@ private:
         if (t.format() == D3DFMT_A8R8G8B8) {
             glPixelStorei(GL_PACK_ROW_LENGTH, l.pitch / 4);
             glGetTexImage(GL_TEXTURE_2D, GLint(level), GL_BGRA, GL_UNSIGNED_BYTE, l.bits.data());
+            glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        } else if (const PackedTexels* packed = packed_texels(t.format())) {
+            // Read in the layout it was given: every texel comes back as it went in.
+            glPixelStorei(GL_PACK_ROW_LENGTH, GLint(l.pitch / 2));
+            glGetTexImage(GL_TEXTURE_2D, GLint(level), packed->format, packed->type, l.bits.data());
             glPixelStorei(GL_PACK_ROW_LENGTH, 0);
         } else {
             m_scratch.resize(size_t(l.width) * l.height);

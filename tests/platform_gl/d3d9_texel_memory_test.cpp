@@ -111,6 +111,58 @@ INSTANTIATE_TEST_SUITE_P(Formats, TexelMemory,
                                            MemoryCase{D3DFMT_P8, "P8", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A 16-bit picture goes to the GL in its own layout and is widened to colours there:
+// drawn one texel to a pixel into a 32-bit target, every value must come out as the
+// format's own conversion widens it, as it did when the rows were widened here.
+class SixteenBitDrawing : public TexelMemory {};
+
+TEST_P(SixteenBitDrawing, every_texel_value_draws_as_its_colour_word)
+{
+    const D3DFORMAT format = GetParam().format;
+    IDirect3DTexture9* t = make_texture(side, side, format);
+    IDirect3DTexture9* target = make_texture(side, side, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET);
+    ASSERT_NE(nullptr, t);
+    ASSERT_NE(nullptr, target);
+    const std::vector<uint8_t> texels = texel_bytes(format);
+    write(t, texels, 2);
+    IDirect3DSurface9* surface = nullptr;
+    ASSERT_EQ(D3D_OK, target->GetSurfaceLevel(0, &surface));
+    ASSERT_EQ(D3D_OK, device->SetRenderTarget(0, surface));
+    ASSERT_EQ(D3D_OK, device->BeginScene());
+    device->SetTexture(0, t);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    quad(0, 0, float(side), float(side));
+    device->SetTexture(0, nullptr);
+    ASSERT_EQ(D3D_OK, device->EndScene());
+    const std::vector<uint32_t> pixels = read_target();
+    int wrong = 0;
+    for (UINT y = 0; y < side; ++y)
+        for (UINT x = 0; x < side; ++x) {
+            const uint8_t* texel = texels.data() + (size_t(y) * side + x) * 2;
+            const uint32_t expected = texel_to_argb(format, texel, nullptr);
+            if (at(pixels, x, y) != expected && wrong++ < 5)
+                ADD_FAILURE() << "texel " << std::hex << (texel[0] | texel[1] << 8) << " drew as " << at(pixels, x, y)
+                              << " instead of " << expected;
+        }
+    EXPECT_EQ(0, wrong);
+    IDirect3DSurface9* back = nullptr;
+    ASSERT_EQ(D3D_OK, device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back));
+    ASSERT_EQ(D3D_OK, device->SetRenderTarget(0, back));
+    back->Release();
+    surface->Release();
+    target->Release();
+    t->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SixteenBitDrawing,
+                         ::testing::Values(MemoryCase{D3DFMT_R5G6B5, "R5G6B5", true},
+                                           MemoryCase{D3DFMT_A4R4G4B4, "A4R4G4B4", true},
+                                           MemoryCase{D3DFMT_A1R5G5B5, "A1R5G5B5", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(TexelMemory, a_dirty_rectangle_uploads_the_texels_it_brought_back)
 {
     IDirect3DTexture9* t = make_texture(side, side, D3DFMT_A8R8G8B8);
