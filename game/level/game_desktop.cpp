@@ -2,6 +2,7 @@
 #include "game/level/simple_game_creator.h"
 #include "game/level/desktop/contour_pictures.h"
 #include "game/level/desktop/desktop_actions.h"
+#include "game/level/desktop/desktop_renderers.h"
 #include "game/level/desktop/level_end.h"
 #include "game/level/desktop/desktop_tasks.h"
 #include "game/level/desktop/desktop_tips.h"
@@ -177,6 +178,7 @@ GameDesktop::GameDesktop(engine::Control* parent, const GameScreenData& data, co
       m_desktop_view(std::make_unique<DesktopView>(m_hosts->view)),
       m_cursor(std::make_unique<DesktopCursor>(m_hosts->cursor)),
       m_effects(std::make_unique<DesktopEffects>(m_hosts->effects)),
+      m_renderers(std::make_unique<DesktopRenderers>(m_hosts->renderers)),
       m_precompute(std::make_unique<presentation_drawer::PrecomputeTable>()),
       m_tasks(std::make_unique<DesktopTasks>(m_hosts->tasks)),
       m_overlays(std::make_unique<DesktopOverlays>(m_hosts->overlays)),
@@ -269,7 +271,7 @@ void GameDesktop::send_to_subscribers(const GameAction& action) const
 
 void GameDesktop::set_level(const GameScreenData& data)
 {
-    m_renderers.clear();
+    m_renderers->clear();
     m_last_draw_time = -std::numeric_limits<float>::infinity();
     m_last_ghost_hit_time = -std::numeric_limits<float>::infinity();
     m_actions->forget_last_dialog();
@@ -421,7 +423,7 @@ void GameDesktop::update()
         // A paused level's renderers stand still, but one that let go of its object (a
         // person removed while its tooltip holds the pause) goes now.
         if (!(run_logic && m_game->created()))
-            drop_expired_renderers();
+            m_renderers->drop_expired();
         update_view(run_logic && m_game->created(), dt);
         if (m_tutor && level_in_play() && m_game->created() && m_game->mission() &&
             m_game->mission()->state() == logic::Mission::in_progress)
@@ -632,7 +634,7 @@ void GameDesktop::on_scene_click()
 
 std::shared_ptr<logic::Shape> GameDesktop::obj_shape_function(logic::MaterialObj& obj)
 {
-    for (const auto& renderer : m_renderers)
+    for (const auto& renderer : m_renderers->list())
         if (renderer->obj().lock().get() == &obj)
             if (auto* drawn = dynamic_cast<ObjRenderer*>(renderer.get()))
                 return drawn->create_shape();
@@ -741,24 +743,10 @@ logic::GamePacketSender* GameDesktop::packet_sender() const
 
 std::shared_ptr<BasicGameRenderer> GameDesktop::find_renderer(const logic::Obj& obj) const
 {
-    for (const auto& renderer : m_renderers)
-        if (renderer->obj().lock().get() == &obj)
-            return renderer;
-    return nullptr;
+    return m_renderers->find(obj);
 }
 
-void GameDesktop::add_renderer(std::shared_ptr<BasicGameRenderer> renderer)
-{
-    if (!renderer || renderer->expired())
-        return;
-    // A renderer may add others from its update (a tip's bursts): they join after the
-    // pass, which would otherwise lose its place in a list that grew under it.
-    if (m_updating_renderers) {
-        m_renderers_added_in_update.push_back(std::move(renderer));
-        return;
-    }
-    m_renderers.push_back(std::move(renderer));
-}
+void GameDesktop::add_renderer(std::shared_ptr<BasicGameRenderer> renderer) { m_renderers->add(std::move(renderer)); }
 
 std::shared_ptr<fw::Image> GameDesktop::shadow_image(StrDup shadow_name)
 {
@@ -776,121 +764,27 @@ void GameDesktop::add_obj_renderer(const std::weak_ptr<logic::Obj>& obj)
 
 void GameDesktop::renew_obj_renderer(logic::Obj* obj)
 {
-    std::shared_ptr<logic::Obj> kept;
-    for (auto it = m_renderers.begin(); it != m_renderers.end();) {
-        std::shared_ptr<logic::Obj> shown = (*it)->obj().lock();
-        if (obj && shown.get() == obj) {
-            kept = shown;
-            it = m_renderers.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    if (kept)
+    if (std::shared_ptr<logic::Obj> kept = m_renderers->take_out(obj))
         add_obj_renderer(kept);
 }
 
 // ---- the renderers' frame ----
 
-void GameDesktop::update_renderers(float dt)
+void GameDesktop::update_renderers(float dt) { m_renderers->update(dt); }
+
+bool GameDesktop::PartHosts::Renderers::plane_drawn(std::int32_t plane) const
 {
-    std::int32_t open_plane = -1, open_level = 0;
-    if (std::shared_ptr<logic::DynamicObj> opened = m_game->dyn_obj_in_separate_window())
-        if (auto renderer = find_renderer(*opened)) {
-            renderer->update(0.0f);
-            open_plane = renderer->get_plane();
-            open_level = renderer->get_level();
-        }
-    m_updating_renderers = true;
-    for (auto it = m_renderers.begin(); it != m_renderers.end();) {
-        BasicGameRenderer& renderer = **it;
-        if (renderer.expired()) {
-            it = m_renderers.erase(it);
-            continue;
-        }
-        renderer.update(dt);
-        if (renderer.expired()) {
-            it = m_renderers.erase(it);
-            continue;
-        }
-        if (open_plane >= 0 && lifted_with_opened_obj(open_plane, open_level, renderer.plane, renderer.level))
-            renderer.set_plane(foreground_plane);
-        ++it;
-    }
-    m_updating_renderers = false;
-    for (auto& added : m_renderers_added_in_update)
-        m_renderers.push_back(std::move(added));
-    m_renderers_added_in_update.clear();
+    // In editor mode the editor's plane and those behind it are shown, and the
+    // foreground (plane -1, the furthest by the unsigned order) with them.
+    return d.m_game->mode() == logic::Game::game ||
+           (d.m_editor && passes_editor_plane(plane, d.m_editor->current_plane()));
 }
 
 void GameDesktop::draw_renderers(fw::Graphics& graphics)
 {
-    m_front_list.clear();
-    m_over_hud_list.clear();
-    const bool paused = m_game->paused();
-    std::vector<DrawEntry> entries;
-    entries.reserve(m_renderers.size());
-    for (const auto& renderer : m_renderers) {
-        if (paused && !renderer->visible_while_paused())
-            continue;
-        // In editor mode the editor's plane and those behind it are shown, and the
-        // foreground (plane -1, the furthest by the unsigned order) with them.
-        if (m_game->mode() != logic::Game::game &&
-            !(m_editor && passes_editor_plane(renderer->plane, m_editor->current_plane())))
-            continue;
-        soft_check(!renderer->expired(), "!renderer->expired()");
-        entries.push_back({renderer->plane, renderer->level, renderer.get()});
-    }
-    order_for_drawing(entries);
-    std::shared_ptr<logic::DynamicObj> opened = m_game->dyn_obj_in_separate_window();
-    static engine::ConfigValueReadOnly<int> veil_alpha("draw/@dyn_obj_in_separate_window__dark_alpha", 150);
-    const std::size_t lighting_at = lighting_position(entries);
-    const DrawEntry* lighting_before = lighting_at < entries.size() ? &entries[lighting_at] : nullptr;
-    for (const DrawEntry& entry : entries) {
-        auto* renderer = static_cast<BasicGameRenderer*>(entry.renderer);
-        if (&entry == lighting_before)
-            draw_lighting(graphics);
-        if (opened && renderer->obj().lock() == opened) {
-            const fw::Color kept = graphics.GetColor();
-            graphics.SetColor(fw::Color(0, 0, 0, std::clamp(veil_alpha.get(), 0, 255)));
-            graphics.FillRect(0, 0, dimensions().x, dimensions().y);
-            graphics.SetColor(kept);
-        }
-        const DrawList list = draw_list_of(entry);
-        if (list == DrawList::scene) {
-            const WindowClip in_its_window(graphics, *m_game, *renderer);
-            renderer->draw_shadow(graphics);
-            renderer->draw(graphics);
-            continue;
-        }
-        // The late lists hold only this frame's renderers, by weak pointer.
-        for (const auto& shared : m_renderers)
-            if (shared.get() == renderer) {
-                (list == DrawList::late_a ? m_front_list : m_over_hud_list).push_back(shared);
-                break;
-            }
-    }
-    if (!lighting_before)
-        draw_lighting(graphics);
+    m_renderers->draw(graphics);
     m_effects->draw_fouls(graphics);
 }
-
-namespace {
-
-void draw_list(fw::Graphics& graphics, const std::vector<std::weak_ptr<BasicGameRenderer>>& list)
-{
-    for (const auto& weak : list) {
-        std::shared_ptr<BasicGameRenderer> renderer = weak.lock();
-        if (!soft_check(renderer && !renderer->expired(), "!it->expired()"))
-            continue;
-        renderer->draw_shadow(graphics);
-        renderer->draw(graphics);
-    }
-}
-
-} // namespace
-
-void GameDesktop::draw_front_list(fw::Graphics& graphics) { draw_list(graphics, m_front_list); }
 
 void GameDesktop::draw_scene(fw::Graphics& graphics, bool with_hud)
 {
@@ -915,7 +809,7 @@ void GameDesktop::draw_scene(fw::Graphics& graphics, bool with_hud)
         m_interface->set_shown(true);
         m_interface->draw(graphics, hud_dt);
         m_interface->set_shown(shown);
-        draw_list(graphics, m_over_hud_list);
+        m_renderers->draw_over_hud_list(graphics);
     }
 }
 

@@ -84,6 +84,7 @@ class DesktopActions;
 class DesktopCursor;
 class DesktopEffects;
 class DesktopLocations;
+class DesktopRenderers;
 class LevelEnd;
 class DesktopOverlays;
 class DesktopView;
@@ -169,22 +170,13 @@ public:
     std::shared_ptr<BasicGameRenderer> find_renderer(const logic::Obj& obj) const override;
     void add_renderer(std::shared_ptr<BasicGameRenderer> renderer) override;
     std::shared_ptr<fw::Image> shadow_image(StrDup shadow_name) override;
-    const std::vector<std::shared_ptr<BasicGameRenderer>>& renderers() const { return m_renderers; }
-    // The late lists of the last draw pass: drawn above the HUD (B) and above everything (A).
-    const std::vector<std::weak_ptr<BasicGameRenderer>>& front_list() const { return m_front_list; }
-    const std::vector<std::weak_ptr<BasicGameRenderer>>& over_hud_list() const { return m_over_hud_list; }
 
     // ---- the frame ----
     void update();
     void update_renderers(float dt);
-    // ---- renderers between updates (polish) ----
-    // Drops the expired renderers without updating the others: a paused frame's pass.
-    void drop_expired_renderers();
-    // Collects, orders and draws the scene's renderers; fills the late lists.
+    // The scene's renderers in their order, then the fouls over them; fills the late lists.
     void draw_renderers(fw::Graphics& graphics);
     void draw_scene(fw::Graphics& graphics, bool with_hud);
-    // List A: drawn by whatever lies above the desktop and the HUD.
-    void draw_front_list(fw::Graphics& graphics);
     // The view of the scene: drawn at (x, y), scaled by (w, h). The pan-and-zoom control
     // gives it on the screen; the view part's set_view fixes one instead (tools, tests).
     ViewRect view() const override;
@@ -304,6 +296,8 @@ public:
     void play_scene_sound(const std::string& name, bool random_variant) const;
 
     // ---- the parts, for what only one of them answers ----
+    // Everything drawn on the scene, and the late lists of the last draw pass.
+    DesktopRenderers& renderers() const { return *m_renderers; }
     // The saved games and the restart copy.
     LevelSaves& saves() const { return *m_saves; }
     // The level's end: the complete screen, the failure's restore, leaving the level.
@@ -399,11 +393,7 @@ private:
     std::unique_ptr<DesktopEffects> m_effects;
     float m_last_ghost_hit_time = -std::numeric_limits<float>::infinity();
     int m_obj_click_blocks = 0;
-    std::vector<std::shared_ptr<BasicGameRenderer>> m_renderers;
-    // Renderers added while the list is being updated, appended after the pass.
-    std::vector<std::shared_ptr<BasicGameRenderer>> m_renderers_added_in_update;
-    bool m_updating_renderers = false;
-    std::vector<std::weak_ptr<BasicGameRenderer>> m_front_list, m_over_hud_list;
+    std::unique_ptr<DesktopRenderers> m_renderers;
     std::unique_ptr<HudHost> m_hud_host;
     std::unique_ptr<Interface> m_interface;
     std::shared_ptr<fw::MemoryImage> m_zoom_image;

@@ -2,6 +2,7 @@
 // HUD's tip button and coin area, the switches a big ghost throws and the campaign's
 // score and play time they add to.
 #include "game/level/game_desktop.h"
+#include "game/level/desktop/desktop_renderers.h"
 #include "game/level/game_desktop_hosts.h"
 #include "game/level/desktop/desktop_view.h"
 #include "game/level/desktop/desktop_tasks.h"
@@ -198,7 +199,7 @@ std::optional<int> GameDesktop::PartHosts::Effects::level_fouls_left()
 std::vector<std::shared_ptr<GhostRenderer>> GameDesktop::living_ghosts() const
 {
     std::vector<std::shared_ptr<GhostRenderer>> ghosts;
-    for (const auto& renderer : m_renderers)
+    for (const auto& renderer : m_renderers->list())
         if (auto ghost = std::dynamic_pointer_cast<GhostRenderer>(renderer); ghost && !ghost->expired())
             ghosts.push_back(std::move(ghost));
     return ghosts;

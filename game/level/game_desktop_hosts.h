@@ -7,6 +7,7 @@
 #include "game/level/desktop/desktop_cursor.h"
 #include "game/level/desktop/desktop_effects.h"
 #include "game/level/desktop/desktop_overlays.h"
+#include "game/level/desktop/desktop_renderers.h"
 #include "game/level/desktop/desktop_view.h"
 #include "game/level/desktop/level_saves.h"
 #include "game/level/desktop/desktop_tasks.h"
@@ -29,7 +30,7 @@ namespace korvo::game::gui {
 struct GameDesktop::PartHosts {
     explicit PartHosts(GameDesktop& desktop)
         : actions(desktop), mini_game(desktop), keys(desktop), tips(desktop), tasks(desktop), saves(desktop),
-          view(desktop), effects(desktop), cursor(desktop), overlays(desktop)
+          view(desktop), effects(desktop), cursor(desktop), overlays(desktop), renderers(desktop)
     {
     }
 
@@ -189,12 +190,23 @@ struct GameDesktop::PartHosts {
         const logic::Game* overlays_game() const override { return d.m_game.get(); }
         const std::vector<std::shared_ptr<BasicGameRenderer>>& overlays_renderers() const override
         {
-            return d.m_renderers;
+            return d.m_renderers->list();
         }
         std::string overlays_level_folder() const override { return d.m_level_info.folder_path; }
         ViewRect overlays_view() const override { return d.view(); }
         // game_desktop.cpp
         void play_open_obj_stars(const std::shared_ptr<logic::Obj>& obj) override;
+        GameDesktop& d;
+    };
+
+    // ---- what the renderers' list is given ----
+    struct Renderers : DesktopRenderersHost {
+        explicit Renderers(GameDesktop& desktop) : d(desktop) {}
+        const logic::Game& renderers_game() const override { return *d.m_game; }
+        // game_desktop.cpp
+        bool plane_drawn(std::int32_t plane) const override;
+        void draw_lighting(fw::Graphics& graphics) override { d.draw_lighting(graphics); }
+        math::Point2<int> desktop_size() const override { return {d.dimensions().x, d.dimensions().y}; }
         GameDesktop& d;
     };
 
@@ -208,6 +220,7 @@ struct GameDesktop::PartHosts {
     Effects effects;
     Cursor cursor;
     Overlays overlays;
+    Renderers renderers;
 };
 
 } // namespace korvo::game::gui

@@ -2,6 +2,7 @@
 // scene and lets the level's lights shine through it, and the renderers of the level's
 // persons.
 #include "game/level/game_desktop.h"
+#include "game/level/desktop/desktop_renderers.h"
 #include "game/level/desktop/desktop_tasks.h"
 #include "game/level/desktop/desktop_view.h"
 #include "game/logic/game/game.h"
@@ -288,7 +289,7 @@ void GameDesktop::prepare_every_look()
         for (const logic::DynObjStateData& state : dyn.states)
             prepare(state.name, state.position.image_box);
     // The level's objects themselves: those the logic made beside the marking too.
-    for (const auto& renderer : m_renderers) {
+    for (const auto& renderer : m_renderers->list()) {
         const std::shared_ptr<logic::Obj> obj = renderer->obj().lock();
         auto* material = dynamic_cast<logic::MaterialObj*>(obj.get());
         if (!material || !dynamic_cast<ObjRenderer*>(renderer.get()))
@@ -314,7 +315,7 @@ void GameDesktop::install_precomputed_drawers()
         return;
     if (g_prepare_every_look)
         prepare_every_look();
-    for (const auto& renderer : m_renderers) {
+    for (const auto& renderer : m_renderers->list()) {
         auto* shown = dynamic_cast<ObjRenderer*>(renderer.get());
         const std::shared_ptr<logic::Obj> obj = shown ? renderer->obj().lock() : nullptr;
         auto* material = dynamic_cast<logic::MaterialObj*>(obj.get());

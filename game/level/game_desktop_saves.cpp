@@ -1,6 +1,7 @@
 // The desktop's side of the level's saved games: when the level is saved, resumed, dropped
 // and restarted. The files themselves are the saves part's (desktop/level_saves.cpp).
 #include "game/level/game_desktop.h"
+#include "game/level/desktop/desktop_renderers.h"
 #include "game/level/desktop/level_end.h"
 #include "game/logic/game/game.h"
 #include "game/level/simple_game_creator.h"
@@ -24,7 +25,7 @@ bool GameDesktop::load_saved_level()
     // level begun anew rather than empty.
     if (!m_saves->has_saved_game())
         return false;
-    m_renderers.clear();
+    m_renderers->clear();
     m_game->reset();
     if (m_saves->load_level_state()) {
         m_new_level = false;

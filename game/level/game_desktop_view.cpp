@@ -17,6 +17,7 @@
 #include "game/editor/editor_interface.h"
 #include "game/level/desktop/desktop_locations.h"
 #include "game/level/game_desktop_hosts.h"
+#include "game/level/desktop/desktop_renderers.h"
 #include "game/level/desktop/level_end.h"
 #include "game/level/hud/interface.h"
 #include "game/level/view/ambient_sounds.h"
@@ -217,7 +218,7 @@ void GameDesktop::update_view(bool run_logic, float dt)
 
 void GameDesktop::draw_upper(fw::Graphics& graphics)
 {
-    draw_front_list(graphics);
+    m_renderers->draw_front_list(graphics);
     m_view->end.draw_effect(graphics);
 }
 

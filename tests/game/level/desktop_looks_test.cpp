@@ -2,6 +2,7 @@
 // scene, the darkening layers the scene's sources add, the lights of its light-source
 // objects shining through the darkness, and the renderers of its persons.
 #include "desktop_fixture.h"
+#include "game/level/desktop/desktop_renderers.h"
 #include "desktop_cup.h"
 
 #include "base/log_capture.h"
@@ -219,7 +220,7 @@ protected:
     }
     std::shared_ptr<gui::PersonRenderer> person_renderer()
     {
-        for (const auto& r : desktop->renderers())
+        for (const auto& r : desktop->renderers().list())
             if (auto shown = std::dynamic_pointer_cast<gui::PersonRenderer>(r))
                 return shown;
         return nullptr;

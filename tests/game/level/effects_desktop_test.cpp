@@ -4,6 +4,7 @@
 // cursor take-away loose as the session says, each holding clicks back while it lives;
 // fairies come while the tip recharges, and a caught one keeps its click from the level.
 #include "desktop_fixture.h"
+#include "game/level/desktop/desktop_renderers.h"
 #include "game/level/desktop/level_saves.h"
 #include "game/level/desktop/desktop_effects.h"
 
@@ -67,7 +68,7 @@ protected:
     template <class T> std::size_t count_of() const
     {
         std::size_t n = 0;
-        for (const auto& r : desktop->renderers())
+        for (const auto& r : desktop->renderers().list())
             n += std::dynamic_pointer_cast<T>(r) != nullptr;
         return n;
     }
@@ -268,7 +269,7 @@ TEST_F(LevelEffects, AFoulThatCostsScoreShowsTheLossAtThePointer)
     ASSERT_EQ(level_score(), 40);
     const auto losses = [&] {
         std::vector<std::pair<std::wstring, korvo::math::Point2F>> found;
-        for (const auto& renderer : desktop->renderers())
+        for (const auto& renderer : desktop->renderers().list())
             if (const auto* text = dynamic_cast<const gui::TextRenderer*>(renderer.get()))
                 found.emplace_back(text->lines().front(), text->position());
         return found;

@@ -1,6 +1,7 @@
 // The level desktop: its reactions to the game actions that concern the screen, the
 // click path from the platform's queue to the logic, and the level's saved games.
 #include "desktop_fixture.h"
+#include "game/level/desktop/desktop_renderers.h"
 #include "game/level/desktop/level_saves.h"
 #include "game/level/desktop/desktop_actions.h"
 #include "data_access/config.h"
@@ -178,7 +179,7 @@ struct ClickCase {
 std::vector<std::pair<gui::ClickMark, korvo::math::Point2F>> click_marks(const GameDesktop& desktop)
 {
     std::vector<std::pair<gui::ClickMark, korvo::math::Point2F>> marks;
-    for (const auto& renderer : desktop.renderers())
+    for (const auto& renderer : desktop.renderers().list())
         if (const auto* mark = dynamic_cast<const gui::ClickMarkRenderer*>(renderer.get()))
             marks.emplace_back(mark->kind(), mark->position());
     return marks;
@@ -240,7 +241,7 @@ TEST_F(LevelDesktop, AClickMarkFadesAndGoes)
     release(200, 200);
     ASSERT_EQ(click_marks(*desktop).size(), 1u);
     std::shared_ptr<gui::ClickMarkRenderer> mark;
-    for (const auto& renderer : desktop->renderers())
+    for (const auto& renderer : desktop->renderers().list())
         if (auto m = std::dynamic_pointer_cast<gui::ClickMarkRenderer>(renderer))
             mark = m;
     ASSERT_NE(mark, nullptr);
@@ -666,13 +667,13 @@ TEST_F(LevelDesktop, DrawsByPlaneThenLevelAndKeepsTheForegroundsLateLists)
     desktop->draw_renderers(g);
     EXPECT_EQ(drawn, (std::vector<std::string>{"back plane", "obj", "obj same level, later", "obj high", "caustic",
                                                "front scene"}));
-    ASSERT_EQ(desktop->front_list().size(), 1u);
-    EXPECT_EQ(desktop->front_list()[0].lock(), made[0]);
-    ASSERT_EQ(desktop->over_hud_list().size(), 1u);
-    EXPECT_EQ(desktop->over_hud_list()[0].lock(), made[1]);
+    ASSERT_EQ(desktop->renderers().front_list().size(), 1u);
+    EXPECT_EQ(desktop->renderers().front_list()[0].lock(), made[0]);
+    ASSERT_EQ(desktop->renderers().over_hud_list().size(), 1u);
+    EXPECT_EQ(desktop->renderers().over_hud_list()[0].lock(), made[1]);
 
     drawn.clear();
-    desktop->draw_front_list(g);
+    desktop->renderers().draw_front_list(g);
     EXPECT_EQ(drawn, std::vector<std::string>{"front late A"});
 }
 
@@ -715,11 +716,11 @@ TEST_F(LevelDesktop, APausedLevelDrawsOnlyWhatStaysVisibleAndAnExpiredRendererIs
     desktop->game_release();
     gone->gone = true;
     desktop->update_renderers(0.01f);
-    EXPECT_EQ(desktop->renderers().size(), 2u);
+    EXPECT_EQ(desktop->renderers().list().size(), 2u);
     auto late = std::make_shared<NotingRenderer>(*desktop, 0, 4, "late", drawn);
     late->gone = true;
     desktop->add_renderer(late);
-    EXPECT_EQ(desktop->renderers().size(), 2u) << "an expired renderer is not added";
+    EXPECT_EQ(desktop->renderers().list().size(), 2u) << "an expired renderer is not added";
 }
 
 } // namespace

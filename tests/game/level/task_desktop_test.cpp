@@ -2,6 +2,7 @@
 // scene asks the level to wait (a cell, a flight, an effect answering the idle question),
 // and an installed part's flight that cannot start holds nothing back.
 #include "desktop_fixture.h"
+#include "game/level/desktop/desktop_renderers.h"
 
 #include "game/level/tasks/compound_part_flight.h"
 #include "game/logic/data/obj_reaction.h"
@@ -120,7 +121,7 @@ TEST_F(LevelDesktop, a_compound_element_shown_in_the_task_list_gets_the_items_of
     desktop->interface()->task_list_interface().on_task_list_set();
     const auto items_renderers = [&] {
         int n = 0;
-        for (const auto& r : desktop->renderers())
+        for (const auto& r : desktop->renderers().list())
             n += dynamic_cast<gui::CompoundObjItemsRenderer*>(r.get()) != nullptr;
         return n;
     };

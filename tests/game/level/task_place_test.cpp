@@ -9,6 +9,7 @@
 #include <string>
 
 #include "desktop_fixture.h"
+#include "game/level/desktop/desktop_renderers.h"
 #include "game/fixtures/visible_alpha_scope.h"
 #include "game/level/tasks/place_obj_renderer.h"
 #include "game/logic/data/obj_data.h"
@@ -59,12 +60,12 @@ protected:
     }
     std::shared_ptr<gui::TaskPlaceObjectRenderer> find_place() const
     {
-        for (const auto& r : desktop->renderers())
+        for (const auto& r : desktop->renderers().list())
             if (auto p = std::dynamic_pointer_cast<gui::TaskPlaceObjectRenderer>(r))
                 return p;
         return nullptr;
     }
-    template <class T> int count_of() const { return korvo::test::count_renderers<T>(desktop->renderers()); }
+    template <class T> int count_of() const { return korvo::test::count_renderers<T>(desktop->renderers().list()); }
     std::shared_ptr<gui::BasicGameRenderer> ask(const char* appear, const char* moving, Point2F point = {0.f, 0.f})
     {
         auto query = std::make_shared<gui::GameAction_GetTaskPlaceObjRenderer>(korvo::StrDup(appear),
@@ -168,7 +169,7 @@ TEST_F(PlaceOnDesktop, ATipBurstsStarsOnTheOutlineThenShowsTheTipCursorOverIt)
     EXPECT_EQ(place->tip_bursts_left(), gui::tip_stars_times());
     std::vector<std::weak_ptr<gui::BasicGameRenderer>> bursts;
     const auto note_new_bursts = [&] {
-        for (const auto& r : desktop->renderers()) {
+        for (const auto& r : desktop->renderers().list()) {
             auto* stars = dynamic_cast<gui::TipStarsByContourRenderer*>(r.get());
             if (!stars || stars->for_object())
                 continue; // the vase's own bursts

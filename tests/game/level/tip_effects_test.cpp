@@ -9,6 +9,7 @@
 
 #include "a3d_source.h"
 #include "desktop_fixture.h"
+#include "game/level/desktop/desktop_renderers.h"
 #include "game/fixtures/visible_alpha_scope.h"
 #include "game/logic/data/obj_data.h"
 #include "game/logic/data/presentation_data.h"
@@ -67,7 +68,7 @@ protected:
             renderer->update(0.f);
         return renderer;
     }
-    template <class T> int count_of() const { return korvo::test::count_renderers<T>(desktop->renderers()); }
+    template <class T> int count_of() const { return korvo::test::count_renderers<T>(desktop->renderers().list()); }
 
     TipEffectsInstalled installed;
     ObjectImages images;
@@ -100,7 +101,7 @@ TEST_F(TipOnDesktop, ASmallObjectGetsTheLoupeALargeOneStarBurstsEverySecond)
         // Bursts by their renderers: one not seen before is new (a gone one never matches).
         std::vector<std::weak_ptr<gui::BasicGameRenderer>> bursts;
         const auto note_new_bursts = [&] {
-            for (const auto& r : desktop->renderers()) {
+            for (const auto& r : desktop->renderers().list()) {
                 if (!dynamic_cast<gui::TipStarsByContourRenderer*>(r.get()))
                     continue;
                 bool known = false;
@@ -123,7 +124,7 @@ TEST_F(TipOnDesktop, ASmallObjectGetsTheLoupeALargeOneStarBurstsEverySecond)
         EXPECT_EQ(int(bursts.size()), c.bursts_after_two_seconds);
         if (c.loupes) {
             const auto* loupe = [&]() -> const gui::TipLoupeRenderer* {
-                for (const auto& r : desktop->renderers())
+                for (const auto& r : desktop->renderers().list())
                     if (auto* l = dynamic_cast<gui::TipLoupeRenderer*>(r.get()))
                         return l;
                 return nullptr;
@@ -162,7 +163,7 @@ TEST_F(TipOnDesktop, TheLoupeTakesTheSceneAroundTheObjectWhateverTheViewsZoom)
         ASSERT_TRUE(renderer);
         desktop->tips().show_tip_on_obj(renderer);
         const gui::TipLoupeRenderer* loupe = nullptr;
-        for (const auto& r : desktop->renderers())
+        for (const auto& r : desktop->renderers().list())
             if (auto* l = dynamic_cast<gui::TipLoupeRenderer*>(r.get()))
                 loupe = l;
         ASSERT_TRUE(loupe);
@@ -204,12 +205,12 @@ struct SpawningRenderer : gui::BasicGameRenderer {
 TEST_F(LevelDesktop, RenderersAddedDuringAnUpdateJoinTheListAfterThePass)
 {
     open();
-    const std::size_t before = desktop->renderers().size();
+    const std::size_t before = desktop->renderers().list().size();
     int updates = 0;
     desktop->add_renderer(std::make_shared<SpawningRenderer>(*desktop, 100, updates));
     desktop->update_renderers(0.1f);
     EXPECT_EQ(updates, 1) << "the new ones wait for the next pass";
-    EXPECT_EQ(desktop->renderers().size(), before + 101);
+    EXPECT_EQ(desktop->renderers().list().size(), before + 101);
     desktop->update_renderers(0.1f);
     EXPECT_EQ(updates, 102);
 }

@@ -17,6 +17,7 @@
 #include "game/fixtures/level_desktop.h"
 #include "game/fixtures/visible_alpha_scope.h"
 #include "game/level/game_desktop.h"
+#include "game/level/desktop/desktop_renderers.h"
 #include "game/level/desktop/desktop_effects.h"
 #include "game/logic/objects/game_action.h"
 #include "game/scene/fairy/fairies_manager.h"
@@ -71,7 +72,7 @@ protected:
             g.FillRect(0, 0, W, H);
             m_desktop->draw_scene(g, false);
             // List A, as the control above the HUD draws it.
-            m_desktop->draw_front_list(g);
+            m_desktop->renderers().draw_front_list(g);
         }
         m_renderer->finish_frame();
         return read_back_buffer();

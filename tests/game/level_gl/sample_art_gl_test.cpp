@@ -21,6 +21,7 @@
 #include "game/fixtures/level_desktop.h"
 #include "game/fixtures/visible_alpha_scope.h"
 #include "game/level/game_desktop.h"
+#include "game/level/desktop/desktop_renderers.h"
 #include "game/level/desktop/desktop_effects.h"
 #include "game/scene/fairy/fairies_manager.h"
 #include "game/scene/fairy/fairy_renderer.h"
@@ -120,7 +121,7 @@ protected:
             g.SetColor(fw::Color(0, 0, 0));
             g.FillRect(0, 0, W, H);
             m_desktop->draw_scene(g, false);
-            m_desktop->draw_front_list(g);
+            m_desktop->renderers().draw_front_list(g);
         }
         m_renderer->finish_frame();
         return read_back_buffer();

@@ -4,6 +4,7 @@
 #include "game/flow/level_complete_screen.h"
 #include "game/gui/tooltips.h"
 #include "game/level/game_desktop.h"
+#include "game/level/desktop/desktop_renderers.h"
 #include "game/level/desktop/level_end.h"
 #include "game/level/desktop/desktop_effects.h"
 #include "game/level/game_screen.h"
@@ -351,7 +352,7 @@ bool LevelDriver::take_next(gui::GameDesktop& desktop, const DriveOptions& optio
             if (took && may_change_elsewhere) {
                 ++report.differences_found;
                 report.difference_marks = 0;
-                for (const auto& renderer : still->renderers()) {
+                for (const auto& renderer : still->renderers().list()) {
                     const auto* mark = dynamic_cast<const gui::DifferenceMarkRenderer*>(renderer.get());
                     if (!mark)
                         continue;
