@@ -77,8 +77,11 @@ double resident_mb()
 
 // From Init to the first frame drawn with the first level's screen and its objects on
 // the stack (the comics read on the way; the level's opening story may stand over it).
-// reading, when given, is told whether each step of the way is one of reading.
-std::unique_ptr<ScriptedGame> start_to_level(const fs::path& folder, const std::function<void(bool)>& reading = {})
+// reading, when given, is told whether each step of the way is one of reading. Without
+// read_frame the frame is only waited for, not read back: a read gives the back buffer a
+// copy in memory, which the memory measures would count as the game's.
+std::unique_ptr<ScriptedGame> start_to_level(const fs::path& folder, const std::function<void(bool)>& reading = {},
+                                             bool read_frame = true)
 {
     korvo::bench::reset_engine_globals();
     korvo::game::menu::install_game_screens();
@@ -89,15 +92,23 @@ std::unique_ptr<ScriptedGame> start_to_level(const fs::path& folder, const std::
     app->input.key(platform::os::vk::enter);
     if (!step_reading(*app, [&] { return level_in_stack(*app) != nullptr; }, 4000, reading))
         return nullptr;
-    if (!app->frame())
-        return nullptr;
+    if (read_frame) {
+        if (!app->frame())
+            return nullptr;
+    } else {
+        const auto drawn = app->draw_count();
+        for (int i = 0; i < 50 && app->draw_count() == drawn; ++i)
+            app->step();
+        if (app->draw_count() == drawn)
+            return nullptr;
+    }
     return app;
 }
 
 // On to the level's screen on top, its opening story read.
 std::unique_ptr<ScriptedGame> start_to_level_on_top(const fs::path& folder)
 {
-    auto app = start_to_level(folder);
+    auto app = start_to_level(folder, {}, false);
     if (app && !step_reading(*app, [&] { return level_on_top(*app) != nullptr; }, 4000))
         return nullptr;
     return app;
