@@ -107,7 +107,6 @@ void GrmLoadingScreen::on_calculate()
     const App* application = app();
     const float dt = float(application ? application->step_ms() : 10) / 1000.0f;
     const float actual = actual_progress();
-    const bool idle = loaders_idle();
     if (actual > m_shown * 1.2f)
         m_expected = std::max(m_expected / 1.1f, minimum_seconds);
     if (actual > m_shown)
@@ -116,13 +115,9 @@ void GrmLoadingScreen::on_calculate()
         m_shown = actual;
         m_expected *= 1.1f;
     }
-    // Once everything is in, the bar has nothing left to smooth: letting it run out
-    // at the estimate's pace would only hold the player a few more frames, each drawn
-    // in full, in front of a screen that is ready.
-    if (idle && actual >= 1.0f)
-        m_shown = 1.0f;
     on_progress(m_shown);
     control().mark_dirty();
+    const bool idle = loaders_idle();
     if (m_shown > 0.9999f && idle) {
         finish_loading();
         return;

@@ -5,11 +5,9 @@
 //
 // The shown progress p moves at the rate the load estimate T predicts, speeds up
 // (T shrinks by a tenth) while the real progress a runs more than a fifth ahead, and
-// never runs ahead of a (p drops to a, T grows). Once the loaders are idle with a
-// whole, p is whole too, so the screen closes in the step the load ends rather than
-// after the bar's run-out. The screen closes once p passes 0.9999 and the loaders are
-// idle. T never falls below minimum_seconds, so an estimate of 0 ms cannot stop the
-// bar or divide by zero.
+// never runs ahead of a (p drops to a, T grows). The screen closes once p passes
+// 0.9999 and the loaders are idle. T never falls below minimum_seconds, so an
+// estimate of 0 ms cannot stop the bar or divide by zero.
 //
 // While the loader threads have work, each step leaves them the processor for up to
 // yield_ms; once they are idle a step costs only its own work, so the bar's last steps
