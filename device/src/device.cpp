@@ -133,7 +133,6 @@ void Device::create(DeviceMode& mode)
     send_textures();
     for (DWORD s = 0; s < max_streams(); ++s)
         set_stream_source_if_changed(s, nullptr, 0, 0);
-    create_font();
     trace("--- end Device::create() ---");
 }
 
@@ -285,6 +284,13 @@ void Device::create_font()
 }
 
 void Device::destroy_font() { m_font.reset(); }
+
+Font* Device::font() const
+{
+    if (!m_font && m_device_p)
+        const_cast<Device*>(this)->create_font(); // a device is never made const
+    return m_font.get();
+}
 
 // ---- scene, targets, drawing -----------------------------------------------
 

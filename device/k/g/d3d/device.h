@@ -182,7 +182,10 @@ public:
     VertexBuffer* dynamic_vertex_buffer(DWORD fvf, UINT stride, UINT count, DWORD usage);
     const ResourceRegistry& registry() const { return *m_registry; }
 
-    Font* font() const { return m_font.get(); }
+    // The device's own bitmap font, made at the first ask while the device exists: no
+    // drawing of the game reads it, and laying its glyphs out (the face found through
+    // the system's font configuration) took a good part of a device's making.
+    Font* font() const;
     ShadersDictionary* shaders_dictionary() const { return m_shaders_dictionary.get(); }
     const std::shared_ptr<ShadersProcessor>& shaders_processor() const { return m_shaders_processor; }
 
