@@ -14,18 +14,19 @@ namespace {
 
 using namespace korvo;
 namespace gui = korvo::game::gui;
+namespace shell = korvo::game::shell;
 
 // No blot picture lies beside this name, so reading a record touches no file.
 const char* const save_path = "fuzz_saved_game.sav";
 
-std::string level_record(gui::LevelPath level, game::logic::Game& game)
+std::string level_record(shell::LevelPath level, game::logic::Game& game)
 {
     io::MemStream out;
     gui::GameSaveContext(level, game).save(out);
     return out.str();
 }
 
-std::string level_record_with_blot(gui::LevelPath level, game::logic::Game& game)
+std::string level_record_with_blot(shell::LevelPath level, game::logic::Game& game)
 {
     io::MemStream out;
     gui::FoulBlot blot;
@@ -50,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     fuzz::init_once();
     io::MemStream in(std::string(reinterpret_cast<const char*>(data), size));
-    gui::LevelPath level;
+    shell::LevelPath level;
     fuzz::FuzzLevelCreator creator;
     fuzz::make_fuzz_level(creator);
     game::logic::Game game;
@@ -69,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     io::MemStream out;
     gui::GameSaveContext::write_level_reference(out, level);
     io::MemStream back(out.str());
-    gui::LevelPath again;
+    shell::LevelPath again;
     gui::GameSaveContext::read_level_reference(back, again);
     fuzz::check(again.folder_path == level.folder_path && again.level_name == level.level_name &&
                     again.action_id == level.action_id,

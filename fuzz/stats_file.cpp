@@ -35,7 +35,7 @@ void fuzz_seeds(fuzz::Seeds& seeds)
 {
     Sessions sessions;
     const std::filesystem::path file = fuzz::scratch_dir() / "seed_stats.dat";
-    game::save_stats(sessions.first, file.string());
+    game::shell::save_stats(sessions.first, file.string());
     seeds.add("empty statistics", read_all(file));
     io::MemStream header;
     header.write_header();
@@ -53,15 +53,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(data), std::streamsize(size));
 
     Sessions sessions;
-    if (!game::load_stats(sessions.first, file.string())) {
+    if (!game::shell::load_stats(sessions.first, file.string())) {
         fuzz::check(!std::filesystem::exists(file), "a damaged statistics file stays in place");
         fuzz::check(read_all(folder / "stats.dat.bad") == std::string(reinterpret_cast<const char*>(data), size),
                     "the damaged statistics file is not kept aside as it was");
     }
     const std::filesystem::path again = folder / "stats_again.dat";
-    fuzz::check(game::save_stats(sessions.first, file.string()), "what was read cannot be saved");
-    fuzz::check(game::load_stats(sessions.second, file.string()), "the saved statistics do not read back");
-    fuzz::check(game::save_stats(sessions.second, again.string()), "what was read back cannot be saved");
+    fuzz::check(game::shell::save_stats(sessions.first, file.string()), "what was read cannot be saved");
+    fuzz::check(game::shell::load_stats(sessions.second, file.string()), "the saved statistics do not read back");
+    fuzz::check(game::shell::save_stats(sessions.second, again.string()), "what was read back cannot be saved");
     fuzz::check(read_all(file) == read_all(again), "the statistics read back save other bytes");
     return 0;
 }

@@ -42,7 +42,7 @@ fs::path sample_folder()
 void reset_globals()
 {
     korvo::bench::reset_engine_globals();
-    korvo::game::forget_publisher_folder();
+    korvo::game::shell::forget_publisher_folder();
 }
 
 // Both applications step on a clock of their own until a frame was drawn with the
@@ -88,7 +88,7 @@ void BM_StartupToFirstLogoFrame(benchmark::State& state)
         reset_globals();
         bool started = false;
         if (game) {
-            auto app = std::make_unique<Timed<korvo::game::GameApp>>(root.string());
+            auto app = std::make_unique<Timed<korvo::game::shell::GameApp>>(root.string());
             started = app->start_up();
             state.PauseTiming();
             app.reset();
@@ -190,9 +190,9 @@ void BM_StatsSaveLoad(benchmark::State& state)
     fs::create_directories(dir);
     korvo::game::core::ProfilesList profiles;
     korvo::game::core::SingleSession session(profiles, dir.string());
-    korvo::game::load_stats(session, stats_source(dir));
+    korvo::game::shell::load_stats(session, stats_source(dir));
     const std::string target = (dir / "stats.dat").string();
-    korvo::game::save_stats(session, target);
+    korvo::game::shell::save_stats(session, target);
     std::string bytes;
     {
         std::ifstream in(target, std::ios::binary);
@@ -209,8 +209,8 @@ void BM_StatsSaveLoad(benchmark::State& state)
             in.read(back.data(), std::streamsize(back.size()));
             benchmark::DoNotOptimize(back);
         } else {
-            korvo::game::save_stats(session, target);
-            korvo::game::load_stats(session, target);
+            korvo::game::shell::save_stats(session, target);
+            korvo::game::shell::load_stats(session, target);
         }
     }
     state.counters["bytes"] = double(bytes.size());

@@ -14,6 +14,7 @@
 namespace {
 
 namespace gui = korvo::game::gui;
+namespace shell = korvo::game::shell;
 
 constexpr int target_size = 512;
 constexpr int sprite_size = 16;
@@ -54,7 +55,7 @@ struct BlitRenderer : gui::BasicGameRenderer {
 void DesktopDrawPass(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
-    gui::GameScreenData data(std::make_shared<const gui::LevelPath>());
+    shell::GameScreenData data(std::make_shared<const shell::LevelPath>());
     gui::GameDesktop desktop(nullptr, data, nullptr);
     const auto at = blits(count);
     for (int i = 0; i < count; ++i)

@@ -41,6 +41,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace gui = korvo::game::gui;
+namespace shell = korvo::game::shell;
 namespace core = korvo::game::core;
 
 using korvo::bench::SteppedGame;
@@ -131,7 +132,7 @@ std::set<std::string> group_images(SteppedGame& game, const std::string& name)
 {
     std::set<std::string> files;
     korvo::resources::GroupResourceManager* grm = game.group_resource_manager();
-    const auto group = grm ? grm->existing_group(gui::GameScreenData::resource_group_prefix + name) : nullptr;
+    const auto group = grm ? grm->existing_group(shell::GameScreenData::resource_group_prefix + name) : nullptr;
     if (group)
         for (const korvo::resources::ResourceDesc& desc : group->resources())
             if (desc.type == fw::image_type())

@@ -17,6 +17,7 @@
 namespace {
 
 namespace gui = korvo::game::gui;
+namespace shell = korvo::game::shell;
 namespace fs = std::filesystem;
 
 constexpr int width = 1024;
@@ -73,7 +74,7 @@ struct Level {
     }
     fs::path kept = fs::current_path();
     fs::path folder = fs::temp_directory_path() / ("korvo_bench_level_view_" + std::to_string(::getpid()));
-    gui::GameScreenData data{std::make_shared<const gui::LevelPath>(gui::LevelPath{{}, "levels/empty", ""})};
+    shell::GameScreenData data{std::make_shared<const shell::LevelPath>(shell::LevelPath{{}, "levels/empty", ""})};
     std::unique_ptr<gui::GameDesktop> desktop;
 };
 

@@ -38,7 +38,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace gui = korvo::game::gui;
+namespace shell = korvo::game::shell;
 namespace flow = korvo::game::flow;
 using korvo::test::ScriptedGame;
 
@@ -238,7 +238,7 @@ public:
         if (!m_app->Init() || !korvo::bench::to_menu(*m_app))
             return false;
         // The lessons would pause the game under their tooltips.
-        if (const auto player = gui::session_controller()->session().current_player()) {
+        if (const auto player = shell::session_controller()->session().current_player()) {
             for (int id = korvo::game::lesson_first_mini_game; id <= korvo::game::lesson_last_mini_game; ++id)
                 player->set_tutor_lesson_done(std::size_t(id));
             for (int id = korvo::game::lesson_trophy_room; id <= korvo::game::lesson_mini_game_help; ++id)
@@ -254,7 +254,7 @@ public:
             return m_host->mini_game();
         close();
         m_host = std::make_shared<flow::MiniGameScreen>(*flow::make_mini_game_screen_data(type, entry));
-        gui::push_modal_screen(m_host);
+        shell::push_modal_screen(m_host);
         if (!m_app->step_until([&] { return m_app->top<flow::MiniGameScreen>() == m_host.get() && m_host->mini_game(); },
                                600))
             return nullptr;
@@ -269,7 +269,7 @@ public:
         if (!m_host)
             return;
         if (m_app->top<flow::MiniGameScreen>() == m_host.get())
-            gui::pop_screen();
+            shell::pop_screen();
         m_app->step_until([&] { return m_app->top<korvo::game::menu::MainMenuScreen>() != nullptr; }, 600);
         m_host.reset();
         m_open.clear();

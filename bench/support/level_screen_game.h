@@ -26,7 +26,7 @@
 
 namespace korvo::bench {
 
-struct SteppedGame : korvo::game::GameApp {
+struct SteppedGame : korvo::game::shell::GameApp {
     explicit SteppedGame(const std::string& root) : GameApp(root)
     {
         set_command_line({"-norecord"});
@@ -41,7 +41,7 @@ struct SteppedGame : korvo::game::GameApp {
     }
     korvo::game::gui::GameScreen* level_on_top() const
     {
-        korvo::game::gui::ScreenSystem* screens = game_screen_system();
+        korvo::game::shell::ScreenSystem* screens = game_screen_system();
         return screens && !screens->stack().empty()
                    ? dynamic_cast<korvo::game::gui::GameScreen*>(screens->stack().back().get())
                    : nullptr;
@@ -62,7 +62,7 @@ inline std::unique_ptr<SteppedGame> start_level_game(const std::filesystem::path
         return nullptr;
     for (int i = 0; i < 30; ++i)
         game->step();
-    core::Session& session = korvo::game::gui::session_controller()->session();
+    core::Session& session = korvo::game::shell::session_controller()->session();
     auto player = std::make_shared<core::Profile>("Bench");
     session.profiles().add(player);
     session.set_current_profile(player);
@@ -74,13 +74,14 @@ inline std::unique_ptr<SteppedGame> start_level_game(const std::filesystem::path
 inline bool load_level_screen(SteppedGame& game, const std::string& name, int& steps)
 {
     namespace gui = korvo::game::gui;
-    auto level = std::make_shared<gui::LevelPath>(
-        gui::LevelPath{{}, korvo::game::core::level_file_path(name), name});
-    auto data = std::make_shared<gui::GameScreenData>(std::move(level));
-    const gui::ScreenPtr screen = gui::screens_background_creator().create_screen(data);
+    namespace shell = korvo::game::shell;
+    auto level = std::make_shared<shell::LevelPath>(
+        shell::LevelPath{{}, korvo::game::core::level_file_path(name), name});
+    auto data = std::make_shared<shell::GameScreenData>(std::move(level));
+    const shell::ScreenPtr screen = shell::screens_background_creator().create_screen(data);
     if (!screen)
         return false;
-    gui::push_screen(screen);
+    shell::push_screen(screen);
     for (int i = 0; i < 5000; ++i) {
         steps = i + 1;
         game.step();
@@ -96,10 +97,10 @@ inline bool load_level_screen(SteppedGame& game, const std::string& name, int& s
 // Back to the screen below; the level's saved game goes, so each load begins anew.
 inline void leave_level_screen(SteppedGame& game, const std::string& name)
 {
-    korvo::game::gui::pop_screen();
+    korvo::game::shell::pop_screen();
     for (int i = 0; i < 100 && game.level_on_top(); ++i)
         game.step();
-    korvo::game::gui::session_controller()->session().remove_saved_game(korvo::StrDup(name.c_str()));
+    korvo::game::shell::session_controller()->session().remove_saved_game(korvo::StrDup(name.c_str()));
 }
 
 } // namespace korvo::bench

@@ -31,10 +31,13 @@ class CampaignBase;
 class ObjsDataReader;
 } // namespace korvo::game::core
 
+namespace korvo::game::shell {
+struct LevelPath;
+}
+
 namespace korvo::game::gui {
 
 class SceneDesktop;
-struct LevelPath;
 struct ObjImageRect;
 
 // The parts of the level's desktop the editor works with.
@@ -48,7 +51,7 @@ struct EditorHost {
     // Brings the HUD up to date after the marking changed (nothing without a HUD).
     std::function<void()> refresh_hud;
     // The level the desktop plays (its campaign action, folder and name); none without one.
-    std::function<LevelPath()> level_path;
+    std::function<shell::LevelPath()> level_path;
     // The level's catalogue reader: its own object lists, shadows and masks, and the
     // versions that tell when the name lists are stale; none without one.
     std::function<core::ObjsDataReader*()> objs_data_reader;
@@ -58,7 +61,7 @@ struct EditorHost {
     // The campaign whose levels the editor offers; none without one.
     std::function<core::CampaignBase*()> campaign;
     // Loads another level into the desktop, which stays in editor mode.
-    std::function<void(std::shared_ptr<const LevelPath>)> switch_level;
+    std::function<void(std::shared_ptr<const shell::LevelPath>)> switch_level;
 };
 
 // What the left button does over the level.

@@ -155,7 +155,7 @@ bool EditorOverlay::cursor_over_panel(const math::Point2I& cursor)
 
 void EditorOverlay::update_painting_cursor(fw::Graphics& graphics, const math::Point2I& cursor)
 {
-    ScreenSystem* system = screen_system();
+    shell::ScreenSystem* system = shell::screen_system();
     int& remembered = remembered_cursor_number();
     if (m_context.obj_edit_mode != paint_mask || cursor_over_panel(cursor)) {
         if (remembered >= 0 && system)

@@ -98,11 +98,11 @@ void EditorFiles::switch_level()
     const std::int32_t index = m_context.callbacks.level_index;
     if (index < 0 || std::size_t(index) >= m_lists.level_list().size())
         return;
-    const LevelPath& chosen = *m_lists.level_list()[std::size_t(index)];
+    const shell::LevelPath& chosen = *m_lists.level_list()[std::size_t(index)];
     const std::string current = m_context.level_folder();
     if (chosen.folder_path == current || !m_context.host.switch_level)
         return;
-    m_context.host.switch_level(std::make_shared<const LevelPath>(chosen));
+    m_context.host.switch_level(std::make_shared<const shell::LevelPath>(chosen));
 }
 
 // ---- the task's objects ----

@@ -210,7 +210,7 @@ void EditorInterface::add_objects_made_from_images(const lib::objs_from_images::
 
 void EditorInterface::save_level() { m_files->save_level(); }
 
-const std::vector<std::shared_ptr<const LevelPath>>& EditorInterface::level_list() const
+const std::vector<std::shared_ptr<const shell::LevelPath>>& EditorInterface::level_list() const
 {
     return m_lists->level_list();
 }

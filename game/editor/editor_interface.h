@@ -135,7 +135,7 @@ public:
     void add_objects_made_from_images(const lib::objs_from_images::Maker& made);
     void save_level();
     // The levels behind level_names, in the same order.
-    const std::vector<std::shared_ptr<const LevelPath>>& level_list() const;
+    const std::vector<std::shared_ptr<const shell::LevelPath>>& level_list() const;
 
     // ---- the frame and the overlay ----
     void on_update(float seconds) override;

@@ -155,11 +155,11 @@ void EditorLists::rebuild_level_entries()
     m_level_list.clear();
     c.level_index = -1;
     const std::string current = m_context.level_folder();
-    auto offer = [&](LevelPath level) {
+    auto offer = [&](shell::LevelPath level) {
         if (level.folder_path == current)
             c.level_index = std::int32_t(m_level_list.size());
         c.level_names.push_back(level.level_name);
-        m_level_list.push_back(std::make_shared<const LevelPath>(std::move(level)));
+        m_level_list.push_back(std::make_shared<const shell::LevelPath>(std::move(level)));
     };
     // The campaign's levels, each by its first action that plays a game.
     if (const core::CampaignBase* campaign = m_context.host.campaign ? m_context.host.campaign() : nullptr)

@@ -14,9 +14,11 @@
 #include <string>
 #include <vector>
 
-namespace korvo::game::gui {
-
+namespace korvo::game::shell {
 struct LevelPath;
+}
+
+namespace korvo::game::gui {
 
 class EditorLists {
 public:
@@ -43,7 +45,7 @@ public:
     // shadow_index names the shadow's entry (-1 for none); push: the dialog is refreshed.
     void select_shadow_by_name(const std::string& name, bool push);
     // The levels behind level_names, in the same order.
-    const std::vector<std::shared_ptr<const LevelPath>>& level_list() const { return m_level_list; }
+    const std::vector<std::shared_ptr<const shell::LevelPath>>& level_list() const { return m_level_list; }
 
 private:
     // What a cached list was built from: the catalogue record (held weakly) and its version.
@@ -60,7 +62,7 @@ private:
     CatalogueStamp m_obj_entries_stamp;
     CatalogueStamp m_static_obj_entries_stamp;
     CatalogueStamp m_presentation_names_stamp;
-    std::vector<std::shared_ptr<const LevelPath>> m_level_list;
+    std::vector<std::shared_ptr<const shell::LevelPath>> m_level_list;
 };
 
 } // namespace korvo::game::gui

@@ -18,9 +18,9 @@
 #include <ostream>
 
 namespace korvo::game::flow {
-using gui::BasicScreen;
-using gui::ScreenSystem;
-using gui::with_player_name;
+using shell::BasicScreen;
+using shell::ScreenSystem;
+using shell::with_player_name;
 
 namespace {
 
@@ -189,7 +189,7 @@ void ComicsScreen::start_show()
 void ComicsScreen::on_calculate()
 {
     BasicScreen::on_calculate();
-    const ScreenSystem* screens = gui::screen_system();
+    const ScreenSystem* screens = shell::screen_system();
     const float dt = screens ? float(double(screens->step_ms()) / 1000.0) : 0.0f;
     switch (m_phase) {
     case showing:

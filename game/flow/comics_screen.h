@@ -7,7 +7,7 @@
 // fragment is placed, one more "next" closes the screen and runs its close notify; Esc
 // skips the story at any point the same way.
 //
-//   gui::push_screen(flow::create_comics_screen("data/Gui/Comics/start", "menu/comics/start",
+//   shell::push_screen(flow::create_comics_screen("data/Gui/Comics/start", "menu/comics/start",
 //                                              [] { go_on(); }));
 //
 // The story is data. With F the fragments' skin path and I the images folder, fragment i
@@ -38,7 +38,7 @@ class StaticText;
 
 namespace korvo::game::flow {
 
-class ComicsScreen : public gui::BasicScreen {
+class ComicsScreen : public shell::BasicScreen {
 public:
     static constexpr const char* node = "menu/comics";
     // The opening comics of a new game.

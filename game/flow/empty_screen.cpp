@@ -18,8 +18,8 @@
 
 namespace korvo::game::flow {
 
-using gui::BasicModalScreen;
-using gui::ScreenSystem;
+using shell::BasicModalScreen;
+using shell::ScreenSystem;
 
 namespace {
 
@@ -135,7 +135,7 @@ EmptyScreen::~EmptyScreen()
 
 void EmptyScreen::make_below_pictures()
 {
-    ScreenSystem* system = gui::screen_system();
+    ScreenSystem* system = shell::screen_system();
     auto* below = system ? dynamic_cast<engine::BasicScreen*>(system->top().get()) : nullptr;
     if (!below) {
         soft_check_failed("screen");
@@ -217,7 +217,7 @@ bool EmptyScreen::on_top_of_future_stack() const
 void EmptyScreen::on_calculate()
 {
     BasicModalScreen::on_calculate();
-    const ScreenSystem* game_screens = gui::screen_system();
+    const ScreenSystem* game_screens = shell::screen_system();
     const float dt = game_screens ? float(game_screens->step_ms()) / 1000.0f : 0.0f;
     if (!m_closed && on_top_of_future_stack()) {
         const bool any_open = std::any_of(m_tooltips.begin(), m_tooltips.end(),

@@ -37,7 +37,7 @@ void cut_region_from_darkening(fw::MemoryImage& darkening, const math::Point2<in
 void copy_region_colours(fw::MemoryImage& grey, const fw::MemoryImage& below, const math::Point2<int>& position,
                          fw::Image& mask);
 
-class EmptyScreen : public gui::BasicModalScreen {
+class EmptyScreen : public shell::BasicModalScreen {
 public:
     static constexpr const char* node = "menu/empty_screen";
     static constexpr float click_guard_seconds = 2.0f;

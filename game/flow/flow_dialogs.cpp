@@ -21,9 +21,9 @@
 namespace korvo::game::flow {
 
 using gui::DummyAnyKeyScreenControl;
-using gui::ScreenWithTextAndButtons;
-using gui::SessionControllerBase;
-using gui::session_controller;
+using shell::ScreenWithTextAndButtons;
+using shell::SessionControllerBase;
+using shell::session_controller;
 
 namespace {
 
@@ -34,7 +34,7 @@ constexpr std::int32_t score_event_tip_bought = 6;
 
 void set_low_cpu(bool on)
 {
-    if (GameApp* app = game_app())
+    if (shell::GameApp* app = shell::game_app())
         app->set_low_cpu_mode(on ? 1 : 0);
 }
 

@@ -38,7 +38,7 @@ namespace korvo::game::flow {
 
 // A dialog whose buttons lie at its node + "/" + name, found by their names, that takes
 // its answer once.
-class FlowDialogScreen : public gui::ScreenWithTextAndButtons {
+class FlowDialogScreen : public shell::ScreenWithTextAndButtons {
 public:
     explicit FlowDialogScreen(const std::string& skin_path);
     ~FlowDialogScreen() override;

@@ -4,8 +4,8 @@
 
 namespace korvo::game::flow {
 
-using gui::ScreenRequest;
-using gui::register_named_screen;
+using shell::ScreenRequest;
+using shell::register_named_screen;
 
 namespace {
 

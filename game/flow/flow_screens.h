@@ -17,9 +17,9 @@ class Screen;
 namespace korvo::game::flow {
 
 enum FlowButton : int {
-    flow_button_continue = gui::named_button_continue, // also: yes, restart, OK
-    flow_button_options = gui::named_button_options,
-    flow_button_exit = gui::named_button_exit,       // also: no, cancel
+    flow_button_continue = shell::named_button_continue, // also: yes, restart, OK
+    flow_button_options = shell::named_button_options,
+    flow_button_exit = shell::named_button_exit,       // also: no, cancel
 };
 
 struct FlowScreenRequest {

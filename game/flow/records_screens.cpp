@@ -18,10 +18,10 @@
 
 namespace korvo::game::flow {
 
-using gui::BasicScreen;
-using gui::SessionControllerBase;
-using gui::make_skin_title;
-using gui::session_controller;
+using shell::BasicScreen;
+using shell::SessionControllerBase;
+using shell::make_skin_title;
+using shell::session_controller;
 
 namespace {
 

@@ -35,7 +35,7 @@ namespace korvo::game::flow {
 inline constexpr unsigned table_rows_max = 10;
 
 // The rows of a name and score table over a plain screen.
-class ScoreTableScreen : public gui::BasicScreen {
+class ScoreTableScreen : public shell::BasicScreen {
 public:
     explicit ScoreTableScreen(const std::string& skin_path);
     ~ScoreTableScreen() override;

@@ -15,7 +15,7 @@
 
 namespace korvo::game::flow {
 
-using gui::BasicScreen;
+using shell::BasicScreen;
 
 namespace {
 

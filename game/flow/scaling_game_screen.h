@@ -55,7 +55,7 @@ ScalingFrame scaling_frame(int picture_width, int picture_height, const ScalingB
 // stretched draw, where a general transform costs about three times as much.
 void draw_scaling_frame(fw::Graphics& graphics, fw::Image& picture, const ScalingFrame& frame);
 
-class ScalingGameScreen : public gui::BasicScreen {
+class ScalingGameScreen : public shell::BasicScreen {
 public:
     static constexpr const char* node = "menu/ScalingGameScreen";
     enum State { state_interface = 0, state_scaling = 1, state_complete = 2 };

@@ -15,8 +15,8 @@
 
 namespace korvo::game::flow {
 
-using gui::SessionControllerBase;
-using gui::session_controller;
+using shell::SessionControllerBase;
+using shell::session_controller;
 
 namespace {
 

@@ -69,7 +69,7 @@ LogChannel log_desktop_error("game.desktop", log_kind_error);
 
 bool cursor_visible()
 {
-    ScreenSystem* system = screen_system();
+    shell::ScreenSystem* system = shell::screen_system();
     return !system || system->cursor_manager().is_visible();
 }
 
@@ -167,13 +167,13 @@ void SimpleGameCreator::restore_game(io::IStream& in) { m_desktop.game().create(
 
 // ---- GameDesktop: structure ----
 
-GameDesktop::GameDesktop(engine::Control* parent, const GameScreenData& data, core::Session* session)
+GameDesktop::GameDesktop(engine::Control* parent, const shell::GameScreenData& data, core::Session* session)
     : m_session(session), m_objs_data_reader(std::make_shared<core::ObjsDataReader>()),
-      m_level_info(data.level() ? *data.level() : LevelPath{}), m_game(std::make_unique<logic::Game>()),
+      m_level_info(data.level() ? *data.level() : shell::LevelPath{}), m_game(std::make_unique<logic::Game>()),
       m_creator(std::make_unique<SimpleGameCreator>(*this)), m_hosts(new PartHosts(*this)),
       m_saves(std::make_unique<LevelSaves>(m_hosts->saves)),
       m_mini_game(std::make_unique<MiniGamePreparation>(m_hosts->mini_game)),
-      m_background_creator(std::make_unique<ScreensBackgroundCreator>()),
+      m_background_creator(std::make_unique<shell::ScreensBackgroundCreator>()),
       m_developer_keys(std::make_unique<DeveloperKeys>(m_hosts->keys)),
       m_desktop_view(std::make_unique<DesktopView>(m_hosts->view)),
       m_cursor(std::make_unique<DesktopCursor>(m_hosts->cursor)),
@@ -269,7 +269,7 @@ void GameDesktop::send_to_subscribers(const GameAction& action) const
 
 // ---- the level's start ----
 
-void GameDesktop::set_level(const GameScreenData& data)
+void GameDesktop::set_level(const shell::GameScreenData& data)
 {
     m_renderers->clear();
     m_last_draw_time = -std::numeric_limits<float>::infinity();
@@ -407,7 +407,7 @@ void GameDesktop::update()
         const bool level_shown = has_level_info() && owner_screen_on_top();
         // The developer's time factor runs the level's clock as it runs the cursor's.
         static engine::ConfigValueReadOnly<float> game_time_k("debug/@game_time_k", 1.0f);
-        const float step = m_step_source ? m_step_source() : (screen_system() ? screen_system()->step_ms() / 1000.0f : 0.0f);
+        const float step = m_step_source ? m_step_source() : (shell::screen_system() ? shell::screen_system()->step_ms() / 1000.0f : 0.0f);
         const float dt = step * game_time_k.get();
         if (run_logic && m_game->created()) {
             m_game->update(dt);

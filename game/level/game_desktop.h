@@ -56,6 +56,10 @@ namespace korvo::engine::a3d {
 class Animation;
 }
 
+namespace korvo::game::shell {
+class ScreensBackgroundCreator;
+}
+
 namespace korvo::game::gui {
 
 namespace presentation_drawer {
@@ -93,7 +97,6 @@ class DesktopTasks;
 class DesktopTips;
 class DeveloperKeys;
 class MiniGamePreparation;
-class ScreensBackgroundCreator;
 
 class GameDesktop : public engine::Control,
                     public SceneDesktop,
@@ -106,13 +109,13 @@ public:
     // Whether the HUD keeps a point (draw coordinates) from the scene.
     using HudHitTest = std::function<bool(math::Point2<int> point)>;
 
-    GameDesktop(engine::Control* parent, const GameScreenData& data, core::Session* session);
+    GameDesktop(engine::Control* parent, const shell::GameScreenData& data, core::Session* session);
     ~GameDesktop() override;
 
     // ---- the level ----
     logic::Game& game() override { return *m_game; }
     core::Session* session() const { return m_session; }
-    const LevelPath& level_info() const { return m_level_info; }
+    const shell::LevelPath& level_info() const { return m_level_info; }
     // The level's id for its saved games: the campaign action's level, else its name.
     std::string level_id() const;
     bool has_level_info() const { return !level_id().empty(); }
@@ -123,12 +126,12 @@ public:
     bool level_started() const { return m_level_started; }
     bool new_level() const { return m_new_level; }
     // The screens announced for this level alone: dropped when the level is reset.
-    ScreensBackgroundCreator& background_creator() const { return *m_background_creator; }
+    shell::ScreensBackgroundCreator& background_creator() const { return *m_background_creator; }
 
     // Sets the level up from the screen data: restores the player's saved game of it
     // (and deletes that save), else begins it anew and keeps the restart copy; then
     // game_action_level_action_loading and the level start, which writes the level's saved game anew.
-    void set_level(const GameScreenData& data);
+    void set_level(const shell::GameScreenData& data);
     // Begins the level anew; a level whose files cannot be read (a damaged description,
     // marking or catalogue, or a file the campaign names that is missing) is logged and
     // left without a game, which the level's start then sees.
@@ -252,7 +255,7 @@ public:
     EditorDll& editor_dll() const { return *m_editor_dll; }
     // In editor mode, loads another level into this desktop (the editor's level list);
     // the level stays in editor mode and the editor reads the new level's places.
-    void editor_switch_level(const std::shared_ptr<const LevelPath>& level);
+    void editor_switch_level(const std::shared_ptr<const shell::LevelPath>& level);
 
 
     // ---- what the scene's actors and fouls ask (game_desktop_effects.cpp) ----
@@ -366,7 +369,7 @@ private:
     core::Session* m_session;
     std::shared_ptr<logic::ObjsDataManager> m_objs_data_manager;
     std::shared_ptr<core::ObjsDataReader> m_objs_data_reader;
-    LevelPath m_level_info;
+    shell::LevelPath m_level_info;
     std::unique_ptr<logic::Game> m_game;
     std::unique_ptr<SimpleGameCreator> m_creator;
     // The adapters through which parts reach the desktop (game_desktop_hosts.h); before
@@ -379,7 +382,7 @@ private:
     // The saved games and the restart copy; it asks this desktop for what it keeps.
     std::unique_ptr<LevelSaves> m_saves;
     std::unique_ptr<MiniGamePreparation> m_mini_game;
-    std::unique_ptr<ScreensBackgroundCreator> m_background_creator;
+    std::unique_ptr<shell::ScreensBackgroundCreator> m_background_creator;
     std::unique_ptr<DeveloperKeys> m_developer_keys;
     // The view: pan and zoom, the cursor through them, the camera's scrolling.
     std::unique_ptr<DesktopView> m_desktop_view;

@@ -65,7 +65,7 @@ float GameDesktop::step_seconds() const
 {
     if (m_step_source)
         return m_step_source();
-    return screen_system() ? screen_system()->step_ms() / 1000.0f : 0.0f;
+    return shell::screen_system() ? shell::screen_system()->step_ms() / 1000.0f : 0.0f;
 }
 
 math::Point2F GameDesktop::cursor_scene_pos() const { return cursor_pos_f(); }
@@ -147,7 +147,7 @@ void GameDesktop::unblock_clicks_on_objs()
 
 CursorManager* GameDesktop::cursor_manager() const
 {
-    ScreenSystem* system = screen_system();
+    shell::ScreenSystem* system = shell::screen_system();
     return system ? &system->cursor_manager() : nullptr;
 }
 

@@ -48,7 +48,7 @@ struct GameDesktop::PartHosts {
         float actions_level_start_time() const override { return d.m_level_start_time; }
         void send_to_subscribers(const logic::GameAction& action) override { d.send_to_subscribers(action); }
         void play_action_sound(const std::string& name, bool random_variant) override { d.play_sound(name, random_variant); }
-        void show_modal_screen(const std::shared_ptr<screens::Screen>& screen) override { push_modal_screen(screen); }
+        void show_modal_screen(const std::shared_ptr<screens::Screen>& screen) override { shell::push_modal_screen(screen); }
         bool bad_click_counts() override { return d.m_tutor->foul_allowed(d.tutoring_enabled()); }
         void keep_progress_after_frame() override { d.m_progress_to_keep = true; }
 
@@ -81,7 +81,7 @@ struct GameDesktop::PartHosts {
     // ---- what the mini-game preparation is given ----
     struct MiniGame : MiniGameHost {
         explicit MiniGame(GameDesktop& desktop) : d(desktop) {}
-        void show_mini_game_screen(const std::shared_ptr<screens::Screen>& screen) override { push_modal_screen(screen); }
+        void show_mini_game_screen(const std::shared_ptr<screens::Screen>& screen) override { shell::push_modal_screen(screen); }
         void hold_level_game() override { d.game_retain(); }
         void release_level_game() override { d.game_release(); }
         GameDesktop& d;
@@ -134,7 +134,7 @@ struct GameDesktop::PartHosts {
         explicit Saves(GameDesktop& desktop) : d(desktop) {}
         core::Session* session() const override { return d.m_session; }
         std::string level_id() const override { return d.level_id(); }
-        LevelPath& saved_level_info() override { return d.m_level_info; }
+        shell::LevelPath& saved_level_info() override { return d.m_level_info; }
         logic::Game& saved_game() override { return *d.m_game; }
         FoulBlot& saved_blot() override { return d.m_effects->blot(); }
         void restore_saved_game(io::IStream& in) override { d.m_creator->restore_game(in); }

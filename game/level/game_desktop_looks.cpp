@@ -131,14 +131,14 @@ void GameDesktop::make_editor()
     host.objs_data_reader = [this] { return m_objs_data_reader.get(); };
     host.update_renderers = [this](float seconds) { update_renderers(seconds); };
     host.campaign = [this]() -> core::CampaignBase* { return m_session ? m_session->campaign() : nullptr; };
-    host.switch_level = [this](std::shared_ptr<const LevelPath> level) { editor_switch_level(level); };
+    host.switch_level = [this](std::shared_ptr<const shell::LevelPath> level) { editor_switch_level(level); };
     m_editor = std::make_unique<EditorInterface>(std::move(host));
     m_editor->hide();
     m_editor->disable();
     m_editor_dll->set_callbacks(m_editor->bind_callbacks());
 }
 
-void GameDesktop::editor_switch_level(const std::shared_ptr<const LevelPath>& level)
+void GameDesktop::editor_switch_level(const std::shared_ptr<const shell::LevelPath>& level)
 {
     if (!soft_check(m_game->mode() == logic::Game::editor, "m->game.mode() == Game::editor"))
         return;
@@ -149,7 +149,7 @@ void GameDesktop::editor_switch_level(const std::shared_ptr<const LevelPath>& le
     // game keeps its editor mode, so no saved game of the level is restored.
     reset_level();
     m_level_info = *level;
-    GameScreenData data(level);
+    shell::GameScreenData data(level);
     data.load();
     set_level(data);
 }

@@ -107,7 +107,7 @@ void GameDesktop::restart_level()
         m_saves->load_state_for_level_restart();
     // Through the saves, which refuse an id that would name a file outside the player's folder.
     m_saves->remove_saved_game();
-    GameScreenData data(std::make_shared<const LevelPath>(m_level_info));
+    shell::GameScreenData data(std::make_shared<const shell::LevelPath>(m_level_info));
     data.load();
     set_level(data);
 }

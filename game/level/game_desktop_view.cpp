@@ -166,7 +166,7 @@ LevelEnd& GameDesktop::level_end() const { return m_view->end; }
 
 int GameDesktop::PartHosts::Cursor::screen_cursor_number() const
 {
-    ScreenSystem* system = screen_system();
+    shell::ScreenSystem* system = shell::screen_system();
     return system ? system->cursor_number() : 0;
 }
 

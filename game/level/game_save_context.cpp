@@ -7,7 +7,7 @@
 
 namespace korvo::game::gui {
 
-void GameSaveContext::write_level_reference(io::OStream& out, const LevelPath& level)
+void GameSaveContext::write_level_reference(io::OStream& out, const shell::LevelPath& level)
 {
     out.write_byte(level_reference_version);
     out.write_string(level.action_id.level_id().str());
@@ -16,7 +16,7 @@ void GameSaveContext::write_level_reference(io::OStream& out, const LevelPath& l
     out.write_string(level.level_name);
 }
 
-void GameSaveContext::read_level_reference(io::IStream& in, LevelPath& level)
+void GameSaveContext::read_level_reference(io::IStream& in, shell::LevelPath& level)
 {
     std::uint8_t version = 0;
     in.read_byte(version);

@@ -16,9 +16,12 @@ namespace korvo::game::logic {
 class Game;
 }
 
+namespace korvo::game::shell {
+struct LevelPath;
+}
+
 namespace korvo::game::gui {
 
-struct LevelPath;
 class FoulBlot;
 
 class GameSaveContext {
@@ -28,9 +31,9 @@ public:
     static constexpr std::uint8_t record_version = 1;
     static constexpr std::uint8_t level_reference_version = 1;
 
-    GameSaveContext(LevelPath& level, logic::Game& game) : m_level(level), m_game(game) {}
+    GameSaveContext(shell::LevelPath& level, logic::Game& game) : m_level(level), m_game(game) {}
     // With the blot foul, saved and read beside the saved game at save_path.
-    GameSaveContext(LevelPath& level, logic::Game& game, FoulBlot& blot, std::string save_path)
+    GameSaveContext(shell::LevelPath& level, logic::Game& game, FoulBlot& blot, std::string save_path)
         : m_level(level), m_game(game), m_blot(&blot), m_save_path(std::move(save_path))
     {
     }
@@ -46,11 +49,11 @@ public:
     // from an older record is rubbed away).
     void load_blot(io::IStream& in, std::uint8_t version);
 
-    static void write_level_reference(io::OStream& out, const LevelPath& level);
-    static void read_level_reference(io::IStream& in, LevelPath& level);
+    static void write_level_reference(io::OStream& out, const shell::LevelPath& level);
+    static void read_level_reference(io::IStream& in, shell::LevelPath& level);
 
 private:
-    LevelPath& m_level;
+    shell::LevelPath& m_level;
     logic::Game& m_game;
     FoulBlot* m_blot = nullptr;
     std::string m_save_path;

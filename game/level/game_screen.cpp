@@ -46,26 +46,26 @@ std::map<const GameDesktop*, GameScreen*>& screens_of_desktops()
 
 core::Session* game_session()
 {
-    GameApp* app = game_app();
+    shell::GameApp* app = shell::game_app();
     return app ? app->session() : nullptr;
 }
 
 } // namespace
 
-void GameScreen::request_modal(const ScreenPtr& screen)
+void GameScreen::request_modal(const shell::ScreenPtr& screen)
 {
     // Through the session controller when the game has one; a level screen shown on
     // its own (tools, tests) queues on its own screen system.
-    if (gui::screen_system())
-        push_modal_screen(screen);
+    if (shell::screen_system())
+        shell::push_modal_screen(screen);
     else if (auto* system = engine::BasicScreen::screen_system())
         system->push_modal(screen);
 }
 
 void GameScreen::request_pop()
 {
-    if (gui::screen_system())
-        pop_screen();
+    if (shell::screen_system())
+        shell::pop_screen();
     else if (auto* system = engine::BasicScreen::screen_system())
         system->pop_top();
 }
@@ -76,8 +76,8 @@ GameScreen* screen_of_desktop(const GameDesktop* desktop)
     return found == screens_of_desktops().end() ? nullptr : found->second;
 }
 
-GameScreen::GameScreen(const GameScreenData& data, core::Session* session)
-    : BasicScreen(GameScreenData::skin), m_data(data), m_session(session)
+GameScreen::GameScreen(const shell::GameScreenData& data, core::Session* session)
+    : BasicScreen(shell::GameScreenData::skin), m_data(data), m_session(session)
 {
     set_resource_group(m_data.resource_group());
 }
@@ -98,7 +98,7 @@ GameScreen::~GameScreen()
 
 void GameScreen::on_resources_ready()
 {
-    BasicScreen::on_resources_ready();
+    shell::BasicScreen::on_resources_ready();
     m_data.load();
     m_desktop = std::make_shared<GameDesktop>(&control(), m_data, m_session ? m_session : game_session());
     m_desktop->set_position({0, 0});
@@ -123,7 +123,7 @@ void GameScreen::on_ready_for_dialog()
 
 void GameScreen::on_calculate()
 {
-    BasicScreen::on_calculate();
+    shell::BasicScreen::on_calculate();
     if (!m_desktop)
         return;
     if (!m_ready_for_dialog_told) {
@@ -158,7 +158,7 @@ void GameScreen::update_music()
 
 void GameScreen::update_focus()
 {
-    ScreenSystem* system = gui::screen_system();
+    shell::ScreenSystem* system = shell::screen_system();
     if (!system || system->has_focus() == m_had_focus)
         return;
     m_had_focus = system->has_focus();
@@ -173,11 +173,11 @@ void GameScreen::show_pause()
     if (!m_desktop || m_desktop->game_paused())
         return;
     m_desktop->game_retain();
-    ScreenRequest request;
-    request.name = screen_game_pause;
+    shell::ScreenRequest request;
+    request.name = shell::screen_game_pause;
     // The pause closes itself; the level goes on once it is on top again.
     request.on_button = [this](int) { m_resume_on_activate = true; };
-    if (auto screen = make_named_screen(request)) {
+    if (auto screen = shell::make_named_screen(request)) {
         request_modal(screen);
     } else {
         // Nothing can show the pause: the level goes on rather than stopping unseen.
@@ -195,10 +195,10 @@ void GameScreen::show_break()
         system && dynamic_cast<const GameBreakScreen*>(system->top().get()))
         return;
     m_desktop->game_retain();
-    ScreenRequest request;
-    request.name = screen_game_break;
+    shell::ScreenRequest request;
+    request.name = shell::screen_game_break;
     request.on_button = [this](int button) { on_break_button(button); };
-    if (auto screen = make_named_screen(request))
+    if (auto screen = shell::make_named_screen(request))
         request_modal(screen);
     else
         m_desktop->game_release();
@@ -206,21 +206,21 @@ void GameScreen::show_break()
 
 void GameScreen::on_break_button(int button)
 {
-    if (button == named_button_options) {
+    if (button == shell::named_button_options) {
         // The options open over the break menu, which the player finds again on closing
         // them; the level stays paused under both.
-        ScreenRequest request;
-        request.name = screen_options;
-        if (auto screen = make_named_screen(request))
+        shell::ScreenRequest request;
+        request.name = shell::screen_options;
+        if (auto screen = shell::make_named_screen(request))
             request_modal(screen);
         return;
     }
     request_pop();
     switch (button) {
-    case named_button_continue:
+    case shell::named_button_continue:
         m_desktop->game_release();
         break;
-    case named_button_exit:
+    case shell::named_button_exit:
         if (m_desktop->level_in_play())
             m_desktop->save_if_in_progress();
         restore_unhandled_failure();
@@ -240,10 +240,10 @@ void GameScreen::show_level_unreadable()
 void GameScreen::on_mission_failed()
 {
     m_desktop->game_retain();
-    ScreenRequest request;
-    request.name = screen_mission_failed;
+    shell::ScreenRequest request;
+    request.name = shell::screen_mission_failed;
     request.on_button = [this](int button) { on_mission_failed_button(button); };
-    if (auto screen = make_named_screen(request))
+    if (auto screen = shell::make_named_screen(request))
         request_modal(screen);
     tell_level_failed();
     if (m_desktop->has_level_info())
@@ -269,7 +269,7 @@ void GameScreen::restore_unhandled_failure()
 void GameScreen::on_mission_failed_button(int button)
 {
     request_pop();
-    if (button == named_button_continue) {
+    if (button == shell::named_button_continue) {
         // "/restart": the level begins again from the player's state at its start.
         m_desktop->restart_level();
         m_desktop->game_release();
@@ -296,21 +296,21 @@ void GameScreen::on_activated()
     }
     log_game_screen.entry() << "GameScreen::on_activated(), level_name() = \"" << m_data.level()->level_name << "\""
                             << std::endl;
-    BasicScreen::on_activated();
+    shell::BasicScreen::on_activated();
     if (m_desktop)
         m_desktop->on_screen_activated();
 }
 
 void GameScreen::on_deactivated()
 {
-    BasicScreen::on_deactivated();
+    shell::BasicScreen::on_deactivated();
     if (m_desktop)
         m_desktop->on_screen_deactivated();
 }
 
 void GameScreen::on_control_removed()
 {
-    BasicScreen::on_control_removed();
+    shell::BasicScreen::on_control_removed();
     if (m_desktop && m_desktop->interface())
         m_desktop->interface()->disconnect_packets();
 }
@@ -318,7 +318,7 @@ void GameScreen::on_control_removed()
 void GameScreen::on_pop()
 {
     restore_unhandled_failure();
-    BasicScreen::on_pop();
+    shell::BasicScreen::on_pop();
     screens_of_desktops().erase(m_desktop.get());
 }
 
@@ -326,7 +326,7 @@ void install_level_sound_preload()
 {
     // The level's sounds come into the cache while the level loads, so that no frame of
     // play waits for the disk.
-    GameScreenData::set_marking_loaded_hook([](GameScreenData& data, const logic::LevelMarkingData& marking) {
+    shell::GameScreenData::set_marking_loaded_hook([](shell::GameScreenData& data, const logic::LevelMarkingData& marking) {
         if (!data.level()->level_name.empty()) {
             if (data.objs_data_manager())
                 preload_dyn_objs_sounds(marking, *data.objs_data_manager());
@@ -342,8 +342,8 @@ void install_level_screens()
     install_tip_effects();
     install_level_sound_preload();
     korvo::game::install_mini_game_lessons();
-    register_screen_maker(screen_data_game, [](const ScreenDataPtr& data) -> ScreenPtr {
-        auto* level = dynamic_cast<const GameScreenData*>(data.get());
+    register_screen_maker(shell::screen_data_game, [](const shell::ScreenDataPtr& data) -> shell::ScreenPtr {
+        auto* level = dynamic_cast<const shell::GameScreenData*>(data.get());
         if (!level)
             return nullptr;
         return std::make_shared<GameScreen>(*level);

@@ -17,14 +17,14 @@ namespace korvo::game::gui {
 
 class GameDesktop;
 
-class GameScreen : public BasicScreen {
+class GameScreen : public shell::BasicScreen {
 public:
     // The level plays in the given session, else in the game's own (tools, tests).
-    explicit GameScreen(const GameScreenData& data, core::Session* session = nullptr);
+    explicit GameScreen(const shell::GameScreenData& data, core::Session* session = nullptr);
     ~GameScreen() override;
 
     const std::shared_ptr<GameDesktop>& desktop() const { return m_desktop; }
-    const GameScreenData& data() const { return m_data; }
+    const shell::GameScreenData& data() const { return m_data; }
 
     void on_resources_ready() override;
     // The start-dialog hook: the screen may show the level's opening dialog now.
@@ -59,7 +59,7 @@ private:
     // dark scene whose HUD leads nowhere.
     void show_level_unreadable();
 
-    GameScreenData m_data;
+    shell::GameScreenData m_data;
     core::Session* m_session = nullptr;
     std::shared_ptr<GameDesktop> m_desktop;
     bool m_had_focus = true;

@@ -35,7 +35,7 @@ public:
         const korvo::screens::Screen* screen = screen_of_desktop(&m_desktop);
         const korvo::screens::ScreenSystem* system = screen ? screen->screen_system() : nullptr;
         if (!system)
-            return m_desktop.owner_screen_on_top() && gui::screen_system() && gui::screen_system()->changes_empty();
+            return m_desktop.owner_screen_on_top() && shell::screen_system() && shell::screen_system()->changes_empty();
         return system->top().get() == screen && system->changes_empty();
     }
     engine::Control* control() const override { return &m_desktop; }
@@ -56,9 +56,9 @@ math::RectI screen_rect()
 
 bool push_through_session_controller(const std::shared_ptr<EmptyScreen>& overlay)
 {
-    if (!gui::screen_system() || !gui::session_controller())
+    if (!shell::screen_system() || !shell::session_controller())
         return false;
-    gui::session_controller()->push_modal(overlay);
+    shell::session_controller()->push_modal(overlay);
     return true;
 }
 

@@ -54,7 +54,7 @@ public:
     engine::Control* control() const override { return &m_screen.control(); }
     core::Session* session() const override
     {
-        gui::SessionControllerBase* controller = gui::session_controller();
+        shell::SessionControllerBase* controller = shell::session_controller();
         return controller ? &controller->session() : nullptr;
     }
     lib::MiniGameBase* mini_game() const override { return m_screen.mini_game(); }

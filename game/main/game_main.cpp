@@ -25,7 +25,7 @@
 
 namespace {
 
-class TimedGame : public korvo::game::GameApp {
+class TimedGame : public korvo::game::shell::GameApp {
 public:
     TimedGame(std::string folder, long steps) : GameApp(std::move(folder)), m_steps(steps) {}
     bool should_quit() override
@@ -102,7 +102,7 @@ int game_main(int argc, const char* const* argv, const GameMainHooks& hooks)
 
     // The screens of the layers above the shell are made through its screen factory.
     korvo::game::menu::install_game_screens();
-    std::unique_ptr<GameApp> app;
+    std::unique_ptr<shell::GameApp> app;
     try {
         app = hooks.make_app ? hooks.make_app(folder, steps) : std::make_unique<TimedGame>(folder, steps);
         if (app && app->Init()) {

@@ -15,16 +15,18 @@
 #include <memory>
 #include <string>
 
-namespace korvo::game {
-
+namespace korvo::game::shell {
 class GameApp;
+}
+
+namespace korvo::game {
 
 struct GameMainHooks {
     // Makes the application for the program folder; steps is the --frames count (-1:
     // none). By default a GameApp that ends after that many steps.
-    std::function<std::unique_ptr<GameApp>(const std::string& folder, long steps)> make_app;
+    std::function<std::unique_ptr<shell::GameApp>(const std::string& folder, long steps)> make_app;
     // Runs the started application in place of its main loop.
-    std::function<void(GameApp&)> run;
+    std::function<void(shell::GameApp&)> run;
 };
 
 // The program's exit code: 0 after a normal end, 2 for a bad command line, -1 when the

@@ -89,8 +89,8 @@ int known_skip_rank(std::int32_t action_type)
 int story_screen_data_kind(std::int32_t action_type)
 {
     switch (action_type) {
-    case LevelActionDescriptor::dialog: return gui::screen_data_dialog;
-    case LevelActionDescriptor::animation_a3d: return gui::screen_data_animation;
+    case LevelActionDescriptor::dialog: return shell::screen_data_dialog;
+    case LevelActionDescriptor::animation_a3d: return shell::screen_data_animation;
     default: return -1;
     }
 }
@@ -107,13 +107,13 @@ int level_action_skip_rank(std::int32_t action_type)
 }
 
 struct CampaignManager::Impl : std::enable_shared_from_this<CampaignManager::Impl> {
-    explicit Impl(gui::SessionControllerBase& c) : controller(c) {}
+    explicit Impl(shell::SessionControllerBase& c) : controller(c) {}
 
-    gui::SessionControllerBase& controller;
+    shell::SessionControllerBase& controller;
     logic::GamePacketClient packets;
     std::function<void()> level_finished_notify;
     std::function<void()> dialog_text_notify;
-    gui::ScreensBackgroundCreator creator;
+    shell::ScreensBackgroundCreator creator;
     StrDup current_level;
     bool waiting_for_effect = false;
     int skip_level = 0;
@@ -221,7 +221,7 @@ struct CampaignManager::Impl : std::enable_shared_from_this<CampaignManager::Imp
             return false;
         }
         const int kind = story_screen_data_kind(type);
-        if (kind >= 0 && !gui::has_screen_maker(static_cast<unsigned>(kind))) {
+        if (kind >= 0 && !shell::has_screen_maker(static_cast<unsigned>(kind))) {
             soft_check_failed("screen");
             return false;
         }
@@ -291,8 +291,8 @@ struct CampaignManager::Impl : std::enable_shared_from_this<CampaignManager::Imp
         p.leave_level_curr(level);
         save_progress();
         if (p.levels_active().empty()) {
-            if (exit_promo_image_exists())
-                if (GameApp* app = game_app())
+            if (shell::exit_promo_image_exists())
+                if (shell::GameApp* app = shell::game_app())
                     app->show_exit_promo();
             return;
         }
@@ -407,7 +407,7 @@ struct CampaignManager::Impl : std::enable_shared_from_this<CampaignManager::Imp
         }
     }
 
-    gui::ScreenSystem* game_screens() const { return gui::screen_system(); }
+    shell::ScreenSystem* game_screens() const { return shell::screen_system(); }
 
     // A notify that reaches the runner while it lives and does nothing after: the screens
     // it opened may outlive it.
@@ -420,10 +420,10 @@ struct CampaignManager::Impl : std::enable_shared_from_this<CampaignManager::Imp
         };
     }
 
-    std::shared_ptr<gui::GameScreenData> make_game_screen_data(const core::LevelActionID& id, const std::string& fname)
+    std::shared_ptr<shell::GameScreenData> make_game_screen_data(const core::LevelActionID& id, const std::string& fname)
     {
-        auto level = std::make_shared<gui::LevelPath>(gui::LevelPath{id, core::level_file_path(fname), fname});
-        auto data = std::make_shared<gui::GameScreenData>(std::move(level));
+        auto level = std::make_shared<shell::LevelPath>(shell::LevelPath{id, core::level_file_path(fname), fname});
+        auto data = std::make_shared<shell::GameScreenData>(std::move(level));
         data->set_level_complete_notify(while_alive(&Impl::on_game_level_complete));
         data->set_level_failed_notify(while_alive(&Impl::on_game_level_failed));
         data->set_leave_notify(while_alive(&Impl::on_game_level_continue));
@@ -439,25 +439,25 @@ struct CampaignManager::Impl : std::enable_shared_from_this<CampaignManager::Imp
         push_built(data, false);
     }
 
-    std::shared_ptr<gui::DialogScreenData> make_dialog_screen_data(const std::string& dialog_id, bool borders_closed)
+    std::shared_ptr<shell::DialogScreenData> make_dialog_screen_data(const std::string& dialog_id, bool borders_closed)
     {
-        return std::make_shared<gui::DialogScreenData>(game_screens(), flow::quest_dialog_skin_path(), dialog_id,
+        return std::make_shared<shell::DialogScreenData>(game_screens(), flow::quest_dialog_skin_path(), dialog_id,
                                                        static_cast<unsigned char>(borders_closed ? 1 : 0));
     }
 
     // The level a dialog plays over: a level screen of its own, which reports nothing. It
     // is found by its folder alone: a level without a name is shown, not played, so it
     // has no HUD, no results, no saved games and no music of its own.
-    static std::shared_ptr<gui::GameScreenData> make_background_level_data(const std::string& level_name)
+    static std::shared_ptr<shell::GameScreenData> make_background_level_data(const std::string& level_name)
     {
-        auto level = std::make_shared<gui::LevelPath>(gui::LevelPath{{}, core::level_file_path(level_name), {}});
-        return std::make_shared<gui::GameScreenData>(std::move(level));
+        auto level = std::make_shared<shell::LevelPath>(shell::LevelPath{{}, core::level_file_path(level_name), {}});
+        return std::make_shared<shell::GameScreenData>(std::move(level));
     }
 
     // The dialog's level, pushed under it in full colour; whether one was.
     bool push_background_level(const std::string& level_name)
     {
-        const gui::ScreenPtr screen = creator.create_screen(make_background_level_data(level_name));
+        const shell::ScreenPtr screen = creator.create_screen(make_background_level_data(level_name));
         auto* level = dynamic_cast<engine::BasicScreen*>(screen.get());
         if (!level) {
             soft_check_failed("screen");
@@ -485,7 +485,7 @@ struct CampaignManager::Impl : std::enable_shared_from_this<CampaignManager::Imp
             if (auto impl = self.lock())
                 impl->on_dialog_text(text);
         });
-        const gui::ScreenPtr screen = creator.create_screen(data);
+        const shell::ScreenPtr screen = creator.create_screen(data);
         if (!dynamic_cast<flow::DialogScreen*>(screen.get())) {
             soft_check_failed("screen");
             if (background)
@@ -519,7 +519,7 @@ struct CampaignManager::Impl : std::enable_shared_from_this<CampaignManager::Imp
 
     void run_mini_game(const core::LevelActionData_MiniGame& mini_game)
     {
-        const gui::ScreenPtr screen =
+        const shell::ScreenPtr screen =
             creator.create_screen(flow::make_mini_game_screen_data(mini_game.mini_game_type, mini_game.id));
         auto* host = dynamic_cast<flow::MiniGameScreen*>(screen.get());
         if (!soft_check(host != nullptr, "screen"))
@@ -543,8 +543,8 @@ struct CampaignManager::Impl : std::enable_shared_from_this<CampaignManager::Imp
 
     void run_animation(const core::LevelActionData_animation_a3d& animation)
     {
-        const gui::ScreenPtr screen =
-            creator.create_screen(std::make_shared<gui::AnimationScreenData>(game_screens(), animation.id));
+        const shell::ScreenPtr screen =
+            creator.create_screen(std::make_shared<shell::AnimationScreenData>(game_screens(), animation.id));
         auto* scene = dynamic_cast<flow::AnimationA3D_Screen*>(screen.get());
         if (!soft_check(scene != nullptr, "screen"))
             return;
@@ -556,9 +556,9 @@ struct CampaignManager::Impl : std::enable_shared_from_this<CampaignManager::Imp
     }
 
     // The screen of the data, pushed; none is logged ("screen") and the action stays current.
-    void push_built(const gui::ScreenDataPtr& data, bool modal)
+    void push_built(const shell::ScreenDataPtr& data, bool modal)
     {
-        const gui::ScreenPtr screen = creator.create_screen(data);
+        const shell::ScreenPtr screen = creator.create_screen(data);
         if (!screen)
             return;
         if (modal)
@@ -625,7 +625,7 @@ struct CampaignManager::Impl : std::enable_shared_from_this<CampaignManager::Imp
             break;
         case LevelActionDescriptor::animation_a3d:
             if (const auto* a = dynamic_cast<const core::LevelActionData_animation_a3d*>(action.data.get()))
-                creator.start_screen_creation(std::make_shared<gui::AnimationScreenData>(game_screens(), a->id));
+                creator.start_screen_creation(std::make_shared<shell::AnimationScreenData>(game_screens(), a->id));
             else
                 soft_check_failed("data");
             break;
@@ -762,7 +762,7 @@ struct CampaignManager::Impl : std::enable_shared_from_this<CampaignManager::Imp
     }
 };
 
-CampaignManager::CampaignManager(gui::SessionControllerBase& controller) : m(std::make_shared<Impl>(controller))
+CampaignManager::CampaignManager(shell::SessionControllerBase& controller) : m(std::make_shared<Impl>(controller))
 {
     m->packets.set_sender(&controller.session().packet_sender());
     std::weak_ptr<Impl> self = m;
@@ -792,7 +792,7 @@ void CampaignManager::set_level_finished_notify(std::function<void()> notify)
 }
 void CampaignManager::set_dialog_text_notify(std::function<void()> notify) { m->dialog_text_notify = std::move(notify); }
 core::CampaignProgressBase* CampaignManager::campaign_progress() const { return m->progress(); }
-gui::ScreensBackgroundCreator& CampaignManager::background_creator() { return m->creator; }
+shell::ScreensBackgroundCreator& CampaignManager::background_creator() { return m->creator; }
 int CampaignManager::skip_level() const { return m->skip_level; }
 bool CampaignManager::level_left_by_player() const { return m->left_by_player; }
 

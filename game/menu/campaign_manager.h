@@ -21,10 +21,10 @@
 namespace korvo::game::core {
 class CampaignProgressBase;
 }
-namespace korvo::game::gui {
+namespace korvo::game::shell {
 class ScreensBackgroundCreator;
 class SessionControllerBase;
-} // namespace korvo::game::gui
+} // namespace korvo::game::shell
 
 namespace korvo::game::menu {
 
@@ -34,7 +34,7 @@ int level_action_skip_rank(std::int32_t action_type);
 
 class CampaignManager {
 public:
-    explicit CampaignManager(gui::SessionControllerBase& controller);
+    explicit CampaignManager(shell::SessionControllerBase& controller);
     ~CampaignManager();
     CampaignManager(const CampaignManager&) = delete;
     CampaignManager& operator=(const CampaignManager&) = delete;
@@ -48,7 +48,7 @@ public:
 
     // The logged-in player's progress, or null (logged "player").
     core::CampaignProgressBase* campaign_progress() const;
-    gui::ScreensBackgroundCreator& background_creator();
+    shell::ScreensBackgroundCreator& background_creator();
     int skip_level() const;
     // True once the player has left a level's screens for the map (the HUD's campaign
     // button, a mini-game's close) until a level starts again.

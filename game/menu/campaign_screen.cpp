@@ -66,10 +66,10 @@ CampaignScreen* CampaignScreen::instance() { return g_instance; }
 void CampaignScreen::reset_debug_start_for_tests() { g_debug_start_done = false; }
 void CampaignScreen::set_objs_left_reader(ObjsLeftReader reader) { g_objs_left_reader = std::move(reader); }
 
-CampaignScreen::CampaignScreen(bool start_hidden) : CampaignScreen(gui::session_controller(), start_hidden) {}
+CampaignScreen::CampaignScreen(bool start_hidden) : CampaignScreen(shell::session_controller(), start_hidden) {}
 
-CampaignScreen::CampaignScreen(gui::SessionControllerBase* controller, bool start_hidden)
-    : gui::BasicScreen(node), m_controller(controller), m_start_hidden(start_hidden),
+CampaignScreen::CampaignScreen(shell::SessionControllerBase* controller, bool start_hidden)
+    : shell::BasicScreen(node), m_controller(controller), m_start_hidden(start_hidden),
       m_render(std::make_shared<engine::a3d::AnimationRender>())
 {
     if (controller) {
@@ -121,13 +121,13 @@ void CampaignScreen::register_map_access()
 
 void CampaignScreen::on_push()
 {
-    gui::BasicScreen::on_push();
+    shell::BasicScreen::on_push();
     g_instance = this;
 }
 
 void CampaignScreen::on_pop()
 {
-    gui::BasicScreen::on_pop();
+    shell::BasicScreen::on_pop();
     if (g_instance == this)
         g_instance = nullptr;
 }
@@ -136,7 +136,7 @@ void CampaignScreen::on_pop()
 
 void CampaignScreen::on_resources_ready()
 {
-    gui::BasicScreen::on_resources_ready();
+    shell::BasicScreen::on_resources_ready();
     const engine::Skin* skin = engine::skin();
     const auto placed = [&](const char* leaf) -> std::unique_ptr<engine::ImageTextPushButton> {
         if (!skin || !skin->value_exist(path_of(leaf), "position"))
@@ -178,7 +178,7 @@ void CampaignScreen::load_chapter_background()
     if (name == m_background_name && (m_background || name.empty()))
         return;
     m_background_name = name;
-    m_background = name.empty() ? nullptr : m_images.load_image(data_path("Gui/backgrounds/" + name), lib::no_check);
+    m_background = name.empty() ? nullptr : m_images.load_image(shell::data_path("Gui/backgrounds/" + name), lib::no_check);
 }
 
 void CampaignScreen::load_chapter_animation()
@@ -204,7 +204,7 @@ void CampaignScreen::load_chapter_animation()
 
 void CampaignScreen::start_show()
 {
-    gui::BasicScreen::start_show();
+    shell::BasicScreen::start_show();
     core::CampaignProgressBase* progress = campaign_progress();
     if (!progress)
         return;
@@ -224,7 +224,7 @@ void CampaignScreen::start_show()
 
 void CampaignScreen::on_activated()
 {
-    gui::BasicScreen::on_activated();
+    shell::BasicScreen::on_activated();
     control().set_visible(true);
     // A chapter done while the level's screens were up brings the next chapter's map.
     if (is_inited()) {
@@ -271,7 +271,7 @@ void CampaignScreen::on_activated()
 
 void CampaignScreen::on_calculate()
 {
-    gui::BasicScreen::on_calculate();
+    shell::BasicScreen::on_calculate();
     const engine::App* application = engine::app();
     const float dt = float(application ? application->step_ms() : 0) / 1000.f;
     {
@@ -488,7 +488,7 @@ void CampaignScreen::on_back_button()
         if (choice == flow::GameBreakScreen::id_exit)
             on_escape();
         else if (choice == flow::GameBreakScreen::id_options)
-            m_controller->push_modal(std::make_shared<OptionsScreen>(gui::screen_system()));
+            m_controller->push_modal(std::make_shared<OptionsScreen>(shell::screen_system()));
     });
     m_controller->push_modal(menu);
 }
@@ -508,7 +508,7 @@ void CampaignScreen::on_screen_control_draw(fw::Graphics& graphics)
         graphics.DrawImage(m_background.get(), 0.f, 0.f);
     if (m_render && m_render->has_animation())
         m_render->render(graphics);
-    gui::BasicScreen::on_screen_control_draw(graphics);
+    shell::BasicScreen::on_screen_control_draw(graphics);
     for (const auto& button : m_buttons)
         button->draw(graphics);
     if (m_plane_above)

@@ -39,7 +39,7 @@ namespace korvo::game::core {
 class CampaignProgressBase;
 class ChapterDescriptor;
 } // namespace korvo::game::core
-namespace korvo::game::gui {
+namespace korvo::game::shell {
 class SessionControllerBase;
 }
 
@@ -48,7 +48,7 @@ namespace korvo::game::menu {
 class CampaignManager;
 class LevelButton;
 
-class CampaignScreen : public gui::BasicScreen {
+class CampaignScreen : public shell::BasicScreen {
 public:
     static constexpr const char* node = "menu/campaign";
     static constexpr const char* bracket_left = "data/Gui/Buttons/campaign-bracket-left";
@@ -58,7 +58,7 @@ public:
     // continued), showing itself only once that level's actions are done.
     explicit CampaignScreen(bool start_hidden = false);
     // Plays through that controller (none: the screen shows and leaves only).
-    CampaignScreen(gui::SessionControllerBase* controller, bool start_hidden = false);
+    CampaignScreen(shell::SessionControllerBase* controller, bool start_hidden = false);
     ~CampaignScreen() override;
 
     // The live map, between its push and its pop; null otherwise.
@@ -119,7 +119,7 @@ private:
     void on_diary_button();
     void draw_brackets(fw::Graphics& graphics);
 
-    gui::SessionControllerBase* m_controller = nullptr;
+    shell::SessionControllerBase* m_controller = nullptr;
     lib::ImagesCache m_images;
     logic::GamePacketClient m_packets;
     bool m_start_hidden;

@@ -16,9 +16,9 @@
 
 namespace korvo::game::menu {
 
-using gui::BasicScreen;
-using gui::ScreenSystem;
-using gui::load_resource_group_now;
+using shell::BasicScreen;
+using shell::ScreenSystem;
+using shell::load_resource_group_now;
 
 namespace {
 
@@ -162,7 +162,7 @@ void CreditsScreen::on_resources_ready()
 void CreditsScreen::on_calculate()
 {
     BasicScreen::on_calculate();
-    const ScreenSystem* screens = gui::screen_system();
+    const ScreenSystem* screens = shell::screen_system();
     if (m_slides && screens)
         m_slides->update(float(double(screens->step_ms()) / 1000.0));
 }

@@ -4,7 +4,7 @@
 // and each fades in over the one before while that one fades out. OK or Esc closes the
 // screen; the options screen opens it.
 //
-//   gui::push_screen(std::make_shared<menu::CreditsScreen>());
+//   shell::push_screen(std::make_shared<menu::CreditsScreen>());
 //
 // The show is data: its node of the common skin names the pictures' folder
 // ("images_dir", pictures "slide0", "slide1", ... up to the first missing one), the
@@ -75,7 +75,7 @@ private:
     float m_time_on_slide = 0;
 };
 
-class CreditsScreen : public gui::BasicScreen {
+class CreditsScreen : public shell::BasicScreen {
 public:
     static constexpr const char* node = "menu/credits";
     static constexpr const char* resource_group_name = "credits";

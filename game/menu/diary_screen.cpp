@@ -18,10 +18,10 @@
 #include <set>
 
 namespace korvo::game::menu {
-using gui::BasicScreen;
-using gui::SessionControllerBase;
-using gui::load_resource_group_now;
-using gui::session_controller;
+using shell::BasicScreen;
+using shell::SessionControllerBase;
+using shell::load_resource_group_now;
+using shell::session_controller;
 
 namespace {
 

@@ -5,7 +5,7 @@
 // open a chapter (a chapter without records has its button disabled), and Back or Esc
 // closes the diary. It only reads the progress.
 //
-//   gui::push_modal_screen(std::make_shared<menu::DiaryScreen>());
+//   shell::push_modal_screen(std::make_shared<menu::DiaryScreen>());
 //
 // Skin (below "menu/DiaryScreen", application skin): the buttons "/back", "/next_page",
 // "/prev_page" and "/chapter_0_button", "/chapter_1_button", ... (the first without a
@@ -31,7 +31,7 @@ class TextSpotProp;
 
 namespace korvo::game::menu {
 
-class DiaryScreen : public gui::BasicScreen {
+class DiaryScreen : public shell::BasicScreen {
 public:
     static constexpr const char* node = "menu/DiaryScreen";
     static constexpr const char* resource_group_name = "diary";

@@ -35,8 +35,8 @@ using gui::ObjDrawer;
 using gui::PresentationDrawer;
 using gui::PresentationDrawerImage;
 using gui::PresentationImageCache;
-using gui::SessionControllerBase;
-using gui::session_controller;
+using shell::SessionControllerBase;
+using shell::session_controller;
 
 namespace {
 
@@ -74,7 +74,7 @@ bool level_is_one_screen(const std::string& level_name)
 // The level's own objects over the session's catalogue, as the level's screen reads them.
 void read_level_objs(core::ObjsDataReader& reader, const logic::LevelDataFiles& files)
 {
-    GameApp* app = game_app();
+    shell::GameApp* app = shell::game_app();
     if (core::Session* session = app ? app->session() : nullptr)
         reader.assign(session->objs_data_reader());
     reader.try_load_level_objs(files);

@@ -19,7 +19,7 @@
 
 namespace korvo::game::menu {
 
-using gui::BasicScreen;
+using shell::BasicScreen;
 
 namespace {
 

@@ -36,7 +36,7 @@ namespace korvo::game::menu {
 // The common skin's "menu/GalleriesManagerScreen" "enable" (off when missing).
 bool galleries_enabled();
 
-class GalleriesManagerScreen : public gui::BasicScreen {
+class GalleriesManagerScreen : public shell::BasicScreen {
 public:
     static constexpr const char* node = "menu/GalleriesManagerScreen";
     GalleriesManagerScreen();
@@ -55,7 +55,7 @@ private:
     std::vector<std::shared_ptr<engine::ImageTextPushButton>> m_chapters;
 };
 
-class GalleryScreen : public gui::BasicScreen {
+class GalleryScreen : public shell::BasicScreen {
 public:
     static constexpr const char* node = "menu/GalleryScreen";
     enum class PictureState { by_box = 0, by_screen = 1, from_box_to_screen = 2, from_screen_to_box = 3 };

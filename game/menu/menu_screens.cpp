@@ -102,7 +102,7 @@ korvo::LogChannel log_menu("Game.Menu", korvo::log_kind_error);
 
 core::Session* current_session()
 {
-    gui::SessionControllerBase* controller = gui::session_controller();
+    shell::SessionControllerBase* controller = shell::session_controller();
     return controller ? &controller->session() : nullptr;
 }
 
@@ -208,8 +208,8 @@ bool resource_list_has_group(const engine::Skin* skin, const std::string& group)
 void MainMenuScreen::on_resources_ready()
 {
     if (const engine::Skin* skin = engine::skin(); resource_list_has_group(skin, resource_group_name))
-        gui::load_resource_group_now(skin, resource_group_name);
-    gui::MainMenuScreen::on_resources_ready();
+        shell::load_resource_group_now(skin, resource_group_name);
+    shell::MainMenuScreen::on_resources_ready();
     m_play = std::make_unique<engine::ImageTextPushButton>(&control(), play_node);
     m_play->set_on_click([this] { play(); });
     m_options = std::make_unique<engine::ImageTextPushButton>(&control(), options_node);
@@ -227,7 +227,7 @@ void MainMenuScreen::on_resources_ready()
     if ((m_exit = placed_button(exit_node)))
         m_exit->set_on_click([this] { quit(); });
     if (const engine::Skin* skin = engine::skin(); skin && skin->value_exist(player_line_node, "position"))
-        m_player_line = gui::make_skin_title(player_line_node);
+        m_player_line = shell::make_skin_title(player_line_node);
     m_player_shown.clear();
     update_player_line();
     m_keys = std::make_unique<gui::InputControl>();
@@ -358,7 +358,7 @@ void MainMenuScreen::on_screen_control_draw(fw::Graphics& graphics)
         m_animation->render(graphics);
     for (const auto& line : m_strings)
         line->draw(graphics);
-    gui::MainMenuScreen::on_screen_control_draw(graphics);
+    shell::MainMenuScreen::on_screen_control_draw(graphics);
     if (m_painter)
         m_painter->draw(graphics);
     if (m_title_image)
@@ -410,13 +410,13 @@ core::Session* MainMenuScreen::session_for_choice()
 void MainMenuScreen::open_players()
 {
     if (is_top())
-        gui::push_modal_screen(std::make_shared<SelectPlayerScreen>());
+        shell::push_modal_screen(std::make_shared<SelectPlayerScreen>());
 }
 
 void MainMenuScreen::open_records()
 {
     if (is_top())
-        gui::push_modal_screen(flow::create_best_results_screen());
+        shell::push_modal_screen(flow::create_best_results_screen());
 }
 
 void MainMenuScreen::quit()
@@ -431,12 +431,12 @@ void MainMenuScreen::on_key(int key)
 {
     // The developer's brush tuning screen opens over the menu.
     if (key == key_brush_editor && gui::brush_effect_editing_enabled() && is_top())
-        gui::push_screen(gui::create_brush_effect_editor());
+        shell::push_screen(gui::create_brush_effect_editor());
 }
 
 void MainMenuScreen::on_activated()
 {
-    gui::MainMenuScreen::on_activated();
+    shell::MainMenuScreen::on_activated();
     check_player();
     if (m_gallery)
         m_gallery->set_enabled(galleries_have_pictures());
@@ -444,7 +444,7 @@ void MainMenuScreen::on_activated()
 
 void MainMenuScreen::on_hidden()
 {
-    gui::MainMenuScreen::on_hidden();
+    shell::MainMenuScreen::on_hidden();
     // A game has begun: what the menu holds is not needed until it shows again.
     if (m_leaving)
         uninit_if_inited();
@@ -471,12 +471,12 @@ void MainMenuScreen::uninit()
     m_bracket_right.reset();
     if (const engine::Skin* skin = engine::skin(); resource_list_has_group(skin, resource_group_name))
         skin->release_resources(resource_group_name);
-    gui::MainMenuScreen::uninit();
+    shell::MainMenuScreen::uninit();
 }
 
 void MainMenuScreen::on_deactivated()
 {
-    gui::MainMenuScreen::on_deactivated();
+    shell::MainMenuScreen::on_deactivated();
     if (m_painter)
         m_painter->on_deactivated();
 }
@@ -486,21 +486,21 @@ void MainMenuScreen::open_galleries()
     if (!session_for_choice())
         return;
     if (galleries_enabled())
-        gui::push_screen(create_galleries_manager_screen());
+        shell::push_screen(create_galleries_manager_screen());
     else
-        gui::push_screen(create_gallery_screen(-1));
+        shell::push_screen(create_gallery_screen(-1));
 }
 
 void MainMenuScreen::open_diary()
 {
     if (session_for_choice())
-        gui::push_modal_screen(std::make_shared<DiaryScreen>());
+        shell::push_modal_screen(std::make_shared<DiaryScreen>());
 }
 
 void MainMenuScreen::open_trophy_room()
 {
     if (session_for_choice())
-        gui::push_screen(create_trophy_screen_view(false));
+        shell::push_screen(create_trophy_screen_view(false));
 }
 
 void MainMenuScreen::check_player()
@@ -511,18 +511,18 @@ void MainMenuScreen::check_player()
     core::ProfilesList& profiles = session->profiles();
     if (profiles.size() == 0) {
         // The first player: there is nobody to go back to.
-        gui::push_modal_screen(std::make_shared<NewPlayerScreen>(false));
+        shell::push_modal_screen(std::make_shared<NewPlayerScreen>(false));
         return;
     }
     if (const core::ProfilePtr last = profiles.find(session->last_logged_profile_name()))
         session->set_current_profile(last);
     else
-        gui::push_modal_screen(std::make_shared<SelectPlayerScreen>());
+        shell::push_modal_screen(std::make_shared<SelectPlayerScreen>());
 }
 
 void MainMenuScreen::on_calculate()
 {
-    gui::MainMenuScreen::on_calculate();
+    shell::MainMenuScreen::on_calculate();
     const float dt = step_seconds();
     if (m_animation)
         m_animation->update(dt);
@@ -546,9 +546,9 @@ void MainMenuScreen::run_debug_start()
     if (const core::CampaignPlayerPtr player = session->current_player())
         begin_campaign_anew(*session, *player);
     if (campaign_map_enabled())
-        gui::push_screen(std::make_shared<CampaignScreen>(true));
+        shell::push_screen(std::make_shared<CampaignScreen>(true));
     else
-        gui::push_screen(create_trophy_screen_campaign(false));
+        shell::push_screen(create_trophy_screen_campaign(false));
 }
 
 void MainMenuScreen::begin_campaign_anew(core::Session& session, core::CampaignPlayer& player)
@@ -566,7 +566,7 @@ void MainMenuScreen::play()
     if (player->mode_choice) {
         auto ask = flow::create_select_game_mode_screen();
         ask->set_notify([this](flow::SelectGameModeScreen::ButtonId id) { on_game_mode_choice(true, id); });
-        gui::push_modal_screen(ask);
+        shell::push_modal_screen(ask);
         return;
     }
     player->game_mode = 0;
@@ -576,7 +576,7 @@ void MainMenuScreen::play()
 void MainMenuScreen::on_game_mode_choice(bool close, flow::SelectGameModeScreen::ButtonId id)
 {
     if (close)
-        gui::pop_screen();
+        shell::pop_screen();
     const core::CampaignPlayerPtr player = core::current_player_of(current_session());
     if (!player || id == flow::SelectGameModeScreen::id_back)
         return;
@@ -602,7 +602,7 @@ void MainMenuScreen::game_start()
     if (progress && progress->started()) {
         auto ask = flow::create_continue_saved_game_screen();
         ask->set_notify([this](flow::ContinueSavedGameScreen::ButtonId id) { on_continue_choice(id); });
-        gui::push_modal_screen(ask);
+        shell::push_modal_screen(ask);
         return;
     }
     open_new_game();
@@ -613,7 +613,7 @@ void MainMenuScreen::open_new_game()
     m_leaving = true;
     if (flow::ComicsScreen::has_comics(flow::ComicsScreen::start_images_folder,
                                       flow::ComicsScreen::start_fragments_path)) {
-        gui::push_screen(flow::create_comics_screen(flow::ComicsScreen::start_images_folder,
+        shell::push_screen(flow::create_comics_screen(flow::ComicsScreen::start_images_folder,
                                                    flow::ComicsScreen::start_fragments_path, [this] { start_game(); }));
         return;
     }
@@ -623,34 +623,34 @@ void MainMenuScreen::open_new_game()
 void MainMenuScreen::start_game()
 {
     if (campaign_map_enabled())
-        gui::push_screen(std::make_shared<CampaignScreen>(false));
+        shell::push_screen(std::make_shared<CampaignScreen>(false));
     else
-        gui::push_screen(create_trophy_screen_campaign(false));
+        shell::push_screen(create_trophy_screen_campaign(false));
 }
 
 void MainMenuScreen::on_continue_choice(flow::ContinueSavedGameScreen::ButtonId id)
 {
     switch (id) {
     case flow::ContinueSavedGameScreen::id_cancel:
-        gui::pop_screen();
+        shell::pop_screen();
         return;
     case flow::ContinueSavedGameScreen::id_load_saved_game: {
         m_leaving = true;
-        gui::pop_screen();
+        shell::pop_screen();
         core::CampaignProgressBase* progress = core::current_progress_of(current_session());
         const bool level_current = progress && !progress->level_id_curr().empty();
         if (campaign_map_enabled())
-            gui::push_screen(std::make_shared<CampaignScreen>(level_current));
+            shell::push_screen(std::make_shared<CampaignScreen>(level_current));
         else
-            gui::push_screen(create_trophy_screen_campaign(true));
+            shell::push_screen(create_trophy_screen_campaign(true));
         return;
     }
     case flow::ContinueSavedGameScreen::id_start_new_game: {
         // Giving up the saved game is asked once more; No goes back to the question.
-        auto confirm = std::make_shared<gui::ScreenWithTextAndButtons>(confirm_start_new_game_node);
+        auto confirm = std::make_shared<shell::ScreenWithTextAndButtons>(confirm_start_new_game_node);
         confirm->add_button("ok", [this] { start_new_game(); }, true);
         confirm->add_button("cancel", nullptr, true);
-        gui::push_modal_screen(confirm);
+        shell::push_modal_screen(confirm);
         return;
     }
     }
@@ -659,7 +659,7 @@ void MainMenuScreen::on_continue_choice(flow::ContinueSavedGameScreen::ButtonId 
 void MainMenuScreen::start_new_game()
 {
     // The confirmation has closed itself: this takes the continue question away.
-    gui::pop_screen();
+    shell::pop_screen();
     core::Session* session = current_session();
     if (!session)
         return;
@@ -677,12 +677,12 @@ void MainMenuScreen::start_new_game()
 void MainMenuScreen::open_options()
 {
     if (is_top())
-        gui::push_modal_screen(std::make_shared<OptionsScreen>(gui::screen_system()));
+        shell::push_modal_screen(std::make_shared<OptionsScreen>(shell::screen_system()));
 }
 
 void install_menu_screens()
 {
-    gui::set_main_menu_maker([] { return std::make_shared<MainMenuScreen>(); });
+    shell::set_main_menu_maker([] { return std::make_shared<MainMenuScreen>(); });
     install_options_screen();
 }
 

@@ -48,15 +48,17 @@ class Session;
 } // namespace korvo::game::core
 namespace korvo::game::gui {
 class InputControl;
+}
+namespace korvo::game::shell {
 class SessionControllerBase;
-} // namespace korvo::game::gui
+}
 
 namespace korvo::game::menu {
 
 class CampaignManager;
 class Painter;
 
-class MainMenuScreen : public gui::MainMenuScreen {
+class MainMenuScreen : public shell::MainMenuScreen {
 public:
     static constexpr const char* play_node = "menu/main/play";
     // The background animations: the night one from 20:00 to 5:59 when it exists.

@@ -17,14 +17,14 @@
 
 namespace korvo::game::menu {
 
-using gui::BasicModalScreen;
-using gui::ScreenRequest;
-using gui::ScreenSystem;
-using gui::load_resource_group_now;
-using gui::make_skin_title;
-using gui::register_named_screen;
-using gui::screen_options;
-using gui::screen_system;
+using shell::BasicModalScreen;
+using shell::ScreenRequest;
+using shell::ScreenSystem;
+using shell::load_resource_group_now;
+using shell::make_skin_title;
+using shell::register_named_screen;
+using shell::screen_options;
+using shell::screen_system;
 
 namespace {
 

@@ -5,7 +5,7 @@
 // and keep every change (there is no cancel). Its Credits button opens the credits
 // over it.
 //
-//   gui::push_modal_screen(std::make_shared<menu::OptionsScreen>(gui::screen_system()));
+//   shell::push_modal_screen(std::make_shared<menu::OptionsScreen>(shell::screen_system()));
 //
 // The level's break screen opens it by the name "options" (install_options_screen).
 #include <memory>
@@ -21,20 +21,20 @@ class Slidebar;
 class TextSpot;
 } // namespace korvo::engine
 
-namespace korvo::game::gui {
+namespace korvo::game::shell {
 class ScreenSystem;
 }
 
 namespace korvo::game::menu {
 
-class OptionsScreen : public gui::BasicModalScreen {
+class OptionsScreen : public shell::BasicModalScreen {
 public:
     static constexpr const char* node = "menu/options-screen";
     static constexpr const char* resource_group_name = "options_screen";
 
     // The options are read from the user configuration now, both volumes applied; the
     // screen system switches the screen mode and the cursor (null: neither is switched).
-    explicit OptionsScreen(gui::ScreenSystem* screens);
+    explicit OptionsScreen(shell::ScreenSystem* screens);
     ~OptionsScreen() override;
 
     void on_resources_ready() override;
@@ -64,8 +64,8 @@ private:
     bool application_windowed() const;
     void draw_titles(fw::Graphics& graphics) const;
 
-    gui::ScreenSystem* m_screens;
-    OptionsSettings m_options;
+    shell::ScreenSystem* m_screens;
+    shell::OptionsSettings m_options;
     std::unique_ptr<engine::Slidebar> m_music;
     std::unique_ptr<engine::Slidebar> m_sound;
     std::unique_ptr<engine::ImageTextPushButton> m_ok;

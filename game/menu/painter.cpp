@@ -36,7 +36,7 @@ constexpr int packet_app_exit = logic::game_action_app_exit;
 
 core::Session* current_session()
 {
-    gui::SessionControllerBase* controller = gui::session_controller();
+    shell::SessionControllerBase* controller = shell::session_controller();
     return controller ? &controller->session() : nullptr;
 }
 
@@ -293,7 +293,7 @@ void Painter::init(engine::BasicScreen& screen)
         m_packet_client->subscribe(core::packet_logout, [this](const logic::GameAction&) { on_logout(); });
         m_packet_client->subscribe(packet_app_exit, [this](const logic::GameAction&) { save_image(); });
     }
-    if (gui::ScreenSystem* system = gui::screen_system())
+    if (shell::ScreenSystem* system = shell::screen_system())
         m_cursor_manager = &system->cursor_manager();
 
     const engine::Skin* common = engine::common_skin();

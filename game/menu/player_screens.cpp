@@ -42,7 +42,7 @@ korvo::LogChannel log_players("Game.Players", korvo::log_kind_error);
 
 core::Session* current_session()
 {
-    gui::SessionControllerBase* controller = gui::session_controller();
+    shell::SessionControllerBase* controller = shell::session_controller();
     return controller ? &controller->session() : nullptr;
 }
 
@@ -68,7 +68,7 @@ int root_width(const engine::BasicScreen& screen)
 // in this one, not the one before.
 void keep_chosen_player()
 {
-    if (GameApp* app = game_app())
+    if (shell::GameApp* app = shell::game_app())
         app->save_user_config();
 }
 
@@ -100,7 +100,7 @@ void set_enabled(engine::ImageTextPushButton* button, bool enabled)
 
 // ---- SelectPlayerScreen ----
 
-SelectPlayerScreen::SelectPlayerScreen() : gui::ModalScreenWithText(node) { set_resource_group(resource_group_name); }
+SelectPlayerScreen::SelectPlayerScreen() : shell::ModalScreenWithText(node) { set_resource_group(resource_group_name); }
 
 SelectPlayerScreen::~SelectPlayerScreen() = default;
 
@@ -108,8 +108,8 @@ void SelectPlayerScreen::on_resources_ready()
 {
     // The list's font and images are listed in the resource list's group of that name:
     // loaded before the list is built, which takes them then.
-    gui::load_resource_group_now(engine::skin(), resource_group_name);
-    gui::ModalScreenWithText::on_resources_ready();
+    shell::load_resource_group_now(engine::skin(), resource_group_name);
+    shell::ModalScreenWithText::on_resources_ready();
     m_ok = std::make_unique<engine::ImageTextPushButton>(&control(), at_node(node, "/ok"));
     m_ok->set_on_click([this] { on_forward(); });
     m_new_player = std::make_unique<engine::ImageTextPushButton>(&control(), at_node(node, "/new-player"));
@@ -128,13 +128,13 @@ void SelectPlayerScreen::on_resources_ready()
 
 void SelectPlayerScreen::on_activated()
 {
-    gui::ModalScreenWithText::on_activated();
+    shell::ModalScreenWithText::on_activated();
     refill();
 }
 
 void SelectPlayerScreen::on_calculate()
 {
-    gui::ModalScreenWithText::on_calculate();
+    shell::ModalScreenWithText::on_calculate();
     update_buttons();
 }
 
@@ -214,7 +214,7 @@ void SelectPlayerScreen::choose(int line)
 void SelectPlayerScreen::open_new_player()
 {
     if (is_top() && !m_closing)
-        gui::push_modal_screen(std::make_shared<NewPlayerScreen>(true));
+        shell::push_modal_screen(std::make_shared<NewPlayerScreen>(true));
 }
 
 void SelectPlayerScreen::open_remove_player()
@@ -224,7 +224,7 @@ void SelectPlayerScreen::open_remove_player()
     if (!is_top() || m_closing || line < 0 || !session)
         return;
     if (const core::ProfilePtr profile = session->profiles().at(unsigned(line)))
-        gui::push_modal_screen(std::make_shared<ConfirmRemovePlayerScreen>(profile->name()));
+        shell::push_modal_screen(std::make_shared<ConfirmRemovePlayerScreen>(profile->name()));
 }
 
 void SelectPlayerScreen::on_escape()
@@ -235,7 +235,7 @@ void SelectPlayerScreen::on_escape()
     // again. Esc asks before quitting, as the first player's name does.
     core::Session* session = current_session();
     if (session && !session->has_current_profile()) {
-        if (GameApp* app = game_app())
+        if (shell::GameApp* app = shell::game_app())
             app->on_close_request();
         return;
     }
@@ -245,12 +245,12 @@ void SelectPlayerScreen::on_escape()
 
 // ---- NewPlayerScreen ----
 
-NewPlayerScreen::NewPlayerScreen(bool may_cancel) : gui::ModalScreenWithText(node), m_may_cancel(may_cancel) {}
+NewPlayerScreen::NewPlayerScreen(bool may_cancel) : shell::ModalScreenWithText(node), m_may_cancel(may_cancel) {}
 NewPlayerScreen::~NewPlayerScreen() = default;
 
 void NewPlayerScreen::on_resources_ready()
 {
-    gui::ModalScreenWithText::on_resources_ready();
+    shell::ModalScreenWithText::on_resources_ready();
     m_edit = std::make_unique<engine::EditBox>(control().widget(), at_node(node, "/edit"));
     m_edit->set_max_chars(name_max_chars);
     m_edit->set_max_width(name_max_width());
@@ -311,7 +311,7 @@ void NewPlayerScreen::make_prompt()
 
 void NewPlayerScreen::on_screen_control_draw(fw::Graphics& graphics)
 {
-    gui::ModalScreenWithText::on_screen_control_draw(graphics);
+    shell::ModalScreenWithText::on_screen_control_draw(graphics);
     if (m_prompt)
         m_prompt->draw(graphics);
 }
@@ -342,14 +342,14 @@ bool NewPlayerScreen::takes_char(wchar_t c)
 
 void NewPlayerScreen::on_activated()
 {
-    gui::ModalScreenWithText::on_activated();
+    shell::ModalScreenWithText::on_activated();
     // The name is typed at once, without a click into the box first.
     keep_name_focused();
 }
 
 void NewPlayerScreen::on_calculate()
 {
-    gui::ModalScreenWithText::on_calculate();
+    shell::ModalScreenWithText::on_calculate();
     if (m_refusal_seconds_left > 0) {
         const engine::App* application = engine::app();
         m_refusal_seconds_left -= float(application ? application->step_ms() : 10) / 1000.0f;
@@ -364,7 +364,7 @@ void NewPlayerScreen::on_calculate()
 
 void NewPlayerScreen::on_deactivated()
 {
-    gui::ModalScreenWithText::on_deactivated();
+    shell::ModalScreenWithText::on_deactivated();
     if (!m_edit)
         return;
     if (fw::WidgetManager* manager = m_edit->widget_manager())
@@ -392,7 +392,7 @@ void NewPlayerScreen::on_escape()
     }
     // There is no game to go back to before the first player: Esc asks before quitting,
     // as the menu's does, and going back leaves the name as it was typed.
-    if (GameApp* app = game_app())
+    if (shell::GameApp* app = shell::game_app())
         app->on_close_request();
 }
 
@@ -434,7 +434,7 @@ bool NewPlayerScreen::accept()
 // ---- ConfirmRemovePlayerScreen ----
 
 ConfirmRemovePlayerScreen::ConfirmRemovePlayerScreen(std::string name)
-    : gui::ModalScreenWithText(node), m_name(std::move(name))
+    : shell::ModalScreenWithText(node), m_name(std::move(name))
 {
 }
 
@@ -442,7 +442,7 @@ ConfirmRemovePlayerScreen::~ConfirmRemovePlayerScreen() = default;
 
 void ConfirmRemovePlayerScreen::on_resources_ready()
 {
-    gui::ModalScreenWithText::on_resources_ready();
+    shell::ModalScreenWithText::on_resources_ready();
     m_ok = std::make_unique<engine::ImageTextPushButton>(&control(), at_node(node, "/ok"));
     m_ok->set_on_click([this] { remove(); });
     m_cancel = std::make_unique<engine::ImageTextPushButton>(&control(), at_node(node, "/cancel"));
@@ -466,7 +466,7 @@ void ConfirmRemovePlayerScreen::make_name_spot()
 
 void ConfirmRemovePlayerScreen::on_screen_control_draw(fw::Graphics& graphics)
 {
-    gui::ModalScreenWithText::on_screen_control_draw(graphics);
+    shell::ModalScreenWithText::on_screen_control_draw(graphics);
     if (m_name_spot)
         m_name_spot->draw(graphics);
 }

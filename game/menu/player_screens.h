@@ -28,7 +28,7 @@ namespace korvo::game::menu {
 // player asks for a name, Remove asks before removing the selected player. OK and
 // Remove are enabled only while a line is selected; Esc closes the list, changing
 // nothing, or asks before quitting while nobody is logged in.
-class SelectPlayerScreen : public gui::ModalScreenWithText {
+class SelectPlayerScreen : public shell::ModalScreenWithText {
 public:
     static constexpr const char* node = "menu/select-player";
     static constexpr const char* resource_group_name = "select_player";
@@ -80,7 +80,7 @@ private:
 // pixels where the configuration gives them. One that may
 // be cancelled has a Cancel button and Esc goes back; one that may not, the first
 // player's, has OK alone in the middle and its Esc asks before quitting the game.
-class NewPlayerScreen : public gui::ModalScreenWithText {
+class NewPlayerScreen : public shell::ModalScreenWithText {
 public:
     static constexpr const char* node = "menu/new-player";
     explicit NewPlayerScreen(bool may_cancel);
@@ -138,7 +138,7 @@ private:
 // "Remove this player?" with the player's name: OK (Enter) removes the player of that
 // name from the list, Cancel (Esc) keeps it; either closes the question. The player's
 // saved games stay where they are; a player who is logged in is logged out.
-class ConfirmRemovePlayerScreen : public gui::ModalScreenWithText {
+class ConfirmRemovePlayerScreen : public shell::ModalScreenWithText {
 public:
     static constexpr const char* node = "menu/confirm-remove-player";
     explicit ConfirmRemovePlayerScreen(std::string name);

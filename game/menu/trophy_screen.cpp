@@ -36,11 +36,11 @@
 
 namespace korvo::game::menu {
 using gui::BasicRenderer;
-using gui::BasicScreen;
+using shell::BasicScreen;
 using gui::GameActionData_Trophy;
 using flow::GameBreakScreen;
-using gui::ScreenSystem;
-using gui::SessionControllerBase;
+using shell::ScreenSystem;
+using shell::SessionControllerBase;
 using gui::StarEntries;
 using gui::TrophyAppearRenderer;
 using gui::Tutor;
@@ -48,10 +48,10 @@ using gui::TutorOwner;
 using flow::create_best_results_screen;
 using flow::create_game_break_screen;
 using gui::create_take_obj_effect_on_screen;
-using gui::make_skin_title;
-using gui::pop_screen;
-using gui::push_modal_screen;
-using gui::screen_system;
+using shell::make_skin_title;
+using shell::pop_screen;
+using shell::push_modal_screen;
+using shell::screen_system;
 
 namespace {
 
@@ -384,7 +384,7 @@ bool TrophyScreen::leave_when_campaign_done()
         return false;
     m_closing = true;
     close();
-    if (show_best_results_screen())
+    if (shell::show_best_results_screen())
         push_modal_screen(create_best_results_screen());
     return true;
 }
@@ -576,7 +576,7 @@ void TrophyScreen::on_game_menu_choice(int choice)
         break;
     case GameBreakScreen::id_options:
         // The in-game menu waits under the options and comes back when they close.
-        push_modal_screen(std::make_shared<OptionsScreen>(gui::screen_system()));
+        push_modal_screen(std::make_shared<OptionsScreen>(shell::screen_system()));
         break;
     default: pop_screen(); break;
     }

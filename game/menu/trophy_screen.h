@@ -14,7 +14,7 @@
 // click on it asks to buy it. The room closes itself when the campaign has no open
 // level left.
 //
-//   gui::push_screen(menu::create_trophy_screen_view(false));
+//   shell::push_screen(menu::create_trophy_screen_view(false));
 //
 // Skin root "menu/trophy-room" (application skin): the buttons "/play", "/done",
 // "/menu", "/back" and "/show_buy_interface", the coin line "/money" (its text with
@@ -64,7 +64,7 @@ namespace korvo::game::menu {
 
 class CampaignManager;
 
-class TrophyScreen : public gui::BasicScreen {
+class TrophyScreen : public shell::BasicScreen {
 public:
     enum class Mode : int { view = 0, campaign = 1 };
     class BuyInterface;
@@ -279,7 +279,7 @@ private:
 
 // Asks whether to buy a trophy: its name, price and icon, OK and Cancel. OK is disabled
 // while the coins are short; confirming hands the trophy to the notify and closes.
-class TrophyBuyScreen : public gui::ModalScreenWithText {
+class TrophyBuyScreen : public shell::ModalScreenWithText {
 public:
     static constexpr const char* node = "menu/TrophyBuyScreen";
     TrophyBuyScreen(const core::Trophy& trophy, std::shared_ptr<core::CampaignPlayer> player);

@@ -23,8 +23,8 @@
 
 namespace korvo::game::menu {
 
-using gui::ModalScreenWithText;
-using gui::push_modal_screen;
+using shell::ModalScreenWithText;
+using shell::push_modal_screen;
 
 namespace {
 

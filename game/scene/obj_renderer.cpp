@@ -295,17 +295,17 @@ ObjRenderer* ObjRenderer::stars_target()
 
 std::shared_ptr<ObjRenderer> ObjRenderer::start_tip()
 {
-    std::optional<int> type = m_tip_shown ? tip_data_1() : tip_data_0();
+    std::optional<int> type = m_tip_shown ? shell::tip_data_1() : shell::tip_data_0();
     if (!type)
-        type = tip_data_0();
+        type = shell::tip_data_0();
     if (!soft_check(type.has_value(), "tip_data"))
         return nullptr;
     m_tip_shown = true;
     switch (*type) {
-    case tip_stars_by_contour:
+    case shell::tip_stars_by_contour:
         start_tip_stars();
         return nullptr;
-    case tip_loupe: {
+    case shell::tip_loupe: {
         const std::shared_ptr<ObjRenderer> target = tip_target();
         if (!soft_check(bool(target), "tip_target_"))
             return nullptr;

@@ -46,7 +46,7 @@
 #include <string_view>
 #include <thread>
 
-namespace korvo::game {
+namespace korvo::game::shell {
 
 namespace {
 
@@ -149,11 +149,11 @@ CloseAnswer close_answer(const screens::Screen* present_top, const screens::Scre
 {
     if (dynamic_cast<const engine::DefaultLogoScreen*>(present_top))
         return CloseAnswer::close_now;
-    if (dynamic_cast<const gui::LoadingScreen*>(coming_top))
+    if (dynamic_cast<const LoadingScreen*>(coming_top))
         return CloseAnswer::close_now;
     if (promo && promo == coming_top)
         return CloseAnswer::close_now;
-    if (dynamic_cast<const gui::ConfirmCloseGameScreen*>(coming_top))
+    if (dynamic_cast<const ConfirmCloseGameScreen*>(coming_top))
         return CloseAnswer::ignore;
     return CloseAnswer::ask;
 }
@@ -332,7 +332,7 @@ void GameApp::note_file(const std::string& file)
 
 std::unique_ptr<screens::ScreenSystem> GameApp::create_screen_system()
 {
-    auto system = std::make_unique<gui::ScreenSystem>(*widget_manager(), *m_profiles, this, m_save_root);
+    auto system = std::make_unique<ScreenSystem>(*widget_manager(), *m_profiles, this, m_save_root);
     m_screen_system = system.get();
     load_stats();
     return system;
@@ -564,13 +564,13 @@ float GameApp::time() const { return float(ticks_to_ms(ticks_now() - m_clock_sta
 void GameApp::save_stats()
 {
     if (core::Session* s = session())
-        game::save_stats(*s, m_save_root + stats_file);
+        shell::save_stats(*s, m_save_root + stats_file);
 }
 
 void GameApp::load_stats()
 {
     if (core::Session* s = session())
-        game::load_stats(*s, m_save_root + stats_file);
+        shell::load_stats(*s, m_save_root + stats_file);
 }
 
 // ---- closing ----
@@ -592,7 +592,7 @@ bool GameApp::on_close_request()
     case CloseAnswer::ask:
         break;
     }
-    auto confirm = gui::create_confirm_close_game_screen();
+    auto confirm = create_confirm_close_game_screen();
     confirm->set_notify([this] { do_exit(true); });
     if (m_screen_system->session_controller())
         m_screen_system->session_controller()->push_modal(confirm);
@@ -646,9 +646,9 @@ void GameApp::show_exit_promo()
     if (!soft_check(image != nullptr, "image"))
         return;
     soft_check(m_ondrel_screen.expired(), "m.ondrel_screen.expired()");
-    auto screen = gui::make_screen_with_image(image, [this] { do_exit(false); });
+    auto screen = make_screen_with_image(image, [this] { do_exit(false); });
     m_ondrel_screen = screen;
-    gui::push_screen(screen);
+    push_screen(screen);
 }
 
 void GameApp::prepare_main_menu()
@@ -663,4 +663,4 @@ void GameApp::prepare_main_menu()
         s->load_default_best_results();
 }
 
-} // namespace korvo::game
+} // namespace korvo::game::shell

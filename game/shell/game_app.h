@@ -8,7 +8,7 @@
 // start-up game action, the catalogue, the volumes, the fade speeds and the playlist.
 // The first step of the screen system shows the logo over the main menu.
 //
-//   auto app = std::make_unique<korvo::game::GameApp>();
+//   auto app = std::make_unique<korvo::game::shell::GameApp>();
 //   if (app->Init()) app->main_loop();
 //   app.reset();                        // statistics, profiles and options are written
 //
@@ -30,14 +30,14 @@ namespace korvo::engine {
 class MusicPlayer;
 class ResourceManager;
 } // namespace korvo::engine
-namespace korvo::game {
-namespace core {
+namespace korvo::game::core {
 class ProfilesList;
 class Session;
-} // namespace core
-namespace gui {
+} // namespace korvo::game::core
+
+namespace korvo::game::shell {
+
 class ScreenSystem;
-}
 
 // What a close request does, by the screens at hand.
 enum class CloseAnswer { close_now, ignore, ask };
@@ -111,7 +111,7 @@ public:
     const std::string& save_root() const { return m_save_root; }
     bool exiting() const { return m_exiting; }
 
-    gui::ScreenSystem* game_screen_system() const { return m_screen_system; }
+    ScreenSystem* game_screen_system() const { return m_screen_system; }
     core::ProfilesList& profiles() const { return *m_profiles; }
     core::Session* session() const;
     engine::MusicPlayer& music() const { return *m_music; }
@@ -128,7 +128,7 @@ private:
     std::unique_ptr<core::ProfilesList> m_profiles;
     std::unique_ptr<engine::MusicPlayer> m_music;
     std::unique_ptr<engine::ResourceManager> m_resource_list;
-    gui::ScreenSystem* m_screen_system = nullptr;
+    ScreenSystem* m_screen_system = nullptr;
     std::weak_ptr<screens::Screen> m_ondrel_screen;
     std::string m_save_root;
     std::string m_playing_playlist;
@@ -164,4 +164,4 @@ enum TipType : int { tip_stars_by_contour = 0, tip_loupe = 1, tip_types_num = 2 
 std::optional<int> tip_data_0();
 std::optional<int> tip_data_1();
 
-} // namespace korvo::game
+} // namespace korvo::game::shell

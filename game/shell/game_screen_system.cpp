@@ -11,7 +11,7 @@
 #include "k/log.h"
 #include "platform/window/window.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::shell {
 
 namespace {
 
@@ -117,4 +117,4 @@ SessionControllerBase* session_controller()
     return controller;
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::shell

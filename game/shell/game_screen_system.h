@@ -13,14 +13,14 @@
 
 namespace korvo::game {
 class CursorManager;
-class GameApp;
-namespace core {
+}
+namespace korvo::game::core {
 class ProfilesList;
 }
-} // namespace korvo::game
 
-namespace korvo::game::gui {
+namespace korvo::game::shell {
 
+class GameApp;
 class SessionControllerBase;
 
 // The cursor's alpha for a phase of a change-screen effect (1 the old screen leaves,
@@ -64,4 +64,4 @@ ScreenSystem* screen_system();
 // Its session controller (logged when there is none).
 SessionControllerBase* session_controller();
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::shell

@@ -24,7 +24,7 @@
 
 #include <exception>
 
-namespace korvo::game::gui {
+namespace korvo::game::shell {
 
 namespace {
 
@@ -513,4 +513,4 @@ void load_resource_group_now(const engine::Skin* skin, const std::string& group)
     }
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::shell

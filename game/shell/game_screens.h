@@ -25,12 +25,12 @@ class PushScreenEffect;
 class Skin;
 class TextSpot;
 class TextSpotProp;
-namespace a3d {
+} // namespace korvo::engine
+namespace korvo::engine::a3d {
 class AnimationRender;
 }
-} // namespace korvo::engine
 
-namespace korvo::game::gui {
+namespace korvo::game::shell {
 
 // "menu/dialogs/" + the skin's "type" of the node, or empty when it has none.
 std::string screen_type_skin_path(const std::string& path);
@@ -228,4 +228,4 @@ private:
 };
 using ALLoadingScreen = LoadingScreen;
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::shell

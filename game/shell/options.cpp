@@ -14,7 +14,7 @@
 #include <exception>
 #include <string>
 
-namespace korvo::game {
+namespace korvo::game::shell {
 
 namespace {
 
@@ -97,7 +97,7 @@ void write_int(const char* key, int value)
 
 } // namespace
 
-OptionsSettings::OptionsSettings(gui::ScreenSystem* screens) : m_screens(screens)
+OptionsSettings::OptionsSettings(ScreenSystem* screens) : m_screens(screens)
 {
     read();
     engine::set_sfx_volume(m_sound_volume);
@@ -145,4 +145,4 @@ void OptionsSettings::apply_and_save()
     write_bool(key_cheat, m_cheat, true);
 }
 
-} // namespace korvo::game
+} // namespace korvo::game::shell

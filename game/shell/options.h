@@ -4,7 +4,7 @@
 // node (whose values have the built-in defaults). Reading applies both volumes;
 // apply_and_save applies the screen mode and the cursors and writes all six back.
 //
-//   korvo::game::OptionsSettings options(screen_system);
+//   korvo::game::shell::OptionsSettings options(screen_system);
 //   options.set_music_volume(70);       // heard at once
 //   options.apply_and_save();           // into the user configuration
 //
@@ -12,11 +12,9 @@
 // written back, so one bad text never stops the game from starting.
 #include <string>
 
-namespace korvo::game {
+namespace korvo::game::shell {
 
-namespace gui {
 class ScreenSystem;
-}
 
 class OptionsSettings {
 public:
@@ -29,7 +27,7 @@ public:
     static constexpr const char* key_cheat = "app/@cheat";
 
     // The screen system may be null (nothing is switched then).
-    explicit OptionsSettings(gui::ScreenSystem* screens);
+    explicit OptionsSettings(ScreenSystem* screens);
     ~OptionsSettings();
     OptionsSettings(const OptionsSettings&) = delete;
     OptionsSettings& operator=(const OptionsSettings&) = delete;
@@ -53,7 +51,7 @@ public:
 private:
     void read();
 
-    gui::ScreenSystem* m_screens;
+    ScreenSystem* m_screens;
     bool m_full_screen = true;
     bool m_acceleration_3d = true;
     bool m_custom_cursors = true;
@@ -62,4 +60,4 @@ private:
     int m_music_volume = 50;
 };
 
-} // namespace korvo::game
+} // namespace korvo::game::shell

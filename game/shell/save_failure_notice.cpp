@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace korvo::game {
+namespace korvo::game::shell {
 
 void SaveFailureNotice::update(float now)
 {
@@ -46,4 +46,4 @@ void SaveFailureNotice::draw(fw::Graphics& graphics, int width) const
     graphics.SetColor(kept);
 }
 
-} // namespace korvo::game
+} // namespace korvo::game::shell

@@ -8,7 +8,7 @@ namespace fw {
 class Graphics;
 }
 
-namespace korvo::game {
+namespace korvo::game::shell {
 
 class SaveFailureNotice {
 public:
@@ -29,4 +29,4 @@ private:
     float m_until = 0;
 };
 
-} // namespace korvo::game
+} // namespace korvo::game::shell

@@ -16,7 +16,7 @@
 
 #include <exception>
 
-namespace korvo::game::gui {
+namespace korvo::game::shell {
 
 namespace {
 
@@ -106,7 +106,7 @@ bool AnimationScreenData::is_equal(const ScreenDataBasic& other) const
 DialogScreenData::DialogScreenData(ScreenSystem* owner, std::string skin_path, std::string dialog_id,
                                    unsigned char flag)
     : ScreenDataBasic(owner, screen_data_dialog, std::move(skin_path)), m_dialog_id(std::move(dialog_id)),
-      m_dialog(load_dialogs(m_dialog_id)), m_flag(flag)
+      m_dialog(gui::load_dialogs(m_dialog_id)), m_flag(flag)
 {
     if (!m_dialog)
         soft_check_failed("Не загружен dialog с dialog_id = ", m_dialog_id);
@@ -206,4 +206,4 @@ void GameScreenData::load()
     }
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::shell

@@ -27,7 +27,7 @@ class LevelMarkingData;
 class ObjsDataManager;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::shell {
 
 class ScreenSystem;
 
@@ -188,4 +188,4 @@ private:
     std::string m_start_dialog;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::shell

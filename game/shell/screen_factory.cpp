@@ -6,7 +6,7 @@
 
 #include <map>
 
-namespace korvo::game::gui {
+namespace korvo::game::shell {
 
 namespace {
 
@@ -185,4 +185,4 @@ void draw_screens_loader_info(fw::Graphics& graphics)
     }
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::shell

@@ -26,7 +26,7 @@ namespace korvo::game::logic {
 class GameMessage;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::shell {
 
 class ScreenDataBasic;
 using ScreenDataPtr = std::shared_ptr<ScreenDataBasic>;
@@ -143,4 +143,4 @@ bool has_named_screen(const std::string& name);
 // The screen of that name, or none (logged "screen").
 ScreenPtr make_named_screen(const ScreenRequest& request);
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::shell

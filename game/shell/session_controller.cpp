@@ -11,7 +11,7 @@
 #include "k/io/file.h"
 #include "k/log.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::shell {
 
 class SessionControllerBase_Impl_ {
 public:
@@ -109,4 +109,4 @@ std::wstring with_player_name(std::wstring text)
     return text;
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::shell

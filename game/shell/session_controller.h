@@ -5,8 +5,8 @@
 // player session that the screens reach through it, and it starts the game: the
 // main menu, then the logo screen on top of it, so that the logo shows first.
 //
-//   korvo::game::gui::push_screen(std::make_shared<OptionsScreen>(...));
-//   korvo::game::gui::pop_screen();
+//   korvo::game::shell::push_screen(std::make_shared<OptionsScreen>(...));
+//   korvo::game::shell::pop_screen();
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,7 +20,7 @@ class ProfilesList;
 class Session;
 } // namespace korvo::game::core
 
-namespace korvo::game::gui {
+namespace korvo::game::shell {
 
 class SessionControllerBase_Impl_;
 
@@ -74,4 +74,4 @@ void pop_screen();
 // player's name (the text as it is without a player).
 std::wstring with_player_name(std::wstring text);
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::shell

@@ -8,7 +8,7 @@
 
 #include <exception>
 
-namespace korvo::game {
+namespace korvo::game::shell {
 
 namespace {
 
@@ -64,4 +64,4 @@ bool load_stats(core::Session& session, const std::string& path)
     return false;
 }
 
-} // namespace korvo::game
+} // namespace korvo::game::shell

@@ -7,11 +7,11 @@
 // overwritten by the next save.
 #include <string>
 
-namespace korvo::game {
-
-namespace core {
+namespace korvo::game::core {
 class Session;
 }
+
+namespace korvo::game::shell {
 
 // False (logged) when the file could not be written; the old file is then untouched.
 bool save_stats(const core::Session& session, const std::string& path);
@@ -19,4 +19,4 @@ bool save_stats(const core::Session& session, const std::string& path);
 // what was read before the damage, is renamed aside and answers false.
 bool load_stats(core::Session& session, const std::string& path);
 
-} // namespace korvo::game
+} // namespace korvo::game::shell

@@ -45,23 +45,23 @@
 
 namespace korvo::game::flow {
 
-using gui::BasicScreen;
+using shell::BasicScreen;
 using gui::InputControl;
-using gui::ModalScreenWithText;
-using gui::ScreenDataPtr;
-using gui::ScreenMaker;
-using gui::ScreenPtr;
-using gui::ScreenSystem;
-using gui::ScreenWithTextAndButtons;
-using gui::SessionControllerBase;
-using gui::has_named_screen;
-using gui::make_named_screen;
-using gui::pop_screen;
-using gui::push_modal_screen;
-using gui::screen_data_mini_game;
-using gui::screen_game_pause;
-using gui::screen_system;
-using gui::session_controller;
+using shell::ModalScreenWithText;
+using shell::ScreenDataPtr;
+using shell::ScreenMaker;
+using shell::ScreenPtr;
+using shell::ScreenSystem;
+using shell::ScreenWithTextAndButtons;
+using shell::SessionControllerBase;
+using shell::has_named_screen;
+using shell::make_named_screen;
+using shell::pop_screen;
+using shell::push_modal_screen;
+using shell::screen_data_mini_game;
+using shell::screen_game_pause;
+using shell::screen_system;
+using shell::session_controller;
 
 namespace {
 
@@ -160,7 +160,7 @@ void add_play_time(float dt)
 
 float application_time()
 {
-    const GameApp* app = game_app();
+    const shell::GameApp* app = shell::game_app();
     return app ? app->time() : 0.0f;
 }
 

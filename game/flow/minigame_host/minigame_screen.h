@@ -31,7 +31,7 @@ class MiniGameBase;
 class MiniGameSettingsBase;
 } // namespace korvo::game::lib
 
-namespace korvo::game::gui {
+namespace korvo::game::shell {
 class ScreenDataBasic;
 }
 
@@ -44,7 +44,7 @@ class MiniGameLessons;
 class PickLockScreen;
 class RadioScreen;
 
-class MiniGameScreen : public gui::BasicScreen {
+class MiniGameScreen : public shell::BasicScreen {
 public:
     using Notify = std::function<void()>;
     // The seconds of unpaused play after which the skip button shows, when the skin's
@@ -118,7 +118,7 @@ private:
 // a continue button, the one way on: it runs the notify once. Enter presses that button;
 // clicks elsewhere and Esc leave the screen as it is, so a click meant for the board
 // does not skip the words.
-class MiniGameCompleteScreen : public gui::ModalScreenWithText {
+class MiniGameCompleteScreen : public shell::ModalScreenWithText {
 public:
     static constexpr const char* node = "menu/MiniGameCompleteScreen";
     explicit MiniGameCompleteScreen(std::function<void()> notify);
@@ -135,7 +135,7 @@ private:
 
 // The maker of mini-game screens from their screen data (data of another class is
 // logged, "game_data", and gets no screen).
-std::function<std::shared_ptr<screens::Screen>(const std::shared_ptr<gui::ScreenDataBasic>&)> minigame_screen_maker();
+std::function<std::shared_ptr<screens::Screen>(const std::shared_ptr<shell::ScreenDataBasic>&)> minigame_screen_maker();
 // Registers that maker with the screen factory for the program's lifetime (start-up code;
 // a second call changes nothing).
 void register_minigame_screens();

@@ -8,10 +8,10 @@
 
 namespace korvo::game::flow {
 
-using gui::ScreenDataBasic;
-using gui::ScreenSystem;
-using gui::screen_data_mini_game;
-using gui::screen_system;
+using shell::ScreenDataBasic;
+using shell::ScreenSystem;
+using shell::screen_data_mini_game;
+using shell::screen_system;
 
 MiniGameBasicScreenData::MiniGameBasicScreenData(ScreenSystem* owner, int type, std::string id)
     : ScreenDataBasic(owner, screen_data_mini_game, mini_games(id)), m_type(type), m_id(std::move(id))

@@ -15,17 +15,17 @@ class MiniGamePrecomputeDataBase;
 
 namespace korvo::game::flow {
 
-class MiniGameBasicScreenData : public gui::ScreenDataBasic {
+class MiniGameBasicScreenData : public shell::ScreenDataBasic {
 public:
     // The skin path is the registry's screen skin of the id.
-    MiniGameBasicScreenData(gui::ScreenSystem* owner, int type, std::string id);
+    MiniGameBasicScreenData(shell::ScreenSystem* owner, int type, std::string id);
     // The screen's own copy: the same fields, loaded or not; settings and precomputed
     // data are shared with the source.
     MiniGameBasicScreenData(const MiniGameBasicScreenData& other);
     ~MiniGameBasicScreenData() override;
 
     // The base rule, then the same type and id.
-    bool is_equal(const gui::ScreenDataBasic& other) const override;
+    bool is_equal(const shell::ScreenDataBasic& other) const override;
     void load() override;
     std::string name() const override { return "MiniGameBasicScreenData(" + m_id + ")"; }
 

@@ -19,13 +19,13 @@
 
 namespace korvo::game::flow {
 
-using gui::AnimationScreenData;
-using gui::BasicScreen;
-using gui::ScreenDataPtr;
-using gui::ScreenMaker;
-using gui::ScreenPtr;
-using gui::ScreenSystem;
-using gui::draw_screens_loader_info;
+using shell::AnimationScreenData;
+using shell::BasicScreen;
+using shell::ScreenDataPtr;
+using shell::ScreenMaker;
+using shell::ScreenPtr;
+using shell::ScreenSystem;
+using shell::draw_screens_loader_info;
 
 namespace {
 
@@ -189,7 +189,7 @@ void AnimationA3D_Screen::on_calculate()
     BasicScreen::on_calculate();
     if (m_ended || !m_text || m_current >= m_text_fragments.size())
         return;
-    const ScreenSystem* screens = gui::screen_system();
+    const ScreenSystem* screens = shell::screen_system();
     const float dt = screens ? float(double(screens->step_ms()) / 1000.0) : 0.0f;
     if (m_animation)
         m_animation->update(dt * animation_rate());

@@ -38,7 +38,7 @@ class AnimationRender;
 }
 } // namespace korvo::engine
 
-namespace korvo::game::gui {
+namespace korvo::game::shell {
 class AnimationScreenData;
 }
 
@@ -48,9 +48,9 @@ namespace korvo::game::flow {
 std::string animation_a3d_screen_skin_path();
 
 // What builds an animation screen from animation screen data (tests install it for their scope).
-gui::ScreenMaker animation_a3d_screen_maker();
+shell::ScreenMaker animation_a3d_screen_maker();
 
-class AnimationA3D_Screen : public gui::BasicScreen {
+class AnimationA3D_Screen : public shell::BasicScreen {
 public:
     static constexpr const char* node = "menu/AnimationA3D_Screen";
     static constexpr const char* animations_node = "menu/level_actions/animation_a3d";
@@ -68,7 +68,7 @@ public:
     };
     using CompleteNotify = std::function<void(bool skipped)>;
 
-    explicit AnimationA3D_Screen(std::shared_ptr<gui::AnimationScreenData> data);
+    explicit AnimationA3D_Screen(std::shared_ptr<shell::AnimationScreenData> data);
     ~AnimationA3D_Screen() override;
 
     void set_complete_notify(CompleteNotify notify) { m_complete_notify = std::move(notify); }
@@ -110,7 +110,7 @@ private:
     float animation_rate() const;
     void finish(bool skipped);
 
-    std::shared_ptr<gui::AnimationScreenData> m_data;
+    std::shared_ptr<shell::AnimationScreenData> m_data;
     CompleteNotify m_complete_notify;
     std::shared_ptr<engine::ImageTextPushButton> m_close_button;
     std::shared_ptr<engine::a3d::AnimationRender> m_animation;

@@ -34,14 +34,14 @@
 
 namespace korvo::game::flow {
 
-using gui::BasicScreen;
-using gui::DialogScreenData;
-using gui::ScreenDataPtr;
-using gui::ScreenMaker;
-using gui::ScreenPtr;
-using gui::screen_data_animation;
-using gui::screen_data_dialog;
-using gui::with_player_name;
+using shell::BasicScreen;
+using shell::DialogScreenData;
+using shell::ScreenDataPtr;
+using shell::ScreenMaker;
+using shell::ScreenPtr;
+using shell::screen_data_animation;
+using shell::screen_data_dialog;
+using shell::with_player_name;
 
 namespace {
 

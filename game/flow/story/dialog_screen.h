@@ -39,7 +39,7 @@ class Animation;
 }
 } // namespace korvo::engine
 
-namespace korvo::game::gui {
+namespace korvo::game::shell {
 class DialogScreenData;
 }
 
@@ -52,18 +52,18 @@ std::string quest_dialog_skin_path();
 void place_from_skin(const engine::Skin& skin, const std::string& skin_path, engine::TextSpot& spot);
 
 // What builds a dialog screen from dialog screen data (tests install it for their scope).
-gui::ScreenMaker dialog_screen_maker();
+shell::ScreenMaker dialog_screen_maker();
 // The screen factory builds dialog screens from dialog screen data, and scene-animation
 // screens from animation screen data, from now on.
 void register_story_screens();
 
-class DialogScreen : public gui::BasicScreen {
+class DialogScreen : public shell::BasicScreen {
 public:
     class DialogPage;
     // An end this soon after a page appeared counts as skipped.
     static constexpr float skip_window_seconds = 0.5f;
 
-    explicit DialogScreen(std::shared_ptr<gui::DialogScreenData> data);
+    explicit DialogScreen(std::shared_ptr<shell::DialogScreenData> data);
     ~DialogScreen() override;
 
     // The buttons' and the click's answers.
@@ -95,7 +95,7 @@ private:
     float seconds_on_page() const;
     void hold_talker_media();
 
-    std::shared_ptr<gui::DialogScreenData> m_data;
+    std::shared_ptr<shell::DialogScreenData> m_data;
     std::string m_dialog_id;
     std::string m_current_text_key;
     std::string m_dialog_key;

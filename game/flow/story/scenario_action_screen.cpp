@@ -22,8 +22,8 @@
 
 namespace korvo::game::flow {
 
-using gui::BasicScreen;
-using gui::draw_screens_loader_info;
+using shell::BasicScreen;
+using shell::draw_screens_loader_info;
 
 namespace {
 

@@ -24,7 +24,7 @@ class ImageSpot;
 
 namespace korvo::game::flow {
 
-class ScenarioActionScreen : public gui::BasicScreen {
+class ScenarioActionScreen : public shell::BasicScreen {
 public:
     static constexpr const char* node = "menu/scenario-action";
     static constexpr float skip_window_seconds = 0.5f;

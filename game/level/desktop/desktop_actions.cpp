@@ -112,14 +112,14 @@ void DesktopActions::show_cursor_when_due()
     if (m_cursor_hidden_until > m_host.actions_game().play_time())
         return;
     m_cursor_hidden_until = std::numeric_limits<float>::infinity();
-    if (ScreenSystem* system = screen_system())
+    if (shell::ScreenSystem* system = shell::screen_system())
         system->cursor_manager().show();
 }
 
 void DesktopActions::hide_cursor_again() const
 {
     if (cursor_hidden())
-        if (ScreenSystem* system = screen_system())
+        if (shell::ScreenSystem* system = shell::screen_system())
             system->cursor_manager().hide();
 }
 
@@ -131,7 +131,7 @@ void DesktopActions::hide_cursor_for(float seconds)
         return;
     }
     m_cursor_hidden_until = m_host.actions_game().play_time() + seconds;
-    if (ScreenSystem* system = screen_system())
+    if (shell::ScreenSystem* system = shell::screen_system())
         system->cursor_manager().hide();
 }
 
@@ -273,11 +273,11 @@ void DesktopActions::show_tooltip(const GameAction& action)
 
 void DesktopActions::confirm_take()
 {
-    auto screen = make_named_screen({screen_take_object,
+    auto screen = shell::make_named_screen({shell::screen_take_object,
                                      [this](int button) {
                                          on_game_action(GameAction(logic::game_action_confirm_take_answer,
                                                                    std::make_shared<logic::GameActionData_Bool>(
-                                                                       button == named_button_continue)));
+                                                                       button == shell::named_button_continue)));
                                      },
                                      {},
                                      {}});
@@ -313,7 +313,7 @@ void DesktopActions::start_dialog(const GameAction& action)
     const float now = m_host.actions_game().play_time();
     const bool shown_at_once = !m_host.actions_level_started() || now - m_host.actions_level_start_time() < 0.5f ||
                                now - m_last_dialog_time < 0.5f;
-    auto dialog = std::make_shared<DialogScreenData>(screen_system(), GameScreenData::start_dialog_skin, data->dialog_id,
+    auto dialog = std::make_shared<shell::DialogScreenData>(shell::screen_system(), shell::GameScreenData::start_dialog_skin, data->dialog_id,
                                                      shown_at_once ? 1 : 0);
     std::function<void()> done = data->on_complete;
     dialog->set_complete_notify([this, done](bool) {
@@ -321,7 +321,7 @@ void DesktopActions::start_dialog(const GameAction& action)
         if (done)
             done();
     });
-    auto screen = screens_background_creator().create_screen(dialog);
+    auto screen = shell::screens_background_creator().create_screen(dialog);
     if (!screen)
         return;
     m_host.show_modal_screen(screen);

@@ -237,7 +237,7 @@ void DesktopOverlays::draw(fw::Graphics& g)
         lib::draw_debug_text(g, std::wstring(folder.begin(), folder.end()), 0, 20);
     }
     if (cfg_debug_out.get()) {
-        draw_screens_loader_info(g);
+        shell::draw_screens_loader_info(g);
         if (game) {
             char text[64];
             std::snprintf(text, sizeof text, "bad_clicks.error = %0.2f", double(game->bad_clicks.error));

@@ -45,7 +45,7 @@ public:
     void set_enable_click_on_objs(bool enable) override { m_host.set_enable_click_on_objs(enable); }
     CursorManager* cursor_manager() const override
     {
-        ScreenSystem* system = screen_system();
+        shell::ScreenSystem* system = shell::screen_system();
         return system ? &system->cursor_manager() : nullptr;
     }
 

@@ -52,24 +52,24 @@ constexpr int alternate_game_mode = 1;
 // on its own (tools, tests) queues them on the application's screen system.
 void request_modal(const std::shared_ptr<screens::Screen>& screen)
 {
-    if (session_controller())
-        push_modal_screen(screen);
+    if (shell::session_controller())
+        shell::push_modal_screen(screen);
     else if (engine::App* app = engine::app(); app && app->screen_system())
         app->screen_system()->push_modal(screen);
 }
 
 void request_push(const std::shared_ptr<screens::Screen>& screen)
 {
-    if (session_controller())
-        push_screen(screen);
+    if (shell::session_controller())
+        shell::push_screen(screen);
     else if (engine::App* app = engine::app(); app && app->screen_system())
         app->screen_system()->push(screen);
 }
 
 void request_pop()
 {
-    if (session_controller())
-        pop_screen();
+    if (shell::session_controller())
+        shell::pop_screen();
     else if (engine::App* app = engine::app(); app && app->screen_system())
         app->screen_system()->pop_top();
 }
@@ -247,7 +247,7 @@ void LevelEnd::show_complete_screen()
         leave_level();
     }
     m_host.play_end_sound("data/sound/game/game_level_complete", true);
-    if (GameApp* app = game_app())
+    if (shell::GameApp* app = shell::game_app())
         app->stop_music();
 }
 
@@ -274,7 +274,7 @@ void LevelEnd::fade_music()
         return;
     engine::App* app = engine::app();
     screens::ScreenSystem* system = app ? app->screen_system() : nullptr;
-    auto* top = system ? dynamic_cast<BasicScreen*>(system->top().get()) : nullptr;
+    auto* top = system ? dynamic_cast<shell::BasicScreen*>(system->top().get()) : nullptr;
     if (!soft_check(top != nullptr, "screen"))
         return;
     // The music fades out while the effect plays.
@@ -332,7 +332,7 @@ void LevelEnd::leave_level()
     static bool logged_once = false;
     if (!logged_once) {
         logged_once = true;
-        const GameApp* app = game_app();
+        const shell::GameApp* app = shell::game_app();
         log_level_end.entry() << "M_PROFILE_CLEAN_RESULTS() time = " << (app ? app->time() : 0.0) << std::endl;
     }
     const bool scaling = !logic::check_level_complete_ability() &&

@@ -100,9 +100,9 @@ bool LevelSaves::load_level_state()
         keep_aside(path);
         return false;
     }
-    LevelPath& level_info = m_host.saved_level_info();
+    shell::LevelPath& level_info = m_host.saved_level_info();
     logic::Game& game = m_host.saved_game();
-    const LevelPath kept = level_info;
+    const shell::LevelPath kept = level_info;
     try {
         in.exceptions(io::Stream::badbit | io::Stream::failbit);
         GameSaveContext context(level_info, game, m_host.saved_blot(), path);

@@ -24,9 +24,12 @@ class CampaignPlayer;
 class Session;
 } // namespace korvo::game::core
 
+namespace korvo::game::shell {
+struct LevelPath;
+}
+
 namespace korvo::game::gui {
 
-struct LevelPath;
 class FoulBlot;
 
 // What the saves are given by the desktop that plays the level.
@@ -38,7 +41,7 @@ public:
     // The level's id for its saved games; empty without a level.
     virtual std::string level_id() const = 0;
     // What a saved game holds: the level's record, its game and the blot foul's stains.
-    virtual LevelPath& saved_level_info() = 0;
+    virtual shell::LevelPath& saved_level_info() = 0;
     virtual logic::Game& saved_game() = 0;
     virtual FoulBlot& saved_blot() = 0;
     // The game of a saved record read from the stream; stream errors throw.

@@ -30,7 +30,7 @@ void MiniGamePreparation::preload_mini_game(const logic::GameAction& action)
     const auto* data = action.data<logic::GameActionLoadMiniGame>();
     if (!soft_check(data != nullptr, "data"))
         return;
-    std::shared_ptr<ScreenDataBasic> screen_data;
+    std::shared_ptr<shell::ScreenDataBasic> screen_data;
     try {
         screen_data = make_mini_game_screen_data(data->mini_game_type, data->mini_game_id);
     } catch (const std::exception& e) {
@@ -40,7 +40,7 @@ void MiniGamePreparation::preload_mini_game(const logic::GameAction& action)
     }
     if (!screen_data)
         return;
-    screens_background_creator().start_screen_creation(screen_data);
+    shell::screens_background_creator().start_screen_creation(screen_data);
     if (data->flag != 0)
         m_preloaded.push_back(std::move(screen_data));
 }
@@ -52,14 +52,14 @@ void MiniGamePreparation::preload_dialog(const logic::GameAction& action)
     const auto* data = action.data<logic::GameActionData_LoadDialog>();
     if (!soft_check(data != nullptr, "data"))
         return;
-    auto screen_data = std::make_shared<DialogScreenData>(screen_system(), GameScreenData::start_dialog_skin,
+    auto screen_data = std::make_shared<shell::DialogScreenData>(shell::screen_system(), shell::GameScreenData::start_dialog_skin,
                                                           data->dialog_id, 0);
-    screens_background_creator().start_screen_creation(screen_data);
+    shell::screens_background_creator().start_screen_creation(screen_data);
     if (data->keep)
         m_preloaded.push_back(std::move(screen_data));
 }
 
-void MiniGamePreparation::take_preloaded_mini_game(const ScreenDataBasic& data)
+void MiniGamePreparation::take_preloaded_mini_game(const shell::ScreenDataBasic& data)
 {
     for (std::size_t i = 0; i < m_preloaded.size(); ++i)
         if (m_preloaded[i] && m_preloaded[i]->is_equal(data)) {
@@ -72,7 +72,7 @@ void MiniGamePreparation::take_preloaded_mini_game(const ScreenDataBasic& data)
 void MiniGamePreparation::cancel_preloaded()
 {
     for (const auto& data : m_preloaded)
-        screens_background_creator().cancel_screen_creation(data);
+        shell::screens_background_creator().cancel_screen_creation(data);
     m_preloaded.clear();
 }
 
@@ -83,11 +83,11 @@ void MiniGamePreparation::run_mini_game(const logic::GameAction& action)
     const auto* data = action.data<logic::GameActionRunMiniGame>();
     if (!soft_check(data != nullptr, "data"))
         return;
-    ScreenPtr screen;
-    std::shared_ptr<ScreenDataBasic> screen_data;
+    shell::ScreenPtr screen;
+    std::shared_ptr<shell::ScreenDataBasic> screen_data;
     try {
         screen_data = make_mini_game_screen_data(data->mini_game_type, data->mini_game_id);
-        screen = screens_background_creator().create_screen(screen_data);
+        screen = shell::screens_background_creator().create_screen(screen_data);
     } catch (const std::exception& e) {
         log_desktop_mini.entry() << "the mini-game " << data->mini_game_id << " (" << data->mini_game_type
                                  << ") cannot be made: " << e.what() << std::endl;

@@ -27,9 +27,11 @@ namespace korvo::game::logic {
 class GameAction;
 }
 
-namespace korvo::game::gui {
-
+namespace korvo::game::shell {
 class ScreenDataBasic;
+}
+
+namespace korvo::game::gui {
 
 // What the preparation is given by the desktop whose level runs the mini-game.
 class MiniGameHost {
@@ -52,15 +54,15 @@ public:
     void preload_dialog(const logic::GameAction& action);
 
     // The announcements kept, in no particular order.
-    const std::vector<std::shared_ptr<ScreenDataBasic>>& preloaded_mini_games() const { return m_preloaded; }
+    const std::vector<std::shared_ptr<shell::ScreenDataBasic>>& preloaded_mini_games() const { return m_preloaded; }
     // One entry equal to the data leaves the list (the last takes its place); none: nothing.
-    void take_preloaded_mini_game(const ScreenDataBasic& data);
+    void take_preloaded_mini_game(const shell::ScreenDataBasic& data);
     // Every kept announcement is withdrawn from the application's creator and the list emptied.
     void cancel_preloaded();
 
 private:
     MiniGameHost& m_host;
-    std::vector<std::shared_ptr<ScreenDataBasic>> m_preloaded;
+    std::vector<std::shared_ptr<shell::ScreenDataBasic>> m_preloaded;
     // The mini-game's screen may outlive the desktop (the application closing under it):
     // its notifies ask this first.
     VitalityInformer m_alive;

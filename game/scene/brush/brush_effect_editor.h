@@ -51,7 +51,7 @@ private:
     std::string m_brush_file;
 };
 
-class BrushEffectEditor : public BasicScreen {
+class BrushEffectEditor : public shell::BasicScreen {
 public:
     BrushEffectEditor();
     ~BrushEffectEditor() override;

@@ -336,6 +336,6 @@ std::unique_ptr<engine::PushScreenEffect> create_push_screen_effect(engine::Basi
     return nullptr;
 }
 
-void install_push_screen_effects() { set_push_effect_factory(create_push_screen_effect); }
+void install_push_screen_effects() { shell::set_push_effect_factory(create_push_screen_effect); }
 
 } // namespace korvo::game::gui

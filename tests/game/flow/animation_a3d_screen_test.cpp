@@ -25,7 +25,7 @@
 
 namespace {
 
-namespace gui = korvo::game::gui;
+namespace shell = korvo::game::shell;
 namespace flow = korvo::game::flow;
 using korvo::test::GameFixture;
 using Screen = flow::AnimationA3D_Screen;
@@ -63,7 +63,7 @@ const char* const six_seconds = R"(<animation><object name="sun" texture="sun" w
 constexpr float step_seconds = 0.016f;
 
 struct AnimationScreenFixture : GameFixture {
-    gui::ScreenMakerRegistration maker{gui::screen_data_animation, flow::animation_a3d_screen_maker()};
+    shell::ScreenMakerRegistration maker{shell::screen_data_animation, flow::animation_a3d_screen_maker()};
     std::unique_ptr<korvo::test::TestGame> app;
     std::vector<bool> reports; // each end's skipped flag
 
@@ -100,7 +100,7 @@ struct AnimationScreenFixture : GameFixture {
         for (int i = 0; i < 2000 && !screen.ended() && screen.animation()->time() < seconds * rate; ++i)
             app->step();
     }
-    gui::ScreenSystem& screens() { return *app->game_screen_system(); }
+    shell::ScreenSystem& screens() { return *app->game_screen_system(); }
     bool on_stack(const korvo::screens::Screen* screen)
     {
         for (const auto& s : screens().stack())
@@ -111,13 +111,13 @@ struct AnimationScreenFixture : GameFixture {
     // The scene's screen from the factory, pushed; its first fragment shows from then on.
     std::shared_ptr<Screen> open(const std::string& name)
     {
-        auto data = std::make_shared<gui::AnimationScreenData>(&screens(), name);
-        auto screen = std::dynamic_pointer_cast<Screen>(gui::screens_background_creator().create_screen(data));
+        auto data = std::make_shared<shell::AnimationScreenData>(&screens(), name);
+        auto screen = std::dynamic_pointer_cast<Screen>(shell::screens_background_creator().create_screen(data));
         EXPECT_TRUE(screen);
         if (!screen)
             return nullptr;
         screen->set_complete_notify([this](bool skipped) { reports.push_back(skipped); });
-        gui::push_screen(screen);
+        shell::push_screen(screen);
         steps(1);
         return screen;
     }

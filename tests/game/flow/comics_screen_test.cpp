@@ -32,6 +32,7 @@
 namespace {
 
 namespace gui = korvo::game::gui;
+namespace shell = korvo::game::shell;
 namespace flow = korvo::game::flow;
 using Comics = flow::ComicsScreen;
 
@@ -116,7 +117,7 @@ struct ComicsFixture : korvo::test::GameFixture {
         app = start();
         app->step();
         app->step();
-        gui::pop_screen();
+        shell::pop_screen();
         app->step();
         app->step();
     }
@@ -127,7 +128,7 @@ struct ComicsFixture : korvo::test::GameFixture {
             if (closes)
                 ++*closes;
         });
-        gui::push_screen(comics);
+        shell::push_screen(comics);
         app->step();
         return comics;
     }
@@ -395,8 +396,8 @@ TEST_F(ComicsFixture, EscSkipsTheStoryAndRunsTheNotifyOnce)
 }
 
 // The screen the game shows next, with a control that hears the raw presses and releases.
-struct NextScreen : gui::BasicScreen {
-    NextScreen() : gui::BasicScreen("menu/next-screen")
+struct NextScreen : shell::BasicScreen {
+    NextScreen() : shell::BasicScreen("menu/next-screen")
     {
         input.set_on_select_press([this] { ++presses; });
         input.set_on_select_release([this] { ++releases; });
@@ -428,16 +429,16 @@ TEST_F(ComicsFixture, AClickTakenByOneScreenNeverReachesTheNextOne)
         auto next = std::make_shared<NextScreen>();
         korvo::math::Point2<int> at;
         if (c.pause) {
-            gui::push_screen(next);
+            shell::push_screen(next);
             app->step();
             auto pause = flow::create_game_pause_screen();
-            gui::push_modal_screen(pause);
+            shell::push_modal_screen(pause);
             app->step();
             ASSERT_EQ(pause, app->game_screen_system()->top());
             at = pause->control().absolute_position() + korvo::math::Point2<int>{10, 10};
         } else {
-            auto comics = flow::create_comics_screen(images_folder, fragments_path, [next] { gui::push_screen(next); });
-            gui::push_screen(comics);
+            auto comics = flow::create_comics_screen(images_folder, fragments_path, [next] { shell::push_screen(next); });
+            shell::push_screen(comics);
             app->step();
             at = comics->next_button().absolute_position() + korvo::math::Point2<int>{5, 5};
             input.move_mouse(at.x, at.y);

@@ -33,7 +33,7 @@
 
 namespace {
 
-using namespace korvo::game::gui;
+using namespace korvo::game::shell;
 using namespace korvo::game::flow;
 using korvo::test::GameFixture;
 

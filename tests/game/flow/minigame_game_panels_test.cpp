@@ -122,7 +122,7 @@ TEST_F(MiniGamePanels, OnlyTheGamesWithTheControlsGetThem)
         auto screen = open(c.type, "fake_0");
         EXPECT_EQ(screen->radio_screen() != nullptr, c.radio);
         EXPECT_EQ(screen->pick_lock_screen() != nullptr, c.pick_lock);
-        gui::pop_screen();
+        shell::pop_screen();
         steps(2);
     }
 }

@@ -30,6 +30,7 @@
 #include <filesystem>
 
 using namespace korvo::test::mini_host;
+namespace gui = korvo::game::gui;
 namespace vk = platform::os::vk;
 
 namespace {
@@ -124,7 +125,7 @@ struct MiniGameHostControls : MiniGameHostFixture {
         heard.clear();
         for (int key : {int('E'), int('G'), int('P'), int('S'), vk::f1 + 3, int('X')})
             press(key);
-        gui::pop_screen();
+        shell::pop_screen();
         steps(2);
         return heard;
     }
@@ -189,7 +190,7 @@ TEST_F(MiniGameHostControls, TheCheckButtonAndSwitchReachOnlyTheGamesThatHaveThe
         EXPECT_EQ(heard, c.heard);
         EXPECT_EQ(packets[korvo::game::logic::game_action_pipe_tutor_event], c.pipe_test_packets);
         record.won = false;
-        gui::pop_screen();
+        shell::pop_screen();
         steps(2);
     }
 }
@@ -201,7 +202,7 @@ TEST_F(MiniGameHostControls, TheCombinationLocksHookShowsAndHidesTheCheckButton)
         test_button_shown = shown;
         auto screen = open(lib::mini_game_combination_lock, "fake_0");
         EXPECT_EQ(screen->test_button().is_visible(), shown) << shown;
-        gui::pop_screen();
+        shell::pop_screen();
         steps(2);
     }
     // The hook is given to that game's settings only: another game's leaves the button
@@ -355,12 +356,12 @@ TEST_F(MiniGameHostControls, TheLessonsAreMadeByTheTutorialsMakerAndUpdatedWhile
     ASSERT_NE(screen->lessons(), nullptr);
     EXPECT_GT(updates, 0);
 
-    gui::push_modal_screen(gui::create_confirm_close_game_screen());
+    shell::push_modal_screen(shell::create_confirm_close_game_screen());
     steps(2);
     const int covered = updates;
     steps(3);
     EXPECT_EQ(updates, covered) << "the game is paused under another screen";
-    gui::pop_screen();
+    shell::pop_screen();
     steps(2);
     EXPECT_GT(updates, covered);
     record.won = true;

@@ -22,7 +22,7 @@
 
 namespace korvo::test::mini_host {
 
-namespace gui = korvo::game::gui;
+namespace shell = korvo::game::shell;
 namespace flow = korvo::game::flow;
 namespace lib = korvo::game::lib;
 
@@ -94,7 +94,7 @@ struct MiniGameHostFixture : korvo::test::GameFixture {
             for (const auto& c : connections)
                 session().packet_sender().unsubscribe(c);
     }
-    korvo::game::core::Session& session() { return gui::session_controller()->session(); }
+    korvo::game::core::Session& session() { return shell::session_controller()->session(); }
     void start_game()
     {
         app = start();
@@ -110,12 +110,12 @@ struct MiniGameHostFixture : korvo::test::GameFixture {
     std::shared_ptr<flow::MiniGameScreen> open(int type, const std::string& id)
     {
         auto screen = std::make_shared<flow::MiniGameScreen>(*flow::make_mini_game_screen_data(type, id));
-        gui::push_modal_screen(screen);
+        shell::push_modal_screen(screen);
         steps(3);
         return screen;
     }
     void steps(int n) { app->steps(n); }
-    gui::ScreenSystem& screens() { return *app->game_screen_system(); }
+    shell::ScreenSystem& screens() { return *app->game_screen_system(); }
 };
 
 } // namespace korvo::test::mini_host

@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 using namespace korvo::test::mini_host;
+namespace gui = korvo::game::gui;
 namespace vk = platform::os::vk;
 using platform::os::MessageType;
 
@@ -34,14 +35,14 @@ namespace {
 
 struct MiniGameHostFlow : MiniGameHostFixture {
     // The game's own flow screens (the pause among them), as the program files them.
-    std::vector<std::unique_ptr<gui::NamedScreenRegistration>> flow_screens;
+    std::vector<std::unique_ptr<shell::NamedScreenRegistration>> flow_screens;
     std::map<std::string, int> closes_and_completes;
 
     MiniGameHostFlow()
     {
         flow::register_flow_screens([this](const std::string& name, flow::FlowScreenMaker maker) {
-            flow_screens.push_back(std::make_unique<gui::NamedScreenRegistration>(
-                name, [maker](const gui::ScreenRequest& request) {
+            flow_screens.push_back(std::make_unique<shell::NamedScreenRegistration>(
+                name, [maker](const shell::ScreenRequest& request) {
                     return maker(flow::FlowScreenRequest{request.on_button, request.text});
                 }));
         });
@@ -189,7 +190,7 @@ TEST_F(MiniGameHostFlow, TheGamesNodePlacesTheCloseAndHelpButtons)
     auto placed = open(fake_type, "fake_0");
     EXPECT_EQ(placed->close_button().position(), (korvo::math::Point2<int>{500, 600}));
     EXPECT_EQ(placed->help_button().position(), (korvo::math::Point2<int>{30, 40}));
-    gui::pop_screen();
+    shell::pop_screen();
     steps(2);
     auto bare = open(fake_type, "bare_0");
     EXPECT_EQ(bare->close_button().position(), (korvo::math::Point2<int>{10, 20}));
@@ -267,7 +268,7 @@ TEST_F(MiniGameHostFlow, AGameThatCannotBePlayedIsClosedUnplayed)
         korvo::test::LogCapture log;
         auto screen = std::make_shared<flow::MiniGameScreen>(*flow::make_mini_game_screen_data(c.type, c.id));
         count_notifies(*screen, c.id);
-        gui::push_modal_screen(screen);
+        shell::push_modal_screen(screen);
         steps(4);
         EXPECT_FALSE(screen->is_in_system());
         EXPECT_EQ(closes_and_completes[std::string(c.id) + " closed"], 1);
@@ -322,9 +323,9 @@ struct RealGamesHost : MiniGameHostFlow {
                   "</mini_games>");
     }
     walk::Walk& walk_of(flow::MiniGameScreen& screen) { return dynamic_cast<walk::Walk&>(*screen.mini_game()); }
-    std::shared_ptr<gui::ScreenWithTextAndButtons> loss_screen() const
+    std::shared_ptr<shell::ScreenWithTextAndButtons> loss_screen() const
     {
-        auto dialog = top<gui::ScreenWithTextAndButtons>();
+        auto dialog = top<shell::ScreenWithTextAndButtons>();
         return dialog && dialog->dialog_skin_path() == "menu/WalkLossScreen" ? dialog : nullptr;
     }
     bool wait_for_loss_screen()
@@ -381,7 +382,7 @@ TEST_F(RealGamesHost, TheDeveloperKeysActOnTheWalkAndTheGearsAsEachHasThem)
         EXPECT_EQ(walk_of(*walk_screen).mode(), s.walk_mode);
         EXPECT_EQ(walk_of(*walk_screen).editor().mode(), s.editor_mode);
     }
-    gui::pop_screen();
+    shell::pop_screen();
     steps(2);
 
     namespace gr = korvo::gears;

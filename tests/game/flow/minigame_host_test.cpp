@@ -126,7 +126,7 @@ TEST_F(MiniGameHostFixture, TheGameIsCreatedTwiceAndOnlyTheSecondRemains)
     EXPECT_EQ(record.created, 1);
     EXPECT_EQ(record.loaded_entry, "fake_0:red");
     EXPECT_EQ(screen->resource_group(), "Mini_Game_fake_0");
-    gui::push_modal_screen(screen);
+    shell::push_modal_screen(screen);
     steps(3);
     EXPECT_EQ(record.created, 2);
     EXPECT_EQ(record.destroyed, 1);
@@ -141,8 +141,8 @@ TEST_F(MiniGameHostFixture, CompletionUnderAnotherScreenWaitsForTheTop)
     int completes = 0, wins = 0;
     screen->set_complete_notify([&] { ++completes; });
     screen->set_won_notify([&] { ++wins; });
-    auto dialog = gui::create_confirm_close_game_screen();
-    gui::push_modal_screen(dialog);
+    auto dialog = shell::create_confirm_close_game_screen();
+    shell::push_modal_screen(dialog);
     steps(2);
     EXPECT_TRUE(screen->mini_game()->paused());
     record.won = true;
@@ -152,7 +152,7 @@ TEST_F(MiniGameHostFixture, CompletionUnderAnotherScreenWaitsForTheTop)
     EXPECT_EQ(packets[korvo::game::logic::game_action_mini_game_complete], 0);
     EXPECT_EQ(wins, 0);
 
-    gui::pop_screen();
+    shell::pop_screen();
     steps(2);
     EXPECT_TRUE(screen->complete_handled());
     EXPECT_EQ(packets[korvo::game::logic::game_action_mini_game_complete], 1);
@@ -180,10 +180,10 @@ TEST_F(MiniGameHostFixture, SkipOnlyOnceReadyAndThenAsAWin)
     EXPECT_FALSE(screen->completed());
     EXPECT_FALSE(screen->skip_button().is_visible());
     // Time under another screen does not count toward the readiness.
-    gui::push_modal_screen(gui::create_confirm_close_game_screen());
+    shell::push_modal_screen(shell::create_confirm_close_game_screen());
     steps(40);
     EXPECT_FALSE(screen->skip_ready());
-    gui::pop_screen();
+    shell::pop_screen();
     steps(40);
     ASSERT_TRUE(screen->skip_ready());
     EXPECT_TRUE(screen->skip_button().is_visible());
@@ -219,10 +219,10 @@ TEST_F(MiniGameHostFixture, AFocusLossPausesOnceAndOpensOnePauseScreen)
 {
     int pause_screens = 0;
     std::function<void(int)> answer;
-    gui::NamedScreenRegistration pause{gui::screen_game_pause, [&](const gui::ScreenRequest& request) {
+    shell::NamedScreenRegistration pause{shell::screen_game_pause, [&](const shell::ScreenRequest& request) {
                                            ++pause_screens;
                                            answer = request.on_button;
-                                           return gui::create_confirm_close_game_screen();
+                                           return shell::create_confirm_close_game_screen();
                                        }};
     start_game();
     auto screen = open(fake_type, "fake_0");
@@ -234,7 +234,7 @@ TEST_F(MiniGameHostFixture, AFocusLossPausesOnceAndOpensOnePauseScreen)
     steps(3);
     EXPECT_TRUE(screen->mini_game()->paused()); // the pause screen is on top
     ASSERT_TRUE(answer);
-    answer(gui::named_button_continue);
+    answer(shell::named_button_continue);
     steps(3);
     EXPECT_FALSE(screen->mini_game()->paused());
     // One more resume would have left the counter below 0: one pause is all it kept.
@@ -253,7 +253,7 @@ TEST_F(MiniGameHostFixture, WithoutAGameTheScreenClosesThroughItsCloseNotify)
     auto screen = std::make_shared<flow::MiniGameScreen>(*flow::make_mini_game_screen_data(lib::mini_game_carving, "fake_0"));
     int closes = 0;
     screen->set_close_notify([&] { ++closes; });
-    gui::push_modal_screen(screen);
+    shell::push_modal_screen(screen);
     steps(4);
     EXPECT_EQ(closes, 1);
     EXPECT_FALSE(screen->is_in_system());
@@ -304,7 +304,7 @@ TEST_F(MiniGameHostFixture, HelpIsOfferedOnlyWhereTheLanguageHasTheGamesLesson)
         auto screen = open(fake_type, "fake_0");
         EXPECT_EQ(screen->help_text_path().empty(), !c.offered);
         EXPECT_EQ(screen->help_button().is_visible(), c.offered);
-        gui::pop_screen();
+        shell::pop_screen();
         steps(2);
     }
 }
@@ -317,10 +317,10 @@ TEST_F(MiniGameHostFixture, SpacePausesOnceAndNothingReachesAWonGame)
 {
     int pause_screens = 0;
     std::function<void(int)> answer;
-    gui::NamedScreenRegistration pause{gui::screen_game_pause, [&](const gui::ScreenRequest& request) {
+    shell::NamedScreenRegistration pause{shell::screen_game_pause, [&](const shell::ScreenRequest& request) {
                                            ++pause_screens;
                                            answer = request.on_button;
-                                           return gui::create_confirm_close_game_screen();
+                                           return shell::create_confirm_close_game_screen();
                                        }};
     start_game();
     auto screen = open(fake_type, "fake_0");
@@ -332,7 +332,7 @@ TEST_F(MiniGameHostFixture, SpacePausesOnceAndNothingReachesAWonGame)
     EXPECT_EQ(pause_screens, 1);
     EXPECT_TRUE(screen->mini_game()->paused());
     ASSERT_TRUE(answer);
-    answer(gui::named_button_continue);
+    answer(shell::named_button_continue);
     steps(2);
     EXPECT_FALSE(screen->mini_game()->paused());
 
@@ -363,8 +363,8 @@ namespace {
 TEST_F(MiniGameHostFixture, TheFactoryMakesTheScreenFromItsData)
 {
     start_game();
-    gui::ScreenMakerRegistration maker{gui::screen_data_mini_game, flow::minigame_screen_maker()};
-    auto screen = gui::screens_background_creator().create_screen(flow::make_mini_game_screen_data(fake_type, "fake_0"));
+    shell::ScreenMakerRegistration maker{shell::screen_data_mini_game, flow::minigame_screen_maker()};
+    auto screen = shell::screens_background_creator().create_screen(flow::make_mini_game_screen_data(fake_type, "fake_0"));
     auto* mini = dynamic_cast<flow::MiniGameScreen*>(screen.get());
     ASSERT_NE(mini, nullptr);
     EXPECT_EQ(mini->mini_game_type(), fake_type);
@@ -415,7 +415,7 @@ TEST_F(MiniGameHostFixture, AScreenAboveReleasesTheHeldButtons)
     auto screen = open(fake_type, "fake_0");
     screen->mini_game()->select_press();
     screen->mini_game()->context_press();
-    gui::push_modal_screen(gui::create_confirm_close_game_screen());
+    shell::push_modal_screen(shell::create_confirm_close_game_screen());
     steps(2);
     EXPECT_FALSE(screen->mini_game()->select_down());
     EXPECT_FALSE(screen->mini_game()->context_down());
@@ -437,10 +437,10 @@ TEST_F(MiniGameHostFixture, TheGamesCursorShowsOnlyWhileItPlays)
     record.cursor = "hand";
     steps(1);
     EXPECT_EQ(cursors.current_id(), "hand");
-    gui::push_modal_screen(gui::create_confirm_close_game_screen());
+    shell::push_modal_screen(shell::create_confirm_close_game_screen());
     steps(2);
     EXPECT_EQ(cursors.current_id(), "pointer");
-    gui::pop_screen();
+    shell::pop_screen();
     steps(2);
     EXPECT_EQ(cursors.current_id(), "hand");
     record.won = true;

@@ -20,7 +20,7 @@
 
 #include <gtest/gtest.h>
 
-namespace gui = korvo::game::gui;
+namespace shell = korvo::game::shell;
 namespace flow = korvo::game::flow;
 namespace lib = korvo::game::lib;
 namespace pr = korvo::puzzle_rotation;
@@ -56,13 +56,13 @@ TEST_F(PuzzleBot, SolvesTheBoardWithClicksFromTheQueue)
     app = start();
     app->step();
     int wins = 0;
-    auto connection = gui::session_controller()->session().packet_sender().subscribe(
+    auto connection = shell::session_controller()->session().packet_sender().subscribe(
         korvo::game::logic::game_action_mini_game_complete, [&](const korvo::game::logic::GameAction&) { ++wins; });
     auto screen = std::make_shared<flow::MiniGameScreen>(
         *flow::make_mini_game_screen_data(lib::mini_game_puzzle_rotation, "puzzle_rotation_0"));
     int completes = 0;
     screen->set_complete_notify([&] { ++completes; });
-    gui::push_modal_screen(screen);
+    shell::push_modal_screen(screen);
     for (int i = 0; i < 3; ++i)
         app->step();
     auto* game = dynamic_cast<pr::PuzzleRotation*>(screen->mini_game());
@@ -95,7 +95,7 @@ TEST_F(PuzzleBot, SolvesTheBoardWithClicksFromTheQueue)
     click(origin.x + 140, origin.y + 140, MouseButton::left);
     EXPECT_EQ(game->elements()[0]->state(), pr::PuzzleRotationElement::at_rest);
     EXPECT_TRUE(game->complete());
-    gui::session_controller()->session().packet_sender().unsubscribe(connection);
+    shell::session_controller()->session().packet_sender().unsubscribe(connection);
 }
 
 } // namespace

@@ -32,6 +32,7 @@
 namespace {
 
 namespace gui = korvo::game::gui;
+namespace shell = korvo::game::shell;
 namespace flow = korvo::game::flow;
 namespace quests = korvo::engine::quests;
 using korvo::test::GameFixture;
@@ -73,7 +74,7 @@ constexpr int page_turn_and_a_moment = 20;
 
 struct StoryFixture : GameFixture {
     gui::LoadedDialogsScope dialogs;
-    gui::ScreenMakerRegistration dialog_maker{gui::screen_data_dialog, flow::dialog_screen_maker()};
+    shell::ScreenMakerRegistration dialog_maker{shell::screen_data_dialog, flow::dialog_screen_maker()};
     std::unique_ptr<korvo::test::TestGame> app;
     std::vector<bool> reports; // each end's skipped flag
 
@@ -95,7 +96,7 @@ struct StoryFixture : GameFixture {
         app->step();
     }
     void steps(int n) { app->steps(n); }
-    gui::ScreenSystem& screens() { return *app->game_screen_system(); }
+    shell::ScreenSystem& screens() { return *app->game_screen_system(); }
     bool on_stack(const korvo::screens::Screen* screen)
     {
         for (const auto& s : screens().stack())
@@ -106,14 +107,14 @@ struct StoryFixture : GameFixture {
     // The dialog's screen from the factory, pushed and given two steps to make its page.
     std::shared_ptr<flow::DialogScreen> open(const std::string& id)
     {
-        auto data = std::make_shared<gui::DialogScreenData>(&screens(), flow::quest_dialog_skin_path(), id, 1);
+        auto data = std::make_shared<shell::DialogScreenData>(&screens(), flow::quest_dialog_skin_path(), id, 1);
         data->set_complete_notify([this](bool skipped) { reports.push_back(skipped); });
         auto screen =
-            std::dynamic_pointer_cast<flow::DialogScreen>(gui::screens_background_creator().create_screen(data));
+            std::dynamic_pointer_cast<flow::DialogScreen>(shell::screens_background_creator().create_screen(data));
         EXPECT_TRUE(screen);
         if (!screen)
             return nullptr;
-        gui::push_modal_screen(screen);
+        shell::push_modal_screen(screen);
         steps(2);
         return screen;
     }
@@ -157,7 +158,7 @@ TEST_F(StoryFixture, APhraseAndATalkerNameCarryThePlayersName)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.dialog) + " for " + (c.player ? c.player : "nobody"));
-        korvo::game::core::Session& session = gui::session_controller()->session();
+        korvo::game::core::Session& session = shell::session_controller()->session();
         if (c.player && !session.current_profile()) {
             auto profile = std::make_shared<korvo::game::core::Profile>(c.player);
             session.profiles().add(profile);
@@ -178,7 +179,7 @@ TEST_F(StoryFixture, APhraseAndATalkerNameCarryThePlayersName)
         EXPECT_EQ(page.phrase_text().text(), std::wstring(c.stored) + L"_") << "edited as stored";
         page.phrase_text_binding().on_deselected();
         EXPECT_EQ(page.phrase_text().text(), c.text);
-        gui::pop_screen();
+        shell::pop_screen();
         steps(2);
     }
 }
@@ -314,7 +315,7 @@ TEST_F(StoryFixture, TheDialogEndsAsThePlayerEndsIt)
         } else {
             EXPECT_TRUE(reports.empty()) << ending.name;
             EXPECT_TRUE(on_stack(screen.get())) << ending.name;
-            gui::pop_screen();
+            shell::pop_screen();
             steps(2);
         }
         if (std::string(ending.dialog) == "nobody") {
@@ -370,7 +371,7 @@ TEST_F(StoryFixture, AScenarioStepRunsItsActionsAndReportsHowItEnded)
         ASSERT_TRUE(screen->picture().image()) << c.name;
         EXPECT_EQ(screen->picture().dimensions().x, 64) << c.name;
         korvo::test::LogCapture log;
-        gui::push_screen(screen);
+        shell::push_screen(screen);
         steps(1);
         ASSERT_EQ(screens().top(), screen) << c.name;
         steps(c.wait);
@@ -411,11 +412,11 @@ TEST_F(StoryFixture, TheDialogsAreReadOnceFromTheLanguagesCopyWhenThereIsOne)
 TEST_F(StoryFixture, DialogScreenDataLooksItsDialogUp)
 {
     korvo::test::LogCapture log;
-    const gui::DialogScreenData known(&screens(), flow::quest_dialog_skin_path(), "hello", 0);
+    const shell::DialogScreenData known(&screens(), flow::quest_dialog_skin_path(), "hello", 0);
     EXPECT_EQ(known.dialog(), gui::load_dialogs("hello"));
     EXPECT_NE(known.dialog(), nullptr);
     EXPECT_EQ(log.text().find("Не загружен dialog"), std::string::npos);
-    const gui::DialogScreenData unknown(&screens(), flow::quest_dialog_skin_path(), "nobody", 0);
+    const shell::DialogScreenData unknown(&screens(), flow::quest_dialog_skin_path(), "nobody", 0);
     EXPECT_EQ(unknown.dialog(), nullptr);
     EXPECT_NE(log.text().find("EXPECT: Не загружен dialog с dialog_id = nobody"), std::string::npos);
 }

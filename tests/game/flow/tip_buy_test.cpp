@@ -21,7 +21,7 @@
 
 namespace {
 
-using namespace korvo::game::gui;
+using namespace korvo::game::shell;
 using namespace korvo::game::flow;
 namespace core = korvo::game::core;
 namespace logic = korvo::game::logic;

@@ -25,6 +25,7 @@
 namespace {
 
 namespace gui = korvo::game::gui;
+namespace shell = korvo::game::shell;
 namespace core = korvo::game::core;
 namespace logic = korvo::game::logic;
 using logic::GameAction;
@@ -165,9 +166,9 @@ TEST(DesktopActions, TheCursorHideFoulGivesTheCursorBackWhenItsTimeIsUp)
 // half a second of play time: then it shows at once.
 TEST(DesktopActions, ADialogRightAfterTheStartOrAnotherDialogShowsAtOnce)
 {
-    std::vector<std::shared_ptr<gui::DialogScreenData>> made;
-    gui::ScreenMakerRegistration dialogs{gui::screen_data_dialog, [&](const gui::ScreenDataPtr& data) {
-                                             made.push_back(std::dynamic_pointer_cast<gui::DialogScreenData>(data));
+    std::vector<std::shared_ptr<shell::DialogScreenData>> made;
+    shell::ScreenMakerRegistration dialogs{shell::screen_data_dialog, [&](const shell::ScreenDataPtr& data) {
+                                             made.push_back(std::dynamic_pointer_cast<shell::DialogScreenData>(data));
                                              return std::make_shared<korvo::screens::Screen>();
                                          }};
     struct Case {

@@ -20,10 +20,10 @@ TEST_F(LevelDesktop, TheLevelsOwnAnnouncementsGoWithItsResetAndNoOthers)
     open();
     LogCapture log; // the creators log what they are told
     const auto dialog = [](const char* id) {
-        return std::make_shared<gui::DialogScreenData>(nullptr, gui::GameScreenData::start_dialog_skin, id, 0);
+        return std::make_shared<shell::DialogScreenData>(nullptr, shell::GameScreenData::start_dialog_skin, id, 0);
     };
-    gui::ScreensBackgroundCreator& own = desktop->background_creator();
-    gui::ScreensBackgroundCreator& application = gui::screens_background_creator();
+    shell::ScreensBackgroundCreator& own = desktop->background_creator();
+    shell::ScreensBackgroundCreator& application = shell::screens_background_creator();
     const std::size_t application_before = application.entries().size();
     own.start_screen_creation(dialog("intro"));
     own.start_screen_creation(dialog("intro"));

@@ -20,6 +20,7 @@
 namespace korvo::test {
 
 namespace gui = korvo::game::gui;
+namespace shell = korvo::game::shell;
 namespace logic = korvo::game::logic;
 namespace core = korvo::game::core;
 
@@ -47,7 +48,7 @@ protected:
         session.reset();
     }
     static void write_level(const std::string& path) { write_empty_level(path); }
-    gui::GameScreenData level_data(const std::string& name = "empty", const std::string& folder = "levels/empty")
+    shell::GameScreenData level_data(const std::string& name = "empty", const std::string& folder = "levels/empty")
     {
         return empty_level_data(name, folder);
     }

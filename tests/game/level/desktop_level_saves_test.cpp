@@ -24,6 +24,7 @@ namespace {
 
 namespace core = korvo::game::core;
 namespace gui = korvo::game::gui;
+namespace shell = korvo::game::shell;
 namespace logic = korvo::game::logic;
 namespace fs = std::filesystem;
 
@@ -31,14 +32,14 @@ class FakeDesktop : public gui::LevelSavesHost {
 public:
     core::Session* session() const override { return m_session; }
     std::string level_id() const override { return id; }
-    gui::LevelPath& saved_level_info() override { return level; }
+    shell::LevelPath& saved_level_info() override { return level; }
     logic::Game& saved_game() override { return game; }
     gui::FoulBlot& saved_blot() override { return blot; }
     void restore_saved_game(korvo::io::IStream&) override { ++restores; }
 
     core::Session* m_session = nullptr;
     std::string id = "mill";
-    gui::LevelPath level;
+    shell::LevelPath level;
     logic::Game game;
     gui::FoulBlot blot;
     int restores = 0;

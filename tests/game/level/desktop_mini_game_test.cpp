@@ -21,6 +21,7 @@
 #include <vector>
 
 namespace gui = korvo::game::gui;
+namespace shell = korvo::game::shell;
 namespace flow = korvo::game::flow;
 namespace lib = korvo::game::lib;
 namespace logic = korvo::game::logic;
@@ -46,7 +47,7 @@ struct FakeDesktop : gui::MiniGameHost {
     void show_mini_game_screen(const std::shared_ptr<korvo::screens::Screen>& screen) override
     {
         ++shown;
-        gui::push_modal_screen(screen);
+        shell::push_modal_screen(screen);
     }
     void hold_level_game() override { ++holds; }
     void release_level_game() override { ++releases; }
@@ -57,7 +58,7 @@ struct MiniGamePreparationTest : korvo::test::GameFixture {
     flow::MiniGamesRegistryReset registry;
     lib::MiniGameTypeRegistration painter{lib::mini_game_painter, [] { return std::make_unique<NeverWon>(); },
                                           [] { return std::make_shared<lib::MiniGameSettingsBase>(); }};
-    gui::ScreenMakerRegistration maker{gui::screen_data_mini_game, flow::minigame_screen_maker()};
+    shell::ScreenMakerRegistration maker{shell::screen_data_mini_game, flow::minigame_screen_maker()};
     std::unique_ptr<korvo::test::TestGame> app;
     FakeDesktop desktop;
     std::unique_ptr<gui::MiniGamePreparation> mini = std::make_unique<gui::MiniGamePreparation>(desktop);
@@ -136,7 +137,7 @@ TEST_F(MiniGamePreparationTest, KeptAnnouncementsAreListedUntilTheirGameRunsOrTh
         return logic::GameAction(logic::game_action_load_dialog,
                                  std::make_shared<logic::GameActionData_LoadDialog>(id, keep));
     };
-    const auto& creator = gui::screens_background_creator();
+    const auto& creator = shell::screens_background_creator();
     const std::size_t entries_before = creator.entries().size();
     korvo::test::LogCapture log; // the dialogs' records are not in this program's story
     mini->preload_mini_game(load("painter_0", 1));

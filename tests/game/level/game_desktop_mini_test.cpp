@@ -26,6 +26,7 @@
 #include <vector>
 
 namespace gui = korvo::game::gui;
+namespace shell = korvo::game::shell;
 namespace flow = korvo::game::flow;
 namespace lib = korvo::game::lib;
 namespace logic = korvo::game::logic;
@@ -55,7 +56,7 @@ struct DesktopMiniGame : korvo::test::GameFixture {
     bool won = false;
     lib::MiniGameTypeRegistration painter{lib::mini_game_painter, [this] { return std::make_unique<WonOnDemand>(won); },
                                           [] { return std::make_shared<lib::MiniGameSettingsBase>(); }};
-    gui::ScreenMakerRegistration maker{gui::screen_data_mini_game, flow::minigame_screen_maker()};
+    shell::ScreenMakerRegistration maker{shell::screen_data_mini_game, flow::minigame_screen_maker()};
     std::unique_ptr<korvo::test::TestGame> app;
     std::shared_ptr<korvo::engine::BasicScreen> level_screen;
     std::unique_ptr<gui::GameDesktop> desktop;
@@ -78,11 +79,11 @@ struct DesktopMiniGame : korvo::test::GameFixture {
         app = start();
         app->step();
         level_screen = std::make_shared<korvo::engine::BasicScreen>();
-        gui::push_modal_screen(level_screen);
+        shell::push_modal_screen(level_screen);
         steps(2);
-        const gui::GameScreenData data(std::make_shared<const gui::LevelPath>(gui::LevelPath{{}, "levels/empty", "empty"}));
+        const shell::GameScreenData data(std::make_shared<const shell::LevelPath>(shell::LevelPath{{}, "levels/empty", "empty"}));
         desktop = std::make_unique<gui::GameDesktop>(&level_screen->control(), data,
-                                                     &gui::session_controller()->session());
+                                                     &shell::session_controller()->session());
         desktop->set_level(data);
         steps(1);
     }
@@ -164,7 +165,7 @@ TEST_F(DesktopMiniGame, AMessageAboutAnObjectShowsTheObjectsLook)
         } else {
             EXPECT_EQ(shown->image(), nullptr);
         }
-        gui::pop_screen();
+        shell::pop_screen();
         steps(3);
     }
 }

@@ -140,14 +140,14 @@ TEST_F(LevelDesktop, ATakeConfirmationIsAnsweredByTheScreensButton)
 {
     open();
     std::function<void(int)> press;
-    gui::NamedScreenRegistration take{gui::screen_take_object, [&](const gui::ScreenRequest& r) {
+    shell::NamedScreenRegistration take{shell::screen_take_object, [&](const shell::ScreenRequest& r) {
                                           press = r.on_button;
                                           return std::make_shared<korvo::screens::Screen>();
                                       }};
     desktop->send_packet(logic::GameAction(logic::game_action_confirm_take_request));
     ASSERT_TRUE(press);
     seen.clear();
-    press(gui::named_button_continue);
+    press(shell::named_button_continue);
     EXPECT_EQ(seen, std::vector<int>{logic::game_action_confirm_take_answer});
 }
 

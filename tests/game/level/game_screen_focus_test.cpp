@@ -24,7 +24,7 @@ struct LevelFocus : korvo::test::GameFixture {
     core::ProfilesList profiles;
     std::unique_ptr<core::SingleSession> session;
     int pause_requests = 0;
-    gui::NamedScreenRegistration pause{gui::screen_game_pause, [this](const gui::ScreenRequest&) {
+    shell::NamedScreenRegistration pause{shell::screen_game_pause, [this](const shell::ScreenRequest&) {
                                            ++pause_requests;
                                            return std::make_shared<korvo::engine::BasicScreen>();
                                        }};

@@ -32,7 +32,7 @@ namespace fs = std::filesystem;
 struct LevelScreen : LevelDesktop {
     // The level's screen on top, stepped until its level has started; without a session
     // the level plays in the game's own, which this application has not.
-    std::shared_ptr<gui::GameScreen> push_level(const gui::GameScreenData& data, core::Session* in_session = nullptr)
+    std::shared_ptr<gui::GameScreen> push_level(const shell::GameScreenData& data, core::Session* in_session = nullptr)
     {
         auto screen = std::make_shared<gui::GameScreen>(data, in_session);
         app->screen_system()->push(screen);
@@ -44,17 +44,17 @@ struct LevelScreen : LevelDesktop {
         return screen;
     }
     // The named screens the level asks for, with the last request of each kept.
-    gui::ScreenPtr made(const gui::ScreenRequest& r)
+    shell::ScreenPtr made(const shell::ScreenRequest& r)
     {
         requests.push_back(r);
         screens_made.push_back(std::make_shared<korvo::engine::BasicScreen>());
         return screens_made.back();
     }
-    std::vector<gui::ScreenRequest> requests;
-    std::vector<gui::ScreenPtr> screens_made;
-    gui::NamedScreenRegistration failed{gui::screen_mission_failed, [this](const auto& r) { return made(r); }};
-    gui::NamedScreenRegistration pause{gui::screen_game_pause, [this](const auto& r) { return made(r); }};
-    gui::NamedScreenRegistration game_break{gui::screen_game_break, [this](const auto& r) { return made(r); }};
+    std::vector<shell::ScreenRequest> requests;
+    std::vector<shell::ScreenPtr> screens_made;
+    shell::NamedScreenRegistration failed{shell::screen_mission_failed, [this](const auto& r) { return made(r); }};
+    shell::NamedScreenRegistration pause{shell::screen_game_pause, [this](const auto& r) { return made(r); }};
+    shell::NamedScreenRegistration game_break{shell::screen_game_break, [this](const auto& r) { return made(r); }};
 };
 
 TEST_F(LevelScreen, TheDesktopComesWithTheScreensResourcesAndTheLevelStarts)
@@ -74,10 +74,10 @@ TEST_F(LevelScreen, AFailedMissionWithoutAFailedNotifyOffersTheRestartThatRestar
     screen->desktop()->game().mission()->set_state_3();
     step();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].name, gui::screen_mission_failed);
+    EXPECT_EQ(requests[0].name, shell::screen_mission_failed);
     EXPECT_TRUE(screen->desktop()->game_paused());
 
-    requests[0].on_button(gui::named_button_continue);
+    requests[0].on_button(shell::named_button_continue);
     step();
     step();
     EXPECT_TRUE(screen->is_in_system()) << "the restart keeps the level's screen";
@@ -115,7 +115,7 @@ TEST_F(LevelScreen, AFailedLevelsRestartBeginsItAnewLoggingNoMoreThanAPlainResta
         step();
         ASSERT_EQ(requests.size(), 1u);
         EXPECT_FALSE(fs::exists(restart_copy)) << "the failure has used the copy";
-        requests[0].on_button(gui::named_button_continue);
+        requests[0].on_button(shell::named_button_continue);
         step();
         step();
         restart_after_failure_errors = error_lines(log.text());
@@ -148,7 +148,7 @@ TEST_F(LevelScreen, LeavingAfterAFailedMissionLeavesTheLevelAndItsMapForTheMenu)
     screen->desktop()->game().mission()->set_state_3();
     step();
     ASSERT_EQ(requests.size(), 1u);
-    requests[0].on_button(gui::named_button_exit);
+    requests[0].on_button(shell::named_button_exit);
     step();
     step();
     EXPECT_FALSE(screen->is_in_system());
@@ -165,7 +165,7 @@ TEST_F(LevelScreen, TheBreakMenuIsNotShownOverItselfAndItsContinueResumesTheLeve
 {
     LogCapture log; // the break menu's looks are not in this skin
     int breaks = 0;
-    const gui::NamedScreenRegistration real_break{gui::screen_game_break, [&](const gui::ScreenRequest& r) {
+    const shell::NamedScreenRegistration real_break{shell::screen_game_break, [&](const shell::ScreenRequest& r) {
                                                       ++breaks;
                                                       requests.push_back(r);
                                                       return flow::create_game_break_screen();
@@ -180,7 +180,7 @@ TEST_F(LevelScreen, TheBreakMenuIsNotShownOverItselfAndItsContinueResumesTheLeve
     step();
     EXPECT_EQ(breaks, 1);
     ASSERT_EQ(requests.size(), 1u);
-    requests[0].on_button(gui::named_button_continue);
+    requests[0].on_button(shell::named_button_continue);
     step();
     step();
     EXPECT_EQ(app->screen_system()->top(), screen);
@@ -199,8 +199,8 @@ TEST_F(LevelScreen, TheBreakMenusExitLeavesTheLevelAndItsMapForTheMenu)
     screen->show_break();
     step();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].name, gui::screen_game_break);
-    requests[0].on_button(gui::named_button_exit);
+    EXPECT_EQ(requests[0].name, shell::screen_game_break);
+    requests[0].on_button(shell::named_button_exit);
     step();
     step();
     EXPECT_FALSE(screen->is_in_system());
@@ -268,16 +268,16 @@ TEST_F(LevelScreen, ALevelThatCannotBeReadSaysSoAndItsOkLeadsBackToTheMenu)
 // closing them dropped the player straight into the running level.
 TEST_F(LevelScreen, TheOptionsOpenedFromTheBreakMenuComeBackToIt)
 {
-    gui::NamedScreenRegistration options{gui::screen_options, [this](const auto& r) { return made(r); }};
+    shell::NamedScreenRegistration options{shell::screen_options, [this](const auto& r) { return made(r); }};
     auto screen = push_level(level_data());
     screen->show_break();
     step();
     ASSERT_EQ(screens_made.size(), 1u);
-    const gui::ScreenPtr menu = screens_made[0];
-    requests[0].on_button(gui::named_button_options);
+    const shell::ScreenPtr menu = screens_made[0];
+    requests[0].on_button(shell::named_button_options);
     step();
     ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[1].name, gui::screen_options);
+    EXPECT_EQ(requests[1].name, shell::screen_options);
     EXPECT_TRUE(menu->is_in_system()) << "under the options";
 
     screens_made[1]->close();
@@ -286,7 +286,7 @@ TEST_F(LevelScreen, TheOptionsOpenedFromTheBreakMenuComeBackToIt)
     EXPECT_EQ(app->screen_system()->top(), menu);
     EXPECT_TRUE(screen->desktop()->game_paused());
 
-    requests[0].on_button(gui::named_button_continue);
+    requests[0].on_button(shell::named_button_continue);
     step();
     step();
     EXPECT_FALSE(menu->is_in_system());
@@ -304,7 +304,7 @@ TEST_F(LevelScreen, GoingOnFromThePauseKeepsTheLevel)
     ASSERT_EQ(requests.size(), 1u);
     ASSERT_EQ(screens_made.size(), 1u);
     screens_made[0]->close(); // as the pause does before it reports
-    requests[0].on_button(gui::named_button_continue);
+    requests[0].on_button(shell::named_button_continue);
     step();
     step();
     EXPECT_TRUE(screen->is_in_system());
@@ -374,7 +374,7 @@ TEST_F(GhostLevelScreen, ALevelLostWhileItsGhostsAreOutGivesBackItsFoulsWhenItIs
     for (const bool from_break_menu : {true, false}) {
         SCOPED_TRACE(from_break_menu ? "the break menu's Exit" : "the game's close");
         int failures_told = 0;
-        gui::GameScreenData data = level_data();
+        shell::GameScreenData data = level_data();
         data.set_level_failed_notify([&] { ++failures_told; });
         requests.clear();
         auto screen = push_level(data, session.get());
@@ -389,7 +389,7 @@ TEST_F(GhostLevelScreen, ALevelLostWhileItsGhostsAreOutGivesBackItsFoulsWhenItIs
             screen->show_break();
             step();
             ASSERT_EQ(requests.size(), 1u);
-            requests[0].on_button(gui::named_button_exit);
+            requests[0].on_button(shell::named_button_exit);
         } else {
             app->screen_system()->clear();
         }
@@ -421,7 +421,7 @@ TEST_F(GhostLevelScreen, ALevelLostInTheFrameItsBreakMenuOpensIsLeftAsALostOne)
     const std::int32_t fouls_at_start = fouls();
     ASSERT_GT(fouls_at_start, 0);
     int failures_told = 0;
-    gui::GameScreenData data = level_data();
+    shell::GameScreenData data = level_data();
     data.set_level_failed_notify([&] { ++failures_told; });
     auto screen = push_level(data, session.get());
     for (std::int32_t left = fouls(); left > 0; --left)
@@ -432,7 +432,7 @@ TEST_F(GhostLevelScreen, ALevelLostInTheFrameItsBreakMenuOpensIsLeftAsALostOne)
     ASSERT_EQ(fouls(), 0);
     ASSERT_EQ(screen->desktop()->game().mission()->state(), logic::Mission::in_progress) << "not stepped since";
 
-    requests[0].on_button(gui::named_button_exit);
+    requests[0].on_button(shell::named_button_exit);
     step();
     step();
     EXPECT_FALSE(screen->is_in_system());

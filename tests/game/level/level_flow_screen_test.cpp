@@ -43,7 +43,7 @@ struct LevelFlowScreen : LevelDesktop {
                                              "play_mode=\"by_title\"/><window0 position=\"0;0\" "
                                              "dimensions=\"1024;768\"/></level></root>";
     }
-    std::shared_ptr<gui::GameScreen> push_level(const gui::GameScreenData& data)
+    std::shared_ptr<gui::GameScreen> push_level(const shell::GameScreenData& data)
     {
         auto screen = std::make_shared<gui::GameScreen>(data, session.get());
         app->screen_system()->push(screen);
@@ -94,7 +94,7 @@ TEST_F(LevelFlowScreen, TheOpeningDialogGoesOnTheScreensFirstStepAndNeverForARes
 TEST_F(LevelFlowScreen, ACompletedLevelShowsTheCompleteScreenWhoseContinueLeavesTheLevel)
 {
     LogCapture log;
-    gui::GameScreenData data = level_data();
+    shell::GameScreenData data = level_data();
     int completed = 0, left = 0;
     data.set_level_complete_notify([&] { ++completed; });
     data.set_leave_notify([&] { ++left; });
@@ -130,7 +130,7 @@ using namespace korvo::test;
 // The preload of the level's sounds installed for one test, none again afterwards.
 struct SoundPreloadInstalled {
     SoundPreloadInstalled() { gui::install_level_sound_preload(); }
-    ~SoundPreloadInstalled() { gui::GameScreenData::set_marking_loaded_hook({}); }
+    ~SoundPreloadInstalled() { shell::GameScreenData::set_marking_loaded_hook({}); }
 };
 
 TEST_F(LevelFlowScreen, TheLevelsAmbientSoundsAreLoadedWhileItsScreenDataLoads)
@@ -141,7 +141,7 @@ TEST_F(LevelFlowScreen, TheLevelsAmbientSoundsAreLoadedWhileItsScreenDataLoads)
     // There is no wind sound: the attempt to load it is what tells that it was asked for.
     const auto asks_for_wind = [&] {
         LogCapture log;
-        gui::GameScreenData data = level_data("intro", "levels/intro");
+        shell::GameScreenData data = level_data("intro", "levels/intro");
         data.load();
         return log.text().find("data/sound/game/amb/wind") != std::string::npos;
     };

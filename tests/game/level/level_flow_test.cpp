@@ -51,7 +51,7 @@ struct LevelFlow : LevelDesktop {
                                             "<plane0 dimensions=\"2048;768\"/></level></root>";
     }
     // The level set up without clearing what its start sent and played.
-    void open_keeping_start(const gui::GameScreenData& data)
+    void open_keeping_start(const shell::GameScreenData& data)
     {
         desktop.reset();
         seen.clear();
@@ -85,8 +85,8 @@ struct LevelFlow : LevelDesktop {
 
 TEST_F(LevelFlow, ALevelStartsWithItsSoundAndTellsTheCampaignWhichLevelStarted)
 {
-    const gui::GameScreenData from_campaign(std::make_shared<const gui::LevelPath>(
-        gui::LevelPath{core::LevelActionID(korvo::StrDup("empty"), 2), "levels/empty", "empty"}));
+    const shell::GameScreenData from_campaign(std::make_shared<const shell::LevelPath>(
+        shell::LevelPath{core::LevelActionID(korvo::StrDup("empty"), 2), "levels/empty", "empty"}));
     std::vector<core::LevelActionID> started;
     Answers answer(*this);
     answer(logic::game_action_level_action_started, [&](const logic::GameAction& a) {
@@ -173,8 +173,8 @@ TEST_F(LevelFlow, ACompletedLevelAsksRecordsItsBonusesOnceAndShowsTheCompleteScr
 TEST_F(LevelFlow, ACompletedCampaignLevelIsOnDiskWithItsScoreBeforeItsCompleteScreenIsAnswered)
 {
     const korvo::StrDup level("0;1");
-    const gui::GameScreenData from_campaign(
-        std::make_shared<const gui::LevelPath>(gui::LevelPath{core::LevelActionID(level, 0), "levels/wide", "wide"}));
+    const shell::GameScreenData from_campaign(
+        std::make_shared<const shell::LevelPath>(shell::LevelPath{core::LevelActionID(level, 0), "levels/wide", "wide"}));
     core::CampaignProgressBase& progress = *session->current_player()->campaign_progress();
     progress.set_level_curr(level);
     open_keeping_start(from_campaign);

@@ -31,6 +31,7 @@ namespace {
 
 using namespace korvo::test::mini_host;
 namespace core = korvo::game::core;
+namespace gui = korvo::game::gui;
 namespace logic = korvo::game::logic;
 namespace lessons = korvo::game;
 using korvo::test::LogCapture;
@@ -197,7 +198,7 @@ TEST_F(MiniGameLessons, EachLessonIsDueAndTaughtAtItsOwnMoment)
         // What makes it due happens before the game's first frame, which asks the lessons.
         auto screen = std::make_shared<flow::MiniGameScreen>(*flow::make_mini_game_screen_data(c.type, "fake_0"));
         c.make_due(*this, *screen);
-        gui::push_modal_screen(screen);
+        shell::push_modal_screen(screen);
         steps(4);
         EXPECT_EQ(player().tutor_lesson_done(std::size_t(c.id)), c.taught_by_deed);
         EXPECT_EQ(overlay() != nullptr, c.shows);
@@ -210,7 +211,7 @@ TEST_F(MiniGameLessons, EachLessonIsDueAndTaughtAtItsOwnMoment)
             EXPECT_EQ(player().tutor_lesson_done(std::size_t(c.id)), c.taught_by_close);
         }
         for (std::size_t above = screens().stack().size(); above > below; --above)
-            gui::pop_screen();
+            shell::pop_screen();
         steps(3);
     }
 }
@@ -237,7 +238,7 @@ TEST_F(MiniGameLessons, HelpRepeatsTheRunningGamesTextAtEachPressAndIsNeverTaugh
         }
         EXPECT_FALSE(player().tutor_lesson_done(lessons::lesson_mini_game_help));
         EXPECT_EQ(player().tutor_lesson_count(lessons::lesson_mini_game_help), 2);
-        gui::pop_screen();
+        shell::pop_screen();
         steps(3);
     }
 }
@@ -257,14 +258,14 @@ TEST_F(MiniGameLessons, TheReminderComesBackOnTheGamesClockWhichStandsStillWhile
 
     // Paused under another screen, the game's clock stands still and the reminder stays
     // away, however long the pause.
-    gui::push_modal_screen(gui::create_confirm_close_game_screen());
+    shell::push_modal_screen(shell::create_confirm_close_game_screen());
     steps(2);
     const float paused_at = screen->mini_game()->total_time();
     const int shown = tutor(*screen).lessons_shown();
     steps(int(remind_interval * 1000) / 5);
     EXPECT_FLOAT_EQ(screen->mini_game()->total_time(), paused_at);
     EXPECT_EQ(tutor(*screen).lessons_shown(), shown);
-    gui::pop_screen();
+    shell::pop_screen();
     steps(2);
     ASSERT_EQ(screens().top(), screen);
 

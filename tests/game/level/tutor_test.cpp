@@ -42,6 +42,7 @@
 namespace {
 
 namespace gui = korvo::game::gui;
+namespace shell = korvo::game::shell;
 namespace flow = korvo::game::flow;
 namespace lib = korvo::game::lib;
 namespace logic = korvo::game::logic;
@@ -121,7 +122,7 @@ struct TutorFixture : korvo::test::GameFixture {
         session = korvo::test::start_level_session(profiles, (dir / "profiles.dat").string(),
                                                    (dir / "level_saves").string() + "/");
         owner_screen = std::make_shared<korvo::engine::BasicScreen>();
-        gui::push_modal_screen(owner_screen);
+        shell::push_modal_screen(owner_screen);
         steps(1);
     }
     ~TutorFixture() override
@@ -507,7 +508,7 @@ struct LevelLessons : TutorFixture {
     {
         desktop.reset();
         korvo::test::write_empty_level("levels/empty");
-        const gui::GameScreenData data = korvo::test::empty_level_data();
+        const shell::GameScreenData data = korvo::test::empty_level_data();
         desktop = std::make_unique<gui::GameDesktop>(&owner_screen->control(), data, session.get());
         desktop->set_dimensions({1024, 768});
         desktop->set_level(data);

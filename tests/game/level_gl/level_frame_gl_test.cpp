@@ -19,6 +19,7 @@
 namespace {
 
 namespace gui = korvo::game::gui;
+namespace shell = korvo::game::shell;
 using korvo::test::H;
 using korvo::test::W;
 
@@ -64,7 +65,7 @@ protected:
         std::ofstream("levels/empty.xml") << "<root><level prize=\"1\"><results-default result_default=\"0\" "
                                              "result_default_delta=\"0\"/><play_params play_mode=\"by_title\"/>"
                                              "<window0 position=\"0;0\" dimensions=\"1024;768\"/></level></root>";
-        const gui::GameScreenData data(std::make_shared<const gui::LevelPath>(gui::LevelPath{{}, "levels/empty", ""}));
+        const shell::GameScreenData data(std::make_shared<const shell::LevelPath>(shell::LevelPath{{}, "levels/empty", ""}));
         m_desktop = std::make_unique<gui::GameDesktop>(nullptr, data, nullptr);
         m_desktop->set_dimensions({W, H});
         m_desktop->set_sound_player([](const std::string&, bool) {});

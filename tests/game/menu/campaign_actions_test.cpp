@@ -40,6 +40,7 @@ namespace {
 
 namespace core = korvo::game::core;
 namespace gui = korvo::game::gui;
+namespace shell = korvo::game::shell;
 namespace flow = korvo::game::flow;
 using korvo::StrDup;
 using korvo::game::menu::CampaignManager;
@@ -79,15 +80,15 @@ std::string action_xml(Kind kind, const std::string& tag)
 
 struct CampaignActions : korvo::test::GameFixture {
     gui::LoadedDialogsScope dialogs;
-    gui::ScreenMakerRegistration dialog_maker{gui::screen_data_dialog, [this](const gui::ScreenDataPtr& data) {
-                                                  dialogs_built.push_back(std::dynamic_pointer_cast<gui::DialogScreenData>(data));
+    shell::ScreenMakerRegistration dialog_maker{shell::screen_data_dialog, [this](const shell::ScreenDataPtr& data) {
+                                                  dialogs_built.push_back(std::dynamic_pointer_cast<shell::DialogScreenData>(data));
                                                   return flow::dialog_screen_maker()(data);
                                               }};
-    gui::ScreenMakerRegistration animation_maker{gui::screen_data_animation, flow::animation_a3d_screen_maker()};
+    shell::ScreenMakerRegistration animation_maker{shell::screen_data_animation, flow::animation_a3d_screen_maker()};
     // Levels stand in as plain screens, told their end through their data's notifies; a
     // mini-game is the host's own screen over a fake game that is won when the test says.
-    gui::ScreenMakerRegistration game_maker{gui::screen_data_game, [this](const gui::ScreenDataPtr& data) {
-                                                levels_built.push_back(std::dynamic_pointer_cast<gui::GameScreenData>(data));
+    shell::ScreenMakerRegistration game_maker{shell::screen_data_game, [this](const shell::ScreenDataPtr& data) {
+                                                levels_built.push_back(std::dynamic_pointer_cast<shell::GameScreenData>(data));
                                                 auto screen = std::make_shared<korvo::engine::BasicScreen>();
                                                 level_screens.push_back(screen);
                                                 return screen;
@@ -98,12 +99,12 @@ struct CampaignActions : korvo::test::GameFixture {
         korvo::test::mini_host::fake_type,
         [this] { return std::make_unique<korvo::test::mini_host::FakeGame>(mini_game_record); },
         [this] { return std::make_shared<korvo::test::mini_host::FakeSettings>(mini_game_record); }};
-    gui::ScreenMakerRegistration mini_game_maker{gui::screen_data_mini_game, [this](const gui::ScreenDataPtr& data) {
+    shell::ScreenMakerRegistration mini_game_maker{shell::screen_data_mini_game, [this](const shell::ScreenDataPtr& data) {
                                                      mini_games_asked.push_back(data->name());
                                                      return flow::minigame_screen_maker()(data);
                                                  }};
-    std::vector<std::shared_ptr<gui::DialogScreenData>> dialogs_built;
-    std::vector<std::shared_ptr<gui::GameScreenData>> levels_built;
+    std::vector<std::shared_ptr<shell::DialogScreenData>> dialogs_built;
+    std::vector<std::shared_ptr<shell::GameScreenData>> levels_built;
     std::vector<std::shared_ptr<korvo::engine::BasicScreen>> level_screens;
     std::vector<std::string> mini_games_asked;
     std::unique_ptr<korvo::test::TestGame> app;
@@ -149,7 +150,7 @@ struct CampaignActions : korvo::test::GameFixture {
         auto profile = std::make_shared<core::Profile>("Ann");
         session().profiles().add(profile);
         session().set_current_profile(profile);
-        runner = std::make_unique<CampaignManager>(*gui::session_controller());
+        runner = std::make_unique<CampaignManager>(*shell::session_controller());
     }
     static std::string level_id(std::size_t level) { return "0;" + std::to_string(level); }
     void start_level(std::size_t level)
@@ -157,7 +158,7 @@ struct CampaignActions : korvo::test::GameFixture {
         runner->start_level(StrDup(level_id(level).c_str()));
         steps(2);
     }
-    core::Session& session() { return gui::session_controller()->session(); }
+    core::Session& session() { return shell::session_controller()->session(); }
     core::CampaignProgressBase& progress() { return *session().current_player()->campaign_progress(); }
     std::int32_t index(std::size_t level) { return progress().level_action_curr_index(StrDup(level_id(level).c_str())); }
     void steps(int n)
@@ -334,7 +335,7 @@ TEST_F(CampaignActions, EveryKindEndsItsActionTheWayItsScreenEnded)
         if (!progress().level_id_curr().empty())
             progress().leave_level_curr(progress().level_id_curr());
         while (app->game_screen_system()->stack().size() > 1) {
-            gui::pop_screen();
+            shell::pop_screen();
             steps(1);
         }
     }
@@ -390,7 +391,7 @@ TEST_F(CampaignActions, ASkipPassesOverTheActionsOfItsRankAndBelow)
         if (!progress().level_id_curr().empty())
             progress().leave_level_curr(progress().level_id_curr());
         while (app->game_screen_system()->stack().size() > 1) {
-            gui::pop_screen();
+            shell::pop_screen();
             steps(1);
         }
     }
@@ -408,7 +409,7 @@ TEST_F(CampaignActions, ADialogPlaysOverItsLevelAndTakesItAwayWhenItEnds)
     ASSERT_EQ(announced.size(), 2u);
     EXPECT_EQ(announced[1], "DialogScreenData(visit)");
     const auto* announced_level =
-        dynamic_cast<const gui::GameScreenData*>(runner->background_creator().entries()[0].screen_data.get());
+        dynamic_cast<const shell::GameScreenData*>(runner->background_creator().entries()[0].screen_data.get());
     ASSERT_NE(announced_level, nullptr);
     EXPECT_EQ(announced_level->level()->folder_path, "data/logic/levels//dialogs/hall");
 
@@ -483,7 +484,7 @@ TEST_F(CampaignActions, AScenarioStepWithAnUnknownDialogStopsTheLevelThereUnless
 TEST_F(CampaignActions, AnActionNobodyCanShowIsLoggedOnceAndTheLevelGoesOn)
 {
     play({{action_xml(Kind::animation_a3d, "action0"), action_xml(Kind::game, "action1")}});
-    gui::ScreenMakerRegistration no_animations{gui::screen_data_animation, {}};
+    shell::ScreenMakerRegistration no_animations{shell::screen_data_animation, {}};
     korvo::test::LogCapture log;
     start_level(0);
     const std::string text = log.text();

@@ -26,7 +26,7 @@
 #include <vector>
 
 namespace core = korvo::game::core;
-namespace gui = korvo::game::gui;
+namespace shell = korvo::game::shell;
 namespace logic = korvo::game::logic;
 using korvo::StrDup;
 using korvo::game::menu::CampaignManager;
@@ -54,15 +54,15 @@ struct CampaignFixture : ::testing::Test {
     korvo::test::TempDir dir;
     core::ProfilesList profiles;
     korvo::screens::ScreenSystem system;
-    std::unique_ptr<gui::SingleSessionController> controller;
-    std::vector<std::shared_ptr<gui::GameScreenData>> levels_built;
-    gui::ScreenMakerRegistration game_maker{gui::screen_data_game, [this](const gui::ScreenDataPtr& data) {
-                                                levels_built.push_back(std::dynamic_pointer_cast<gui::GameScreenData>(data));
+    std::unique_ptr<shell::SingleSessionController> controller;
+    std::vector<std::shared_ptr<shell::GameScreenData>> levels_built;
+    shell::ScreenMakerRegistration game_maker{shell::screen_data_game, [this](const shell::ScreenDataPtr& data) {
+                                                levels_built.push_back(std::dynamic_pointer_cast<shell::GameScreenData>(data));
                                                 return std::make_shared<StandIn>();
                                             }};
     // Scene animations have a maker that builds nothing: their screens cannot be made.
-    gui::ScreenMakerRegistration animation_maker{gui::screen_data_animation,
-                                                 [](const gui::ScreenDataPtr&) { return gui::ScreenPtr(); }};
+    shell::ScreenMakerRegistration animation_maker{shell::screen_data_animation,
+                                                 [](const shell::ScreenDataPtr&) { return shell::ScreenPtr(); }};
     std::vector<int> packets;
     logic::GamePacketClient listener;
 
@@ -72,7 +72,7 @@ struct CampaignFixture : ::testing::Test {
         core::register_result_factories();
         dir.write_file("campaign.xml", campaign_file);
         EXPECT_TRUE(core::load_campaign_xml((dir / "campaign.xml").string()));
-        controller = std::make_unique<gui::SingleSessionController>(system, profiles, dir.str() + "/");
+        controller = std::make_unique<shell::SingleSessionController>(system, profiles, dir.str() + "/");
         session().packet_sender().send(logic::GameAction(core::packet_skins_ready));
         auto profile = std::make_shared<core::Profile>("Ann");
         profiles.add(profile);

@@ -35,6 +35,7 @@ namespace {
 
 namespace core = korvo::game::core;
 namespace gui = korvo::game::gui;
+namespace shell = korvo::game::shell;
 namespace logic = korvo::game::logic;
 namespace menu = korvo::game::menu;
 
@@ -59,10 +60,10 @@ struct CampaignMap : ::testing::Test {
     korvo::engine::PropertyManagerSelecterGuard selecter_guard{selecter};
     core::ProfilesList profiles;
     korvo::screens::ScreenSystem system;
-    std::unique_ptr<gui::SingleSessionController> controller;
+    std::unique_ptr<shell::SingleSessionController> controller;
     std::vector<std::string> levels_built;
-    gui::ScreenMakerRegistration game_maker{gui::screen_data_game, [this](const gui::ScreenDataPtr& data) {
-                                                if (auto level = std::dynamic_pointer_cast<gui::GameScreenData>(data))
+    shell::ScreenMakerRegistration game_maker{shell::screen_data_game, [this](const shell::ScreenDataPtr& data) {
+                                                if (auto level = std::dynamic_pointer_cast<shell::GameScreenData>(data))
                                                     levels_built.push_back(level->level()->level_name);
                                                 return std::make_shared<StandIn>();
                                             }};
@@ -75,7 +76,7 @@ struct CampaignMap : ::testing::Test {
         core::register_result_factories();
         dir.write_file("campaign.xml", campaign_file);
         EXPECT_TRUE(core::load_campaign_xml((dir / "campaign.xml").string()));
-        controller = std::make_unique<gui::SingleSessionController>(system, profiles, dir.str() + "/");
+        controller = std::make_unique<shell::SingleSessionController>(system, profiles, dir.str() + "/");
         controller->session().packet_sender().send(logic::GameAction(core::packet_skins_ready));
         auto profile = std::make_shared<core::Profile>("Ann");
         profiles.add(profile);

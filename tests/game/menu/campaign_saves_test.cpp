@@ -26,7 +26,7 @@ namespace {
 namespace core = korvo::game::core;
 using korvo::StrDup;
 using korvo::game::menu::CampaignManager;
-namespace gui = korvo::game::gui;
+namespace shell = korvo::game::shell;
 namespace flow = korvo::game::flow;
 
 // Level 0;0 is the test's mini-game and then a game; level 0;1 (open after it) a game.
@@ -57,11 +57,11 @@ struct CampaignFile {
 
 struct CampaignSaves : korvo::test::mini_host::MiniGameHostFixture {
     CampaignFile campaign{dir};
-    gui::ScreenMakerRegistration mini_games{gui::screen_data_mini_game, flow::minigame_screen_maker()};
-    std::vector<std::shared_ptr<gui::GameScreenData>> levels_built;
-    gui::ScreenMakerRegistration game_maker{gui::screen_data_game, [this](const gui::ScreenDataPtr& data) {
+    shell::ScreenMakerRegistration mini_games{shell::screen_data_mini_game, flow::minigame_screen_maker()};
+    std::vector<std::shared_ptr<shell::GameScreenData>> levels_built;
+    shell::ScreenMakerRegistration game_maker{shell::screen_data_game, [this](const shell::ScreenDataPtr& data) {
                                                 levels_built.push_back(
-                                                    std::dynamic_pointer_cast<gui::GameScreenData>(data));
+                                                    std::dynamic_pointer_cast<shell::GameScreenData>(data));
                                                 return std::make_shared<korvo::engine::BasicScreen>();
                                             }};
     std::unique_ptr<CampaignManager> runner;
@@ -72,7 +72,7 @@ struct CampaignSaves : korvo::test::mini_host::MiniGameHostFixture {
         auto profile = std::make_shared<core::Profile>("Ann");
         session().profiles().add(profile);
         session().set_current_profile(profile);
-        runner = std::make_unique<CampaignManager>(*gui::session_controller());
+        runner = std::make_unique<CampaignManager>(*shell::session_controller());
     }
 
     core::CampaignProgressBase& progress() { return *session().current_player()->campaign_progress(); }

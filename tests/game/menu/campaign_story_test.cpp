@@ -30,6 +30,7 @@ namespace {
 
 namespace core = korvo::game::core;
 namespace gui = korvo::game::gui;
+namespace shell = korvo::game::shell;
 namespace flow = korvo::game::flow;
 using korvo::StrDup;
 using korvo::game::menu::CampaignManager;
@@ -56,11 +57,11 @@ const char* const dialogs_file = R"(<quests><q><sub_quests>
 
 struct CampaignStory : korvo::test::GameFixture {
     gui::LoadedDialogsScope dialogs;
-    gui::ScreenMakerRegistration dialog_maker{gui::screen_data_dialog, flow::dialog_screen_maker()};
+    shell::ScreenMakerRegistration dialog_maker{shell::screen_data_dialog, flow::dialog_screen_maker()};
     std::vector<std::string> levels_built;
-    std::vector<std::shared_ptr<gui::GameScreenData>> games;
-    gui::ScreenMakerRegistration game_maker{gui::screen_data_game, [this](const gui::ScreenDataPtr& data) {
-                                                if (auto level = std::dynamic_pointer_cast<gui::GameScreenData>(data)) {
+    std::vector<std::shared_ptr<shell::GameScreenData>> games;
+    shell::ScreenMakerRegistration game_maker{shell::screen_data_game, [this](const shell::ScreenDataPtr& data) {
+                                                if (auto level = std::dynamic_pointer_cast<shell::GameScreenData>(data)) {
                                                     levels_built.push_back(level->level()->level_name);
                                                     games.push_back(level);
                                                 }
@@ -79,7 +80,7 @@ struct CampaignStory : korvo::test::GameFixture {
         auto profile = std::make_shared<core::Profile>("Ann");
         session().profiles().add(profile);
         session().set_current_profile(profile);
-        runner = std::make_unique<CampaignManager>(*gui::session_controller());
+        runner = std::make_unique<CampaignManager>(*shell::session_controller());
     }
     ~CampaignStory() override
     {
@@ -87,7 +88,7 @@ struct CampaignStory : korvo::test::GameFixture {
         write("empty.xml", "<root><campaign type=\"empty\"/></root>");
         core::load_campaign_xml((program / "empty.xml").string());
     }
-    core::Session& session() { return gui::session_controller()->session(); }
+    core::Session& session() { return shell::session_controller()->session(); }
     core::CampaignProgressBase& progress() { return *session().current_player()->campaign_progress(); }
     void steps(int n) { app->steps(n); }
     template <class Screen> Screen* top()

@@ -20,7 +20,7 @@
 namespace {
 
 namespace core = korvo::game::core;
-namespace gui = korvo::game::gui;
+namespace shell = korvo::game::shell;
 namespace flow = korvo::game::flow;
 namespace menu = korvo::game::menu;
 
@@ -58,7 +58,7 @@ struct ComicsHooks : korvo::test::MenuFixture {
     }
     core::CampaignProgressBase& progress()
     {
-        return *gui::session_controller()->session().current_player()->campaign_progress();
+        return *shell::session_controller()->session().current_player()->campaign_progress();
     }
     // Presses "next" until the comics closes. The comics on top is looked up afresh each
     // time: the screen system lets go of a closed one.

@@ -27,7 +27,7 @@
 
 namespace {
 
-namespace gui = korvo::game::gui;
+namespace shell = korvo::game::shell;
 namespace menu = korvo::game::menu;
 
 constexpr const char* show_node = "menu/credits/slides";
@@ -120,7 +120,7 @@ struct CreditsFixture : korvo::test::GameFixture {
         auto app = start();
         app->step();
         app->step();
-        gui::pop_screen();
+        shell::pop_screen();
         app->step();
         app->step();
         return app;
@@ -316,7 +316,7 @@ TEST_F(CreditsFixture, TheOptionsCreditsOpenTheCreditsAndOkEscOrEnterCloseThem)
     write("data/Gui/Backgrounds/credits-background.tga", korvo::test::solid_tga(8, 8, grey));
     auto app = start_past_logo();
     korvo::test::WindowInput input{[&] { return app->window(); }, [&] { app->step(); }, 2};
-    gui::push_modal_screen(std::make_shared<menu::OptionsScreen>(gui::screen_system()));
+    shell::push_modal_screen(std::make_shared<menu::OptionsScreen>(shell::screen_system()));
     app->step();
     auto* options = top_as<menu::OptionsScreen>(*app);
     ASSERT_NE(nullptr, options);

@@ -28,7 +28,7 @@
 namespace {
 
 namespace core = korvo::game::core;
-namespace gui = korvo::game::gui;
+namespace shell = korvo::game::shell;
 namespace menu = korvo::game::menu;
 
 // Every letter of the page's font is this wide and each line this high.
@@ -136,7 +136,7 @@ struct DiaryFixture : korvo::test::MenuFixture {
     }
     menu::DiaryScreen* open_diary()
     {
-        gui::push_modal_screen(std::make_shared<menu::DiaryScreen>());
+        shell::push_modal_screen(std::make_shared<menu::DiaryScreen>());
         auto* diary = step_to<menu::DiaryScreen>(*app);
         for (int i = 0; i < 10 && diary && !diary->back_button(); ++i)
             app->step();

@@ -35,7 +35,7 @@
 namespace {
 
 namespace core = korvo::game::core;
-namespace gui = korvo::game::gui;
+namespace shell = korvo::game::shell;
 namespace logic = korvo::game::logic;
 namespace menu = korvo::game::menu;
 using korvo::StrDup;
@@ -180,7 +180,7 @@ struct GalleryFixture : korvo::test::MenuFixture {
     }
     static core::CampaignProgressBase& progress()
     {
-        return *gui::session_controller()->session().current_player()->campaign_progress();
+        return *shell::session_controller()->session().current_player()->campaign_progress();
     }
     static void complete(const std::vector<core::LevelActionID>& actions)
     {
@@ -465,7 +465,7 @@ TEST_F(GalleryFixture, TheGalleryZoomsItsPictureAndSlidesToTheNextAndThePrevious
                                   "back_accel_abs=\"6\"/></room_movement></GalleryScreen></menu>");
     auto app = start_with_player();
     complete({action(0, 0, 0), action(1, 1, 0), action(1, 0, 0)});
-    gui::push_screen(menu::create_gallery_screen(-1));
+    shell::push_screen(menu::create_gallery_screen(-1));
     app->step();
     auto* gallery = top_as<menu::GalleryScreen>(*app);
     ASSERT_NE(nullptr, gallery);
@@ -574,7 +574,7 @@ TEST_F(GalleryFixture, APictureThatCannotBeMadeLeavesTheOneBeforeInTheBox)
                                   "back_accel_abs=\"6\"/></room_movement></GalleryScreen></menu>");
     auto app = start_with_player();
     complete({action(0, 0, 0), action(1, 1, 0)});
-    gui::push_screen(menu::create_gallery_screen(-1));
+    shell::push_screen(menu::create_gallery_screen(-1));
     app->step();
     auto* gallery = top_as<menu::GalleryScreen>(*app);
     ASSERT_NE(nullptr, gallery);
@@ -606,7 +606,7 @@ TEST_F(GalleryFixture, APictureMoverTakesItsButtonAlongTheWayAndBack)
                               "<next position=\"824,276\" dimensions=\"80,80\"/></GalleryScreen></menu>");
     auto app = start_with_player();
     complete({action(0, 0, 0)});
-    gui::push_screen(menu::create_gallery_screen(-1));
+    shell::push_screen(menu::create_gallery_screen(-1));
     app->step();
     auto* gallery = top_as<menu::GalleryScreen>(*app);
     ASSERT_NE(nullptr, gallery);

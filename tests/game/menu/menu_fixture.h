@@ -26,7 +26,7 @@ struct MenuScreensScope {
     }
     ~MenuScreensScope()
     {
-        game::gui::set_main_menu_maker({});
+        game::shell::set_main_menu_maker({});
         game::menu::MainMenuScreen::reset_debug_start_for_tests();
     }
 };
@@ -45,7 +45,7 @@ struct MenuFixture : GameFixture {
         auto app = start();
         app->step();
         app->step();
-        game::gui::pop_screen();
+        game::shell::pop_screen();
         app->step();
         app->step();
         return app;

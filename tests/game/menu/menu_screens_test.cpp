@@ -46,6 +46,7 @@
 namespace {
 
 namespace gui = korvo::game::gui;
+namespace shell = korvo::game::shell;
 namespace flow = korvo::game::flow;
 namespace menu = korvo::game::menu;
 
@@ -62,7 +63,7 @@ TEST_F(MenuFixture, WithoutPlayersTheMenuAsksForOneAndTheNewPlayerIsLoggedInOnce
     EXPECT_FALSE(ask->accept()) << "a second OK makes no second player";
     app->step();
     EXPECT_NE(nullptr, top_as<menu::MainMenuScreen>(*app));
-    korvo::game::core::Session& session = gui::session_controller()->session();
+    korvo::game::core::Session& session = shell::session_controller()->session();
     ASSERT_TRUE(session.has_current_profile());
     EXPECT_EQ(session.current_profile()->name(), "Ann");
     EXPECT_EQ(session.profiles().size(), 1u);
@@ -107,7 +108,7 @@ TEST_F(MenuFixture, EscOnTheFirstPlayersNameAsksBeforeQuittingAndGoingBackKeepsT
     korvo::test::WindowInput input{[&] { return app->window(); }, [&] { app->step(); }, 1};
     input.key(vk::escape);
     app->step();
-    ASSERT_NE(nullptr, top_as<gui::ConfirmCloseGameScreen>(*app)) << "Esc asks before quitting";
+    ASSERT_NE(nullptr, top_as<shell::ConfirmCloseGameScreen>(*app)) << "Esc asks before quitting";
     input.type("xy");
     app->step();
     EXPECT_EQ(L"Ann", ask->name()) << "what is typed over the question does not go into the name";
@@ -121,11 +122,11 @@ TEST_F(MenuFixture, EscOnTheFirstPlayersNameAsksBeforeQuittingAndGoingBackKeepsT
     EXPECT_FALSE(app->exiting());
     input.key(vk::escape);
     app->step();
-    ASSERT_NE(nullptr, top_as<gui::ConfirmCloseGameScreen>(*app));
+    ASSERT_NE(nullptr, top_as<shell::ConfirmCloseGameScreen>(*app));
     input.key(vk::enter);
     app->step();
     EXPECT_TRUE(app->exiting()) << "Enter on the question quits";
-    EXPECT_EQ(gui::session_controller()->session().profiles().size(), 0u) << "no player was made on the way out";
+    EXPECT_EQ(shell::session_controller()->session().profiles().size(), 0u) << "no player was made on the way out";
 }
 
 // The menu names who plays; its Players button opens the list of the players: Esc
@@ -142,7 +143,7 @@ TEST_F(MenuFixture, TheMenusPlayersButtonSwitchesOrMakesAPlayerAndRecordsShowsTh
     app->step();
     EXPECT_EQ(L"Playing: Ann", main_menu->player_line_text());
 
-    korvo::game::core::Session& session = gui::session_controller()->session();
+    korvo::game::core::Session& session = shell::session_controller()->session();
     korvo::test::WindowInput input{[&] { return app->window(); }, [&] { app->step(); }, 1};
     enum class Do { escape, make_bo, choose_ann };
     struct Case {
@@ -240,7 +241,7 @@ TEST_F(MenuFixture, TheMenusQuitAsksAsEscDoesAndYesQuits)
     for (const bool yes : {false, true}) {
         SCOPED_TRACE(yes ? "Yes" : "No");
         click(*main_menu->exit_button());
-        auto* ask = step_to<gui::ConfirmCloseGameScreen>(*app);
+        auto* ask = step_to<shell::ConfirmCloseGameScreen>(*app);
         ASSERT_NE(nullptr, ask) << "Quit asks first";
         ASSERT_EQ(2u, ask->button_count());
         ask->button(yes ? 0 : 1)->set_pressed(true);
@@ -289,7 +290,7 @@ TEST_F(MenuFixture, PlayOpensTheMapForANewGameAndAsksBeforeGivingUpAStartedOne)
         auto* main_menu = top_as<menu::NewPlayerScreen>(*app) ? name_first_player(*app, L"Ann")
                                                                : step_to<menu::MainMenuScreen>(*app);
         ASSERT_NE(nullptr, main_menu);
-        core::Session& session = gui::session_controller()->session();
+        core::Session& session = shell::session_controller()->session();
         const auto player = session.current_player();
         ASSERT_TRUE(player);
         player->new_campaign(session.campaign());
@@ -320,7 +321,7 @@ TEST_F(MenuFixture, PlayOpensTheMapForANewGameAndAsksBeforeGivingUpAStartedOne)
                                                                            : flow::ContinueSavedGameScreen::id_start_new_game);
             app->step();
             if (c.answer == Answer::start_anew) {
-                auto* confirm = top_as<gui::ScreenWithTextAndButtons>(*app);
+                auto* confirm = top_as<shell::ScreenWithTextAndButtons>(*app);
                 ASSERT_NE(nullptr, confirm) << "giving up the saved game is asked once more";
                 ASSERT_EQ(2u, confirm->button_count());
                 confirm->on_button_click(0);
@@ -363,7 +364,7 @@ TEST_F(MenuFixture, AGameBegunFromTheMenuReleasesTheMenuWhileItRuns)
     auto app = start_past_logo();
     auto* main_menu = name_first_player(*app, L"Ann");
     ASSERT_NE(nullptr, main_menu);
-    core::Session& session = gui::session_controller()->session();
+    core::Session& session = shell::session_controller()->session();
     session.current_player()->mode_choice = false;
     const auto has_picture = [] { return korvo::engine::skin()->image_no_throw("MENU_PICTURE") != nullptr; };
     ASSERT_TRUE(main_menu->built());
@@ -378,7 +379,7 @@ TEST_F(MenuFixture, AGameBegunFromTheMenuReleasesTheMenuWhileItRuns)
     main_menu->open_records();
     ASSERT_NE(nullptr, step_to<flow::BestResultsScreen>(*app));
     EXPECT_TRUE(main_menu->built()) << "a dialog over the menu keeps it";
-    gui::pop_screen();
+    shell::pop_screen();
     ASSERT_EQ(main_menu, step_to<menu::MainMenuScreen>(*app));
 
     const std::size_t images_built = app->memory_image_count();
@@ -390,7 +391,7 @@ TEST_F(MenuFixture, AGameBegunFromTheMenuReleasesTheMenuWhileItRuns)
     EXPECT_LT(app->memory_image_count(), images_built);
     EXPECT_TRUE(korvo::file_exists(menu::painter_picture_path("Ann"))) << "the board's picture was saved first";
 
-    gui::pop_screen();
+    shell::pop_screen();
     ASSERT_EQ(main_menu, step_to<menu::MainMenuScreen>(*app));
     EXPECT_TRUE(main_menu->built());
     EXPECT_TRUE(has_picture());
@@ -411,7 +412,7 @@ TEST_F(MenuFixture, AKnownPlayerIsLoggedInWithoutAskingAndARemovedOneOpensTheLis
     {
         auto app = start_past_logo();
         EXPECT_NE(nullptr, top_as<menu::MainMenuScreen>(*app)) << "nothing asked";
-        korvo::game::core::Session& session = gui::session_controller()->session();
+        korvo::game::core::Session& session = shell::session_controller()->session();
         ASSERT_TRUE(session.has_current_profile());
         EXPECT_EQ(session.current_profile()->name(), "Bo");
         // Cy is made and removed while logged in: the last player named on disk is gone.
@@ -435,13 +436,13 @@ TEST_F(MenuFixture, AKnownPlayerIsLoggedInWithoutAskingAndARemovedOneOpensTheLis
     auto app = start_past_logo();
     auto* list = step_to<menu::SelectPlayerScreen>(*app);
     ASSERT_NE(nullptr, list) << "the last player is gone: the list asks who plays";
-    EXPECT_FALSE(gui::session_controller()->session().has_current_profile());
+    EXPECT_FALSE(shell::session_controller()->session().has_current_profile());
     EXPECT_EQ(std::vector<std::wstring>{L"Bo"}, list->lines());
     EXPECT_EQ(0, list->selected_line());
     list->on_forward();
     auto* main_menu = step_to<menu::MainMenuScreen>(*app);
     ASSERT_NE(nullptr, main_menu);
-    EXPECT_EQ("Bo", gui::session_controller()->session().current_profile()->name());
+    EXPECT_EQ("Bo", shell::session_controller()->session().current_profile()->name());
 }
 
 TEST_F(MenuFixture, TheDebugStartOpensTheCampaignOncePerProcess)
@@ -503,7 +504,7 @@ TEST_F(MenuFixture, TheDebugStartBeginsTheLevelOrTheGameActionItNames)
         core::CampaignProgressBase* progress = nullptr;
         for (int i = 0; i < 20 && !(progress && !progress->level_id_curr().empty()); ++i) {
             app->step();
-            progress = core::current_progress_of(&gui::session_controller()->session());
+            progress = core::current_progress_of(&shell::session_controller()->session());
         }
         EXPECT_TRUE(menu::MainMenuScreen::debug_start_done());
         ASSERT_NE(nullptr, progress);

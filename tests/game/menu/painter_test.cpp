@@ -233,7 +233,7 @@ struct PainterOnMenu : korvo::test::MenuFixture {
     {
         return {[this] { return app->window(); }, [this] { app->step(); }, 1};
     }
-    core::Session& session() { return korvo::game::gui::session_controller()->session(); }
+    core::Session& session() { return korvo::game::shell::session_controller()->session(); }
     menu::Painter* start_with(const wchar_t* player)
     {
         app = start_past_logo();
@@ -308,7 +308,7 @@ TEST_F(PainterOnMenu, TheSystemCursorHidesOverPaintablePixelsWhileTheMenuIsActiv
 {
     menu::Painter* painter = start_with(L"Anna");
     ASSERT_NE(nullptr, painter);
-    korvo::game::CursorManager& cursor = korvo::game::gui::screen_system()->cursor_manager();
+    korvo::game::CursorManager& cursor = korvo::game::shell::screen_system()->cursor_manager();
     struct Step {
         const char* what;
         int x, y;
@@ -332,7 +332,7 @@ TEST_F(PainterOnMenu, TheSystemCursorHidesOverPaintablePixelsWhileTheMenuIsActiv
         EXPECT_EQ(s.visible ? 0u : 0xFF00FF00u, s.x < 1023 ? frame.GetPixel(s.x, s.y - 1) & 0xFF00FF00u : 0u);
     }
     // A dialog over the menu takes the board's cursor away.
-    korvo::game::gui::push_modal_screen(std::make_shared<korvo::game::gui::ConfirmCloseGameScreen>());
+    korvo::game::shell::push_modal_screen(std::make_shared<korvo::game::shell::ConfirmCloseGameScreen>());
     app->steps(3);
     EXPECT_TRUE(cursor.is_visible());
     fw::MemoryImage frame(1024, 768);

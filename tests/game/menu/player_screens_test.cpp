@@ -29,7 +29,7 @@
 namespace {
 
 namespace core = korvo::game::core;
-namespace gui = korvo::game::gui;
+namespace shell = korvo::game::shell;
 namespace menu = korvo::game::menu;
 namespace vk = ::platform::os::vk;
 
@@ -46,10 +46,10 @@ struct PlayerScreens : korvo::test::MenuFixture {
             session().profiles().add(std::make_shared<core::Profile>(name));
         korvo::engine::user_config().set_string("profiles/@last_logged", last_logged);
     }
-    core::Session& session() { return gui::session_controller()->session(); }
+    core::Session& session() { return shell::session_controller()->session(); }
     menu::SelectPlayerScreen* open_list()
     {
-        gui::push_modal_screen(std::make_shared<menu::SelectPlayerScreen>());
+        shell::push_modal_screen(std::make_shared<menu::SelectPlayerScreen>());
         return step_to<menu::SelectPlayerScreen>(*app);
     }
     korvo::test::WindowInput input()
@@ -214,7 +214,7 @@ TEST_F(PlayerScreens, RemovingAPlayerMovesTheLastIntoItsPlaceAndLogsItOutUntilAn
     // goes back to the list; a choice logs a listed player in.
     input().key(vk::escape);
     app->step();
-    ASSERT_NE(nullptr, top_as<gui::ConfirmCloseGameScreen>(*app));
+    ASSERT_NE(nullptr, top_as<shell::ConfirmCloseGameScreen>(*app));
     input().key(vk::escape);
     ASSERT_EQ(list, step_to<menu::SelectPlayerScreen>(*app));
     EXPECT_FALSE(app->exiting());
@@ -232,7 +232,7 @@ TEST_F(PlayerScreens, ARemovalAnsweredOnceAndOfAPlayerNoLongerListedChangesNothi
     start_with({"A", "B"}, "A");
     auto* list = open_list();
     ASSERT_NE(nullptr, list);
-    gui::push_modal_screen(std::make_shared<menu::ConfirmRemovePlayerScreen>("Gone"));
+    shell::push_modal_screen(std::make_shared<menu::ConfirmRemovePlayerScreen>("Gone"));
     auto* ask = step_to<menu::ConfirmRemovePlayerScreen>(*app);
     ASSERT_NE(nullptr, ask);
     EXPECT_EQ(L"Gone", ask->shown_name());
@@ -364,7 +364,7 @@ TEST_F(PlayerScreens, TheFirstPlayersNameHasOkAloneInTheMiddleAndNoCancel)
     // Esc does not close it: it asks before quitting, and the question's Esc goes back.
     input().key(vk::escape);
     app->step();
-    ASSERT_NE(nullptr, top_as<gui::ConfirmCloseGameScreen>(*app));
+    ASSERT_NE(nullptr, top_as<shell::ConfirmCloseGameScreen>(*app));
     input().key(vk::escape);
     app->step();
     EXPECT_EQ(first, step_to<menu::NewPlayerScreen>(*app));

@@ -37,6 +37,7 @@ namespace {
 
 namespace core = korvo::game::core;
 namespace gui = korvo::game::gui;
+namespace shell = korvo::game::shell;
 namespace flow = korvo::game::flow;
 namespace menu = korvo::game::menu;
 using korvo::StrDup;
@@ -96,10 +97,10 @@ std::string shop_skin(const std::string& extra = {})
 
 struct TrophyRoom : korvo::test::MenuFixture {
     CampaignScope campaign;
-    std::vector<std::shared_ptr<gui::GameScreenData>> levels_built;
-    gui::ScreenMakerRegistration game_maker{gui::screen_data_game, [this](const gui::ScreenDataPtr& data) {
+    std::vector<std::shared_ptr<shell::GameScreenData>> levels_built;
+    shell::ScreenMakerRegistration game_maker{shell::screen_data_game, [this](const shell::ScreenDataPtr& data) {
                                                 levels_built.push_back(
-                                                    std::dynamic_pointer_cast<gui::GameScreenData>(data));
+                                                    std::dynamic_pointer_cast<shell::GameScreenData>(data));
                                                 return std::make_shared<korvo::engine::BasicScreen>();
                                             }};
     std::unique_ptr<korvo::test::TestGame> app;
@@ -156,7 +157,7 @@ struct TrophyRoom : korvo::test::MenuFixture {
     }
     menu::TrophyScreen* open_room(Mode mode)
     {
-        gui::push_screen(mode == Mode::view ? menu::create_trophy_screen_view(false)
+        shell::push_screen(mode == Mode::view ? menu::create_trophy_screen_view(false)
                                             : menu::create_trophy_screen_campaign(false));
         auto* room = step_to<menu::TrophyScreen>(*app);
         for (int i = 0; i < 10 && room && !room->shop(); ++i)
@@ -203,7 +204,7 @@ struct TrophyRoom : korvo::test::MenuFixture {
         ASSERT_FALSE(levels_built.empty());
         levels_built.back()->level_complete_notify()();
         levels_built.back()->leave_notify()();
-        gui::pop_screen();
+        shell::pop_screen();
         for (int i = 0; i < 5; ++i)
             app->step();
     }
@@ -393,7 +394,7 @@ TEST_F(TrophyRoom, MissingArtAndSkinValuesAreLoggedAndLeftOut)
         menu::TrophyScreen* room = open_room(Mode::campaign);
         ASSERT_NE(nullptr, room);
         EXPECT_EQ(c.standing, standing(*room));
-        gui::ScreenSystem* screens = app->game_screen_system();
+        shell::ScreenSystem* screens = app->game_screen_system();
         for (int i = 0; i < 3; ++i)
             app->step();
         drawn_colour(*room, 0, 0);
@@ -524,7 +525,7 @@ TEST_F(TrophyRoom, TheHubsLessonGreetsANewPlayerOnceAndTheRoomLookedAtNever)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // The lesson's overlay comes over the room as soon as it is up.
-        gui::push_screen(c.mode == Mode::view ? menu::create_trophy_screen_view(false)
+        shell::push_screen(c.mode == Mode::view ? menu::create_trophy_screen_view(false)
                                               : menu::create_trophy_screen_campaign(false));
         for (int i = 0; i < 12; ++i)
             app->step();

@@ -20,6 +20,7 @@
 namespace {
 
 namespace gui = korvo::game::gui;
+namespace shell = korvo::game::shell;
 
 TEST(WavePushEffect, EndsAfterItsFadeTimeInBandsOfAtLeastOneRow)
 {
@@ -184,7 +185,7 @@ TEST(BrushPushEffect, TheRevealedPictureHoldsTheControlsTheScreensSetUpMakes)
 // The factory seam goes back to none whatever the test's end.
 struct InstalledPushEffects {
     InstalledPushEffects() { gui::install_push_screen_effects(); }
-    ~InstalledPushEffects() { gui::set_push_effect_factory(nullptr); }
+    ~InstalledPushEffects() { shell::set_push_effect_factory(nullptr); }
 };
 
 TEST(PushEffects, EveryScreenTakesTheEffectItsSkinNamesOnceAndShowsItEachTime)
@@ -195,7 +196,7 @@ TEST(PushEffects, EveryScreenTakesTheEffectItsSkinNamesOnceAndShowsItEachTime)
                                       " wave_amplitude_max=\"10\" wave_stretching=\"0.1\"/></menu>");
     korvo::test::SkinFileScope application(korvo::test::SkinFileScope::application, "<menu/>");
     {
-        gui::BasicScreen before("menu/waving");
+        shell::BasicScreen before("menu/waving");
         EXPECT_EQ(before.create_show_effect(), nullptr) << "no factory installed: no effect";
     }
     InstalledPushEffects installed;
@@ -204,7 +205,7 @@ TEST(PushEffects, EveryScreenTakesTheEffectItsSkinNamesOnceAndShowsItEachTime)
         bool has_effect;
     };
     for (const Case c : {Case{"menu/waving", true}, Case{"menu/plain", false}}) {
-        gui::BasicScreen screen(c.skin_path);
+        shell::BasicScreen screen(c.skin_path);
         korvo::engine::ScreenEffect* effect = screen.create_show_effect();
         EXPECT_EQ(effect != nullptr, c.has_effect) << c.skin_path;
         if (effect) {

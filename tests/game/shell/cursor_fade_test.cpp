@@ -20,7 +20,7 @@ TEST(CursorFade, alpha_follows_the_phase_of_the_change)
         {0, 0.5f, -1},  {4, 0.5f, -1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.alpha, korvo::game::gui::cursor_alpha_for_phase(c.phase, c.progress))
+        EXPECT_EQ(c.alpha, korvo::game::shell::cursor_alpha_for_phase(c.phase, c.progress))
             << "phase " << c.phase << " at " << c.progress;
 }
 

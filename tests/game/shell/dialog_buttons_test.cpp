@@ -16,7 +16,7 @@
 
 namespace {
 
-using korvo::game::gui::ScreenWithTextAndButtons;
+using korvo::game::shell::ScreenWithTextAndButtons;
 using korvo::test::GameFixture;
 
 TEST_F(GameFixture, a_dialog_button_closes_the_dialog_before_its_notify_when_it_says_so)
@@ -41,7 +41,7 @@ TEST_F(GameFixture, a_dialog_button_closes_the_dialog_before_its_notify_when_it_
         dialog->add_button("more", notify("more"), false);
         ASSERT_EQ(2u, dialog->button_count());
         EXPECT_EQ("menu/confirm-close-game/more", dialog->button(1)->skin_path());
-        korvo::game::gui::push_modal_screen(dialog);
+        korvo::game::shell::push_modal_screen(dialog);
         app->step();
         ASSERT_EQ(dialog, screens->top());
 

@@ -23,7 +23,7 @@
 
 namespace korvo::test {
 
-struct TestGame : korvo::game::GameApp {
+struct TestGame : korvo::game::shell::GameApp {
     explicit TestGame(const std::string& folder) : GameApp(folder)
     {
         set_want_device(false);
@@ -54,7 +54,7 @@ struct GameFixture : ::testing::Test {
     CurrentFolder folder{(std::filesystem::create_directories(dir / "program"), dir / "program")};
     engine::PropertyManagerSelecterGuard selecter{engine::PropertyManagerSelecter::instance()};
     std::string language = engine::language();
-    std::string data_root = game::data_root();
+    std::string data_root = game::shell::data_root();
 
     GameFixture()
     {
@@ -79,13 +79,13 @@ struct GameFixture : ::testing::Test {
     {
         reset_globals();
         engine::set_language(language);
-        game::set_data_root(data_root);
+        game::shell::set_data_root(data_root);
     }
     static void reset_globals()
     {
         reset_app_globals();
         engine::set_language("");
-        game::forget_publisher_folder();
+        game::shell::forget_publisher_folder();
     }
     void write(const std::string& name, const std::string& text)
     {

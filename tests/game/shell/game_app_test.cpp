@@ -26,7 +26,7 @@
 
 namespace {
 
-using korvo::game::CloseAnswer;
+using korvo::game::shell::CloseAnswer;
 using korvo::test::GameFixture;
 
 TEST_F(GameFixture, a_german_start_reads_the_files_of_its_language_in_order)
@@ -120,13 +120,13 @@ TEST_F(GameFixture, the_product_and_publisher_files_are_read_on_their_root_or_be
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         reset_globals();
-        korvo::game::forget_publisher_folder();
+        korvo::game::shell::forget_publisher_folder();
         write("data/properties.xml", c.product);
         write("data/publisher.xml", c.publisher);
         korvo::test::TestGame app(program.string());
         EXPECT_EQ("Hidden", app.product_name());
         EXPECT_EQ("2.5", app.product_version());
-        EXPECT_EQ("pub", korvo::game::publisher_folder());
+        EXPECT_EQ("pub", korvo::game::shell::publisher_folder());
         EXPECT_NE(std::string::npos, app.save_root().find("/Hidden/pub/")) << app.save_root();
     }
 }
@@ -156,13 +156,13 @@ TEST(DataRoot, is_kept_lower_case_with_slashes_and_without_parent_segments)
         {"/Game/./Data/", "/game/./data/"},
         {"./Data\\Levels/../", lower(here) + "/./data/"},
     };
-    const std::string kept = korvo::game::data_root();
+    const std::string kept = korvo::game::shell::data_root();
     for (const Case& c : cases) {
-        EXPECT_EQ(c.kept, korvo::game::normalised_data_root(c.given)) << c.given;
-        korvo::game::set_data_root(c.given);
-        EXPECT_EQ(c.kept, korvo::game::data_root()) << c.given;
+        EXPECT_EQ(c.kept, korvo::game::shell::normalised_data_root(c.given)) << c.given;
+        korvo::game::shell::set_data_root(c.given);
+        EXPECT_EQ(c.kept, korvo::game::shell::data_root()) << c.given;
     }
-    korvo::game::set_data_root(kept);
+    korvo::game::shell::set_data_root(kept);
 }
 
 TEST_F(GameFixture, a_completed_campaign_shows_the_best_results_unless_the_skin_says_otherwise)
@@ -184,7 +184,7 @@ TEST_F(GameFixture, a_completed_campaign_shows_the_best_results_unless_the_skin_
         write("data/common_skin.xml",
               std::string("<menu><game>") + (c.skin_node ? c.skin_node : "") + "</game></menu>");
         auto app = start();
-        EXPECT_EQ(c.shown, korvo::game::show_best_results_screen());
+        EXPECT_EQ(c.shown, korvo::game::shell::show_best_results_screen());
     }
 }
 
@@ -229,14 +229,14 @@ TEST_F(GameFixture, a_product_or_publisher_name_that_is_no_plain_name_is_refused
 TEST_F(GameFixture, the_first_step_shows_the_logo_over_the_main_menu)
 {
     auto app = start();
-    korvo::game::gui::ScreenSystem* screens = app->game_screen_system();
+    korvo::game::shell::ScreenSystem* screens = app->game_screen_system();
     ASSERT_NE(nullptr, screens);
     EXPECT_FALSE(app->should_quit()) << "the empty stack before the first step ends nothing";
     app->step();
     app->step();
     const auto& stack = screens->stack();
     ASSERT_EQ(2u, stack.size());
-    EXPECT_NE(nullptr, dynamic_cast<korvo::game::gui::MainMenuScreen*>(stack[0].get()));
+    EXPECT_NE(nullptr, dynamic_cast<korvo::game::shell::MainMenuScreen*>(stack[0].get()));
     EXPECT_NE(nullptr, dynamic_cast<korvo::engine::DefaultLogoScreen*>(stack[1].get()));
     EXPECT_TRUE(screens->started());
     EXPECT_FALSE(app->should_quit());
@@ -289,18 +289,18 @@ TEST_F(GameFixture, screen_requests_wait_for_the_next_step)
     app->step();
     auto* screens = app->game_screen_system();
     const std::size_t before = screens->stack().size();
-    auto dialog = korvo::game::gui::create_confirm_close_game_screen();
-    korvo::game::gui::push_modal_screen(dialog);
+    auto dialog = korvo::game::shell::create_confirm_close_game_screen();
+    korvo::game::shell::push_modal_screen(dialog);
     EXPECT_EQ(before, screens->stack().size());
     app->step();
     ASSERT_EQ(before + 1, screens->stack().size());
     EXPECT_EQ(dialog, screens->top());
 
     // Pushed and popped in one step: never active.
-    auto passing = korvo::game::gui::create_confirm_close_game_screen();
-    korvo::game::gui::push_screen(passing);
-    korvo::game::gui::pop_screen();
-    korvo::game::gui::pop_screen();
+    auto passing = korvo::game::shell::create_confirm_close_game_screen();
+    korvo::game::shell::push_screen(passing);
+    korvo::game::shell::pop_screen();
+    korvo::game::shell::pop_screen();
     app->step();
     EXPECT_EQ(before, screens->stack().size());
     EXPECT_FALSE(passing->is_active());
@@ -310,10 +310,10 @@ TEST_F(GameFixture, the_close_table_answers_by_the_screens_at_hand)
 {
     auto app = start();
     korvo::engine::DefaultLogoScreen logo;
-    korvo::game::gui::LoadingScreen loading;
-    korvo::game::gui::ConfirmCloseGameScreen confirm;
-    korvo::game::gui::ScreenWithImage promo(nullptr, nullptr);
-    korvo::game::gui::ScreenWithImage other(nullptr, nullptr);
+    korvo::game::shell::LoadingScreen loading;
+    korvo::game::shell::ConfirmCloseGameScreen confirm;
+    korvo::game::shell::ScreenWithImage promo(nullptr, nullptr);
+    korvo::game::shell::ScreenWithImage other(nullptr, nullptr);
     struct Case {
         const char* what;
         const korvo::screens::Screen* present;
@@ -331,7 +331,7 @@ TEST_F(GameFixture, the_close_table_answers_by_the_screens_at_hand)
         {"nothing on the stack", nullptr, nullptr, nullptr, CloseAnswer::ask},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.answer, korvo::game::close_answer(c.present, c.coming, c.promo)) << c.what;
+        EXPECT_EQ(c.answer, korvo::game::shell::close_answer(c.present, c.coming, c.promo)) << c.what;
 }
 
 TEST_F(GameFixture, a_confirmed_close_writes_the_options_back_and_quits)
@@ -344,12 +344,12 @@ TEST_F(GameFixture, a_confirmed_close_writes_the_options_back_and_quits)
     EXPECT_TRUE(app->on_close_request());
     screens->top()->close();
     app->step();
-    ASSERT_NE(nullptr, dynamic_cast<korvo::game::gui::MainMenuScreen*>(screens->top().get()));
+    ASSERT_NE(nullptr, dynamic_cast<korvo::game::shell::MainMenuScreen*>(screens->top().get()));
 
     EXPECT_FALSE(app->on_close_request());
     EXPECT_FALSE(app->on_close_request()) << "a second request while the first is queued";
     app->step();
-    auto* confirm = dynamic_cast<korvo::game::gui::ConfirmCloseGameScreen*>(screens->top().get());
+    auto* confirm = dynamic_cast<korvo::game::shell::ConfirmCloseGameScreen*>(screens->top().get());
     ASSERT_NE(nullptr, confirm);
     EXPECT_EQ(2u, screens->stack().size()) << "one confirmation only";
     EXPECT_FALSE(app->should_quit());
@@ -375,14 +375,14 @@ TEST_F(GameFixture, a_cancelled_close_goes_back_to_the_menu)
     app->step();
     app->on_close_request();
     app->step();
-    auto* confirm = dynamic_cast<korvo::game::gui::ConfirmCloseGameScreen*>(screens->top().get());
+    auto* confirm = dynamic_cast<korvo::game::shell::ConfirmCloseGameScreen*>(screens->top().get());
     ASSERT_NE(nullptr, confirm);
     // The mouse answers as Esc does.
     ASSERT_EQ(2u, confirm->button_count());
     EXPECT_EQ("menu/confirm-close-game/cancel", confirm->button(1)->skin_path());
     confirm->button(1)->set_pressed(true);
     app->step();
-    EXPECT_NE(nullptr, dynamic_cast<korvo::game::gui::MainMenuScreen*>(screens->top().get()));
+    EXPECT_NE(nullptr, dynamic_cast<korvo::game::shell::MainMenuScreen*>(screens->top().get()));
     EXPECT_FALSE(app->exiting());
     EXPECT_FALSE(app->should_quit());
 }
@@ -397,7 +397,7 @@ TEST_F(GameFixture, a_quit_request_saves_the_options_and_ends_without_asking)
     auto* screens = app->game_screen_system();
     screens->top()->close();
     app->step();
-    ASSERT_NE(nullptr, dynamic_cast<korvo::game::gui::MainMenuScreen*>(screens->top().get()));
+    ASSERT_NE(nullptr, dynamic_cast<korvo::game::shell::MainMenuScreen*>(screens->top().get()));
     std::filesystem::remove(app->user_config_file());
 
     platform::os::Message quit;

@@ -14,7 +14,7 @@ namespace {
 using korvo::test::GameFixture;
 
 // The screen's step as the screen system runs it.
-struct SteppedLoading : korvo::game::gui::LoadingScreen {
+struct SteppedLoading : korvo::game::shell::LoadingScreen {
     void step() { on_calculate(); }
 };
 

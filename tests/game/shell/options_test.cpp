@@ -11,7 +11,7 @@
 
 namespace {
 
-using korvo::game::OptionsSettings;
+using korvo::game::shell::OptionsSettings;
 using korvo::test::GameFixture;
 
 struct OptionsFixture : GameFixture {

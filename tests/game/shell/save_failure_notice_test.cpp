@@ -10,7 +10,7 @@
 
 namespace {
 
-using korvo::game::SaveFailureNotice;
+using korvo::game::shell::SaveFailureNotice;
 
 // The alpha of the screen's top left pixel after the notice was drawn over a clear screen.
 int top_alpha(const SaveFailureNotice& notice)

@@ -21,7 +21,7 @@
 
 namespace {
 
-using namespace korvo::game::gui;
+using namespace korvo::game::shell;
 
 struct MadeScreen : korvo::screens::Screen {
     explicit MadeScreen(ScreenDataPtr data) : data(std::move(data)) {}

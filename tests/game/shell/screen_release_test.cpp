@@ -17,7 +17,7 @@
 namespace {
 
 using korvo::test::GameFixture;
-namespace gui = korvo::game::gui;
+namespace shell = korvo::game::shell;
 
 struct ScreenRelease : GameFixture {
     ScreenRelease()
@@ -40,13 +40,13 @@ TEST_F(ScreenRelease, ADialogWithTextGivesBackTheResourcesOfItsNodeWhenItGoes)
     app->step();
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round == 0 ? "first" : "again");
-        auto dialog = std::make_shared<gui::ScreenWithTextAndButtons>("menu/confirm-close-game");
-        gui::push_modal_screen(dialog);
+        auto dialog = std::make_shared<shell::ScreenWithTextAndButtons>("menu/confirm-close-game");
+        shell::push_modal_screen(dialog);
         for (int i = 0; i < 3; ++i)
             app->step();
         ASSERT_EQ(dialog, app->game_screen_system()->top());
         EXPECT_TRUE(has_image("IMAGE_DIALOG")) << "loaded for the dialog";
-        gui::pop_screen();
+        shell::pop_screen();
         for (int i = 0; i < 3; ++i)
             app->step();
         EXPECT_TRUE(has_image("IMAGE_DIALOG")) << "the dialog is still held";
@@ -59,15 +59,15 @@ TEST_F(ScreenRelease, TheLoadedCopyOfScreenDataGivesBackItsScreensResources)
 {
     auto app = start();
     app->step();
-    gui::load_resource_group_now(korvo::engine::skin(), gui::AnimationScreenData::skin);
+    shell::load_resource_group_now(korvo::engine::skin(), shell::AnimationScreenData::skin);
     ASSERT_TRUE(has_image("IMAGE_SCENE"));
     {
-        gui::AnimationScreenData announced(nullptr, "intro");
+        shell::AnimationScreenData announced(nullptr, "intro");
         EXPECT_FALSE(announced.loaded());
     }
     EXPECT_TRUE(has_image("IMAGE_SCENE")) << "data never loaded gives back nothing";
     {
-        gui::AnimationScreenData copy(nullptr, "intro");
+        shell::AnimationScreenData copy(nullptr, "intro");
         copy.load();
     }
     EXPECT_FALSE(has_image("IMAGE_SCENE"));

@@ -63,18 +63,18 @@ TEST_F(StatsFile, reads_back_what_it_wrote)
 {
     write_stats_file(path, 3);
     SingleSession session(profiles, dir.str());
-    ASSERT_TRUE(korvo::game::load_stats(session, path));
-    ASSERT_TRUE(korvo::game::save_stats(session, copy));
+    ASSERT_TRUE(korvo::game::shell::load_stats(session, path));
+    ASSERT_TRUE(korvo::game::shell::save_stats(session, copy));
     EXPECT_EQ(dir.read_file("saves/stats.dat"), dir.read_file("copy/stats.dat"));
 }
 
 TEST_F(StatsFile, a_missing_file_leaves_the_statistics_empty)
 {
     SingleSession session(profiles, dir.str());
-    EXPECT_TRUE(korvo::game::load_stats(session, path));
-    ASSERT_TRUE(korvo::game::save_stats(session, copy));
+    EXPECT_TRUE(korvo::game::shell::load_stats(session, path));
+    ASSERT_TRUE(korvo::game::shell::save_stats(session, copy));
     SingleSession fresh(profiles, dir.str());
-    ASSERT_TRUE(korvo::game::save_stats(fresh, path));
+    ASSERT_TRUE(korvo::game::shell::save_stats(fresh, path));
     EXPECT_EQ(dir.read_file("saves/stats.dat"), dir.read_file("copy/stats.dat"));
 }
 
@@ -89,11 +89,11 @@ TEST_F(StatsFile, a_damaged_file_is_set_aside_and_the_records_before_the_damage_
     std::filesystem::resize_file(path, whole.size() - 40);
 
     SingleSession session(profiles, dir.str());
-    EXPECT_FALSE(korvo::game::load_stats(session, path));
+    EXPECT_FALSE(korvo::game::shell::load_stats(session, path));
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_TRUE(std::filesystem::exists(path + ".bad"));
 
-    ASSERT_TRUE(korvo::game::save_stats(session, path));
+    ASSERT_TRUE(korvo::game::shell::save_stats(session, path));
     const std::string saved = dir.read_file("saves/stats.dat");
     EXPECT_EQ(two, saved) << "the keyed records before the damage";
     EXPECT_EQ(whole.size() - 40, std::filesystem::file_size(path + ".bad"));
@@ -103,7 +103,7 @@ TEST_F(StatsFile, a_save_replaces_the_old_file_whole_and_leaves_no_temporary)
 {
     write_stats_file(path, 3);
     SingleSession session(profiles, dir.str());
-    ASSERT_TRUE(korvo::game::save_stats(session, path));
+    ASSERT_TRUE(korvo::game::shell::save_stats(session, path));
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir / "saves")) {
         EXPECT_EQ("stats.dat", entry.path().filename().string());
@@ -111,7 +111,7 @@ TEST_F(StatsFile, a_save_replaces_the_old_file_whole_and_leaves_no_temporary)
     }
     EXPECT_EQ(1, files);
     SingleSession empty(profiles, dir.str());
-    ASSERT_TRUE(korvo::game::save_stats(empty, copy));
+    ASSERT_TRUE(korvo::game::shell::save_stats(empty, copy));
     EXPECT_EQ(dir.read_file("copy/stats.dat"), dir.read_file("saves/stats.dat"));
 }
 

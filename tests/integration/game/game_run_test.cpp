@@ -117,6 +117,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace gui = korvo::game::gui;
+namespace shell = korvo::game::shell;
 namespace flow = korvo::game::flow;
 namespace menu = korvo::game::menu;
 using platform::os::Message;
@@ -413,7 +414,7 @@ protected:
     }
     ~GameRun() override
     {
-        gui::set_main_menu_maker({});
+        shell::set_main_menu_maker({});
         korvo::test::reset_app_globals();
         korvo::Random::global().set_state(random_state);
     }
@@ -494,8 +495,8 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
     app->input.type("Ann");
     app->input.key(platform::os::vk::enter);
     ASSERT_TRUE(app->step_until([&] { return app->top<korvo::game::menu::MainMenuScreen>() != nullptr; }, 200));
-    ASSERT_TRUE(gui::session_controller()->session().has_current_profile());
-    EXPECT_EQ(gui::session_controller()->session().current_profile()->name(), "Ann");
+    ASSERT_TRUE(shell::session_controller()->session().has_current_profile());
+    EXPECT_EQ(shell::session_controller()->session().current_profile()->name(), "Ann");
     EXPECT_EQ("", missing_looks(*app->top<korvo::game::menu::MainMenuScreen>(), false));
     // The menu covers the whole screen: the closed dialog leaves nothing behind.
     EXPECT_TRUE(app->top<korvo::game::menu::MainMenuScreen>()->control().background_image());
@@ -597,8 +598,8 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
         EXPECT_TRUE(check->current_image()) << check->skin_path();
     options->on_music_volume_changed(30);
     options->on_custom_cursors_changed(false);
-    EXPECT_EQ(30, korvo::engine::user_config().get_int(korvo::game::OptionsSettings::key_music_volume, -1));
-    EXPECT_FALSE(korvo::engine::user_config().get_bool(korvo::game::OptionsSettings::key_custom_cursors, true));
+    EXPECT_EQ(30, korvo::engine::user_config().get_int(korvo::game::shell::OptionsSettings::key_music_volume, -1));
+    EXPECT_FALSE(korvo::engine::user_config().get_bool(korvo::game::shell::OptionsSettings::key_custom_cursors, true));
     EXPECT_FALSE(app->game_screen_system()->custom_cursors_enabled());
     options->on_custom_cursors_changed(true);
     app->input.key(platform::os::vk::escape);
@@ -932,7 +933,7 @@ TEST(PackedGameRun, StartsFromThePakAloneToTheFirstLevel)
         Globals() { reset(); }
         ~Globals()
         {
-            gui::set_main_menu_maker({});
+            shell::set_main_menu_maker({});
             reset();
             paklib::default_interface().UnmountAll();
         }
@@ -951,9 +952,9 @@ TEST(PackedGameRun, StartsFromThePakAloneToTheFirstLevel)
     hooks.make_app = [&](const std::string& folder, long) {
         auto made = std::make_unique<ScriptedGame>(folder);
         app = made.get();
-        return std::unique_ptr<korvo::game::GameApp>(std::move(made));
+        return std::unique_ptr<korvo::game::shell::GameApp>(std::move(made));
     };
-    hooks.run = [&](korvo::game::GameApp&) {
+    hooks.run = [&](korvo::game::shell::GameApp&) {
         product = app->product_name();
         const bool menu = click_through_to<korvo::game::menu::NewPlayerScreen>(*app, 600);
         if (!menu)
@@ -966,7 +967,7 @@ TEST(PackedGameRun, StartsFromThePakAloneToTheFirstLevel)
         level_shown = step_reading_stories(*app, [&] { return level_on_top(*app) != nullptr; }, 3000);
         app->steps(10);
         app->input.close();
-        if (app->step_until([&] { return app->top<gui::ConfirmCloseGameScreen>() != nullptr; }, 100)) {
+        if (app->step_until([&] { return app->top<shell::ConfirmCloseGameScreen>() != nullptr; }, 100)) {
             app->input.key(platform::os::vk::enter);
             closed = app->step_until([&] { return app->should_quit(); }, 600);
         }
@@ -1076,7 +1077,7 @@ TEST_F(GameRun, ThePlayersAreMadeRemovedAndChosenThroughTheWindow)
     ASSERT_TRUE(app->step_until([&] { return app->top<menu::SelectPlayerScreen>() == list; }, 200)) << stack_names(*app);
     EXPECT_EQ((std::vector<std::wstring>{L"Ann", L"Bo"}), list->lines());
     EXPECT_EQ(1, list->selected_line());
-    korvo::game::core::Session& session = gui::session_controller()->session();
+    korvo::game::core::Session& session = shell::session_controller()->session();
     EXPECT_EQ("Bo", session.current_profile()->name());
 
     app->steps(5);
@@ -1135,7 +1136,7 @@ TEST_F(GameRun, ALevelInPlayWhenTheGameWasClosedGoesOnAfterTheNextPlay)
         level_name = level->data().level()->level_name;
         left = level->desktop()->game().task_list()->num_not_expired_elements();
         app->input.close();
-        ASSERT_TRUE(app->step_until([&] { return app->top<gui::ConfirmCloseGameScreen>() != nullptr; }, 100))
+        ASSERT_TRUE(app->step_until([&] { return app->top<shell::ConfirmCloseGameScreen>() != nullptr; }, 100))
             << stack_names(*app);
         app->input.key(platform::os::vk::enter);
         ASSERT_TRUE(app->step_until([&] { return app->should_quit(); }, 600));
@@ -1234,7 +1235,7 @@ protected:
     static int hud_lesson_shows()
     {
         namespace lessons = korvo::game;
-        const auto player = gui::session_controller()->session().current_player();
+        const auto player = shell::session_controller()->session().current_player();
         int shows = 0;
         for (int id : {lessons::lesson_tasks_list_by_title, lessons::lesson_tasks_list_pairs,
                        lessons::lesson_tasks_list_differences, lessons::lesson_tasks_list_by_image, lessons::lesson_tip,
@@ -2255,7 +2256,7 @@ protected:
         keep_frame(app, "scenario");
         click_control(app, step->next());
         ASSERT_TRUE(app.step_until([&] { return !app.top<flow::ScenarioActionScreen>(); }, 400)) << stack_names(app);
-        const auto player = gui::session_controller()->session().current_player();
+        const auto player = shell::session_controller()->session().current_player();
         ASSERT_TRUE(player && player->campaign_progress());
         run.diary_records = player->campaign_progress()->diary_records(0).size();
     }
@@ -2279,7 +2280,7 @@ protected:
         // while the key is held, a leaking test, the radio's first transmitting frame),
         // which the solvers' scripted moves do not pick up again: they are taken as known,
         // and taught in the lessons' own tests. How to play each game, and its Help, show.
-        if (const auto player = gui::session_controller()->session().current_player())
+        if (const auto player = shell::session_controller()->session().current_player())
             for (int lesson : {korvo::game::lesson_pipe_test, korvo::game::lesson_pick_lock_warning_angle,
                                korvo::game::lesson_pick_lock_warning_depth,
                                korvo::game::lesson_pick_lock_iteration_success, korvo::game::lesson_pick_lock_foul,
@@ -2386,13 +2387,13 @@ protected:
         // Play on the finished campaign begins it anew, with its opening comics.
         app.input.key(platform::os::vk::enter);
         ASSERT_TRUE(app.step_until([&] { return app.top<flow::ComicsScreen>() != nullptr; }, 100)) << stack_names(app);
-        const auto player = gui::session_controller()->session().current_player();
+        const auto player = shell::session_controller()->session().current_player();
         ASSERT_TRUE(player && player->campaign_progress());
         EXPECT_FALSE(player->campaign_progress()->levels_active().empty()) << "the campaign begun anew";
 
         // The window's close box asks first; Enter confirms and the program ends.
         app.input.close();
-        ASSERT_TRUE(app.step_until([&] { return app.top<gui::ConfirmCloseGameScreen>() != nullptr; }, 100))
+        ASSERT_TRUE(app.step_until([&] { return app.top<shell::ConfirmCloseGameScreen>() != nullptr; }, 100))
             << stack_names(app);
         app.input.key(platform::os::vk::enter);
         run.closed = app.step_until([&] { return app.should_quit(); }, 600);
@@ -2412,10 +2413,10 @@ TEST_F(Campaign, EveryLevelInOrderThroughTheWindowAndTheProgramEndsAfterAConfirm
         korvo::test::LogCapture::open_all(korvo::log_default_levels());
         auto made = std::make_unique<ScriptedGame>(folder);
         app = made.get();
-        return std::unique_ptr<korvo::game::GameApp>(std::move(made));
+        return std::unique_ptr<korvo::game::shell::GameApp>(std::move(made));
     };
     std::vector<std::string> tops;
-    hooks.run = [&](korvo::game::GameApp&) {
+    hooks.run = [&](korvo::game::shell::GameApp&) {
         play_campaign(*app, run);
         tops = app->tops_shown();
     };

@@ -76,7 +76,7 @@ void ScriptedGame::step()
 
 std::string ScriptedGame::top_name() const
 {
-    game::gui::ScreenSystem* screens = game_screen_system();
+    game::shell::ScreenSystem* screens = game_screen_system();
     if (!screens || screens->stack().empty())
         return {};
     const auto& top = *screens->stack().back();

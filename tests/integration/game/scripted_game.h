@@ -30,7 +30,7 @@ bool write_frame_png(const std::string& path, const GameFrame& frame);
 // How many pixels of the rectangle (clipped to both frames) differ between two frames.
 int differing_pixels(const GameFrame& a, const GameFrame& b, int left, int top, int right, int bottom);
 
-class ScriptedGame : public game::GameApp {
+class ScriptedGame : public game::shell::GameApp {
 public:
     explicit ScriptedGame(const std::string& root);
     // Test programs run side by side; none of them is "another copy".
@@ -47,7 +47,7 @@ public:
     template <class Screen>
     Screen* top() const
     {
-        game::gui::ScreenSystem* screens = game_screen_system();
+        game::shell::ScreenSystem* screens = game_screen_system();
         return screens && !screens->stack().empty() ? dynamic_cast<Screen*>(screens->stack().back().get()) : nullptr;
     }
 

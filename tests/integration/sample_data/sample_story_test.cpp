@@ -34,7 +34,6 @@ namespace {
 
 namespace core = korvo::game::core;
 namespace engine = korvo::engine;
-namespace gui = korvo::game::gui;
 namespace flow = korvo::game::flow;
 namespace menu = korvo::game::menu;
 
