@@ -48,11 +48,13 @@ void make_current(SDL_Window* window, SDL_GLContext context)
         SDL_GL_MakeCurrent(window, context);
 }
 
-// What every 32-bit texture and every target is stored as. Asked for without a size, the GL stores
-// the bytes the uploads bring (B, G, R, A: GL_BGRA words), so Mesa copies rows in and
-// out as they are; asked for as GL_RGBA8 it keeps R, G, B, A and swizzles every texel
-// on the way in and out. One storage for pictures and targets alike also keeps a
-// software rasteriser to one shader per state for whichever it samples.
+// What every 32-bit texture and every target is stored as. Asked for without a size,
+// the GL stores the bytes the uploads bring (B, G, R, A: GL_BGRA words), so Mesa copies
+// rows in and out as they are; asked for as GL_RGBA8 it keeps R, G, B, A and swizzles
+// every texel on the way in and out. One storage for these pictures and the targets
+// alike keeps a software rasteriser to one shader per state for whichever of them it
+// samples; the 16-bit pictures below cost it a variant more for a state that samples
+// them, which their halved memory pays for.
 constexpr GLint texel_storage = GL_RGBA;
 
 // A 16-bit picture handed over in its own layout, so that the GL stores it at two
