@@ -11,17 +11,17 @@
 #include <string>
 
 namespace {
-std::string payload_of(const korvo::game::gui::BrushData& data)
+std::string payload_of(const korvo::game::scene::BrushData& data)
 {
     korvo::io::MemStream out;
-    korvo::game::gui::write_brush_data(out, data);
+    korvo::game::scene::write_brush_data(out, data);
     return out.str();
 }
 } // namespace
 
 void fuzz_seeds(korvo::fuzz::Seeds& seeds)
 {
-    korvo::game::gui::BrushData data;
+    korvo::game::scene::BrushData data;
     data.image_width = 200;
     data.image_height = 100;
     data.brush = {40, 255, 20};
@@ -39,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     try {
         io::MemStream in(bytes);
-        game::gui::BrushData record;
-        if (!game::gui::read_brush_data(in, record))
+        game::scene::BrushData record;
+        if (!game::scene::read_brush_data(in, record))
             return 0;
         // The header and the brush (a version 2 record) write back byte for byte. The path
         // need not: its version marks and the long-count marker are read and not kept, so
@@ -51,14 +51,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzz::check(again.compare(0, header_and_brush, bytes, 0, header_and_brush) == 0,
                         "a brush record's header and brush write back as they were read");
         io::MemStream written(again);
-        game::gui::BrushData reread;
-        fuzz::check(game::gui::read_brush_data(written, reread) && payload_of(reread) == again,
+        game::scene::BrushData reread;
+        fuzz::check(game::scene::read_brush_data(written, reread) && payload_of(reread) == again,
                     "a brush record as written reads back whole");
-        game::gui::BrushEffect effect;
-        effect.init(std::make_shared<fw::MemoryImage>(24, 16), game::gui::image_type_simple, 10);
+        game::scene::BrushEffect effect;
+        effect.init(std::make_shared<fw::MemoryImage>(24, 16), game::scene::image_type_simple, 10);
         effect.set_brush(record.brush);
         effect.set_path(record.path);
-        effect.start(game::gui::BrushEffect::reveal, 0.5f);
+        effect.start(game::scene::BrushEffect::reveal, 0.5f);
         for (int i = 0; i < 16 && !effect.finished(); ++i)
             effect.update(1.0f / 30);
     } catch (const io::IOVersionException&) {

@@ -14,6 +14,7 @@ namespace {
 
 using namespace korvo;
 namespace gui = korvo::game::gui;
+namespace scene = korvo::game::scene;
 namespace shell = korvo::game::shell;
 
 // No blot picture lies beside this name, so reading a record touches no file.
@@ -29,7 +30,7 @@ std::string level_record(shell::LevelPath level, game::logic::Game& game)
 std::string level_record_with_blot(shell::LevelPath level, game::logic::Game& game)
 {
     io::MemStream out;
-    gui::FoulBlot blot;
+    scene::FoulBlot blot;
     gui::GameSaveContext(level, game, blot, save_path).save(out);
     return out.str();
 }
@@ -55,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::FuzzLevelCreator creator;
     fuzz::make_fuzz_level(creator);
     game::logic::Game game;
-    gui::FoulBlot blot;
+    scene::FoulBlot blot;
     try {
         in.exceptions(io::Stream::badbit | io::Stream::failbit);
         gui::GameSaveContext context(level, game, blot, save_path);

@@ -18,7 +18,7 @@
 
 namespace {
 
-using korvo::game::gui::build_contour_paths;
+using korvo::game::scene::build_contour_paths;
 
 // An object-sized mask: a few overlapping discs, a ring and some specks, the kind of
 // shapes object images have.

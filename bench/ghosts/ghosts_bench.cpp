@@ -13,7 +13,7 @@
 
 namespace {
 
-struct Owner : korvo::game::gui::GhostOwner {
+struct Owner : korvo::game::scene::GhostOwner {
     float game_time() const override { return 0.f; }
     float step_seconds() const override { return 0.01f; }
     void send_packet(const korvo::game::logic::GameAction&) override {}
@@ -22,7 +22,7 @@ struct Owner : korvo::game::gui::GhostOwner {
 void BM_GhostNewPath(benchmark::State& state)
 {
     Owner owner;
-    korvo::game::gui::Ghost ghost(owner, 1.f);
+    korvo::game::scene::Ghost ghost(owner, 1.f);
     ghost.set_motion(300.f, 0.f, 0.f, 5);
     auto picture = std::make_shared<fw::MemoryImage>(64, 64);
     for (auto _ : state) {

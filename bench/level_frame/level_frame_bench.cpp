@@ -14,6 +14,7 @@
 namespace {
 
 namespace gui = korvo::game::gui;
+namespace scene = korvo::game::scene;
 namespace shell = korvo::game::shell;
 
 constexpr int target_size = 512;
@@ -42,8 +43,11 @@ std::vector<Blit> blits(int count)
     return out;
 }
 
-struct BlitRenderer : gui::BasicGameRenderer {
-    BlitRenderer(gui::GameInterface& desktop, int level, Blit at) : BasicGameRenderer(desktop, level % 3, level), at(at) {}
+struct BlitRenderer : scene::BasicGameRenderer {
+    BlitRenderer(scene::GameInterface& desktop, int level, Blit at)
+        : BasicGameRenderer(desktop, level % 3, level), at(at)
+    {
+    }
     bool expired() const override { return false; }
     void draw(fw::Graphics& g) override { g.DrawImage(sprite().get(), float(at.x), float(at.y)); }
     void draw_shadow(fw::Graphics&) override {}

@@ -41,6 +41,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace gui = korvo::game::gui;
+namespace scene = korvo::game::scene;
 namespace shell = korvo::game::shell;
 namespace core = korvo::game::core;
 
@@ -69,7 +70,7 @@ std::set<std::string> shown_images(SteppedGame& game)
         for (const auto& obj : shown->desktop()->game().objs())
             if (auto* material = dynamic_cast<korvo::game::logic::MaterialObj*>(obj.get()))
                 if (const auto presentation = material->presentation_data_curr())
-                    files.insert(gui::obj_image_path(*presentation));
+                    files.insert(scene::obj_image_path(*presentation));
     return files;
 }
 

@@ -17,6 +17,7 @@
 namespace {
 
 namespace gui = korvo::game::gui;
+namespace scene = korvo::game::scene;
 namespace shell = korvo::game::shell;
 namespace fs = std::filesystem;
 
@@ -32,8 +33,9 @@ std::shared_ptr<fw::MemoryImage> filled(int w, int h, std::uint32_t argb)
     return image;
 }
 
-struct ImageRenderer : gui::BasicGameRenderer {
-    ImageRenderer(gui::GameInterface& desktop, int plane, int level, int x, int y, std::shared_ptr<fw::MemoryImage> image)
+struct ImageRenderer : scene::BasicGameRenderer {
+    ImageRenderer(scene::GameInterface& desktop, int plane, int level, int x, int y,
+                  std::shared_ptr<fw::MemoryImage> image)
         : BasicGameRenderer(desktop, plane, level), x(x), y(y), image(std::move(image))
     {
     }

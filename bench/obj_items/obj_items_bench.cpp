@@ -19,7 +19,7 @@
 
 namespace {
 
-namespace gui = korvo::game::gui;
+namespace scene = korvo::game::scene;
 namespace lib = korvo::game::lib;
 namespace a3d = korvo::engine::a3d;
 
@@ -42,7 +42,7 @@ std::shared_ptr<fw::MemoryImage> plain(int side, std::uint32_t argb)
 struct Scene {
     std::map<std::string, std::shared_ptr<a3d::Animation>> files;
     lib::ImagesCache images;
-    gui::ObjItemsDrawer drawer{images};
+    scene::ObjItemsDrawer drawer{images};
     std::shared_ptr<fw::MemoryImage> picture = plain(32, 0xFFFFFFFFu);
     std::vector<std::unique_ptr<a3d::AnimationRender>> renders;
 
@@ -52,11 +52,11 @@ struct Scene {
             R"(<animation><point name="position"><position time="0" x="0" y="0"/><position time="0.5" x="80" y="0"/></point></animation>)");
         files["items/disappearing.a3d"] = from_source(
             R"(<animation><point name="position"><position time="0" x="80" y="0"/><position time="0.5" x="0" y="0"/></point></animation>)");
-        for (int s = 0; s < gui::obj_items::presentation_states_num; ++s) {
+        for (int s = 0; s < scene::obj_items::presentation_states_num; ++s) {
             auto look = from_source(
                 R"(<animation><object name="q" texture="CONTENT" width="32" height="32"/><point name="content"/></animation>)");
             look->set_texture("CONTENT", picture);
-            files[std::string("items/") + gui::obj_items::presentation_state_name(s) + ".a3d"] = look;
+            files[std::string("items/") + scene::obj_items::presentation_state_name(s) + ".a3d"] = look;
         }
         lib::ImagesCache::set_animation_loader([this](const std::string& path) -> lib::ImagesCache::AnimationPtr {
             auto it = files.find(path);

@@ -24,7 +24,7 @@
 
 namespace {
 
-namespace gui = korvo::game::gui;
+namespace scene = korvo::game::scene;
 using korvo::math::Point2F;
 
 std::shared_ptr<fw::MemoryImage> texture()
@@ -38,18 +38,18 @@ std::shared_ptr<fw::MemoryImage> texture()
 
 const korvo::test::Quad quad{Point2F(40.3f, 0), Point2F(180.1f, 10.2f), Point2F(220.7f, 160.3f), Point2F(0, 150.3f)};
 
-gui::MeshQuad mesh_quad()
+scene::MeshQuad mesh_quad()
 {
-    return {gui::MeshVertex{quad[0].x, quad[0].y, 0, 0}, gui::MeshVertex{quad[1].x, quad[1].y, 1, 0},
-            gui::MeshVertex{quad[2].x, quad[2].y, 1, 1}, gui::MeshVertex{quad[3].x, quad[3].y, 0, 1}};
+    return {scene::MeshVertex{quad[0].x, quad[0].y, 0, 0}, scene::MeshVertex{quad[1].x, quad[1].y, 1, 0},
+            scene::MeshVertex{quad[2].x, quad[2].y, 1, 1}, scene::MeshVertex{quad[3].x, quad[3].y, 0, 1}};
 }
 
 void warp_ours(benchmark::State& state)
 {
     const auto source = texture();
-    const gui::MeshQuad q = mesh_quad();
+    const scene::MeshQuad q = mesh_quad();
     for (auto _ : state) {
-        auto out = gui::warp_image(source, q, 0.f);
+        auto out = scene::warp_image(source, q, 0.f);
         benchmark::DoNotOptimize(out->GetBits());
     }
 }
@@ -57,7 +57,7 @@ void warp_ours(benchmark::State& state)
 void warp_pixman(benchmark::State& state)
 {
     const auto source = texture();
-    const auto probe = gui::warp_image(source, mesh_quad(), 0.f);
+    const auto probe = scene::warp_image(source, mesh_quad(), 0.f);
     for (auto _ : state) {
         auto out = korvo::test::pixman_warp(*source, quad, probe->GetWidth(), probe->GetHeight(), {0, 0});
         benchmark::DoNotOptimize(out->GetBits());
@@ -66,19 +66,19 @@ void warp_pixman(benchmark::State& state)
 
 // A level's renderers: objects on four planes at their own levels, then effects and the
 // HUD on the foreground, each key shared by a few renderers.
-std::vector<gui::DrawEntry> renderers(int n, bool shuffled)
+std::vector<scene::DrawEntry> renderers(int n, bool shuffled)
 {
     std::mt19937 random(11);
-    std::vector<gui::DrawEntry> list;
+    std::vector<scene::DrawEntry> list;
     for (int i = 0; i < n; ++i) {
         const bool hud = i % 10 == 0;
         list.push_back({hud ? -1 : 3 - i % 4, hud ? 800'000'000 + i % 3 : (i * 7919) % 5000,
-                        reinterpret_cast<gui::BasicRenderer*>(std::uintptr_t(i + 1))});
+                        reinterpret_cast<scene::BasicRenderer*>(std::uintptr_t(i + 1))});
     }
     if (shuffled) {
         std::shuffle(list.begin(), list.end(), random);
     } else {
-        gui::order_for_drawing_reference(list);
+        scene::order_for_drawing_reference(list);
         // A few renderers changed level since the last frame.
         for (int k = 0; k < n / 50 + 1; ++k)
             list[random() % list.size()].level += 3;
@@ -86,12 +86,12 @@ std::vector<gui::DrawEntry> renderers(int n, bool shuffled)
     return list;
 }
 
-template <void (*Order)(std::vector<gui::DrawEntry>&)>
+template <void (*Order)(std::vector<scene::DrawEntry>&)>
 void order(benchmark::State& state)
 {
     const auto list = renderers(int(state.range(0)), state.range(1) != 0);
     for (auto _ : state) {
-        std::vector<gui::DrawEntry> copy = list;
+        std::vector<scene::DrawEntry> copy = list;
         Order(copy);
         benchmark::DoNotOptimize(copy.data());
     }
@@ -117,29 +117,29 @@ struct Level {
         for (int i = 0; i < n; ++i) {
             auto obj = desktop.add_static("kind", "obj", Point2F(float(random() % 990), float(random() % 740)), int(i % 50));
             obj->edit_position().image_box = korvo::test::box_for(32, 32, 16, 16);
-            renderers.push_back(std::make_shared<gui::ObjRenderer>(desktop, obj));
+            renderers.push_back(std::make_shared<scene::ObjRenderer>(desktop, obj));
             renderers.back()->update(0.f);
         }
     }
     korvo::test::ObjectImages images;
     korvo::test::SceneDesktop desktop;
-    std::vector<std::shared_ptr<gui::ObjRenderer>> renderers;
+    std::vector<std::shared_ptr<scene::ObjRenderer>> renderers;
 };
 
 void frame_renderers(benchmark::State& state)
 {
     Level level(int(state.range(0)));
     fw::MemoryImage target(1024, 768);
-    std::vector<gui::DrawEntry> entries;
+    std::vector<scene::DrawEntry> entries;
     for (auto _ : state) {
         entries.clear();
         for (const auto& r : level.renderers) {
             r->update(0.016f);
             entries.push_back({r->plane, r->level, r.get()});
         }
-        gui::order_for_drawing(entries);
+        scene::order_for_drawing(entries);
         fw::Graphics g(&target);
-        for (const gui::DrawEntry& e : entries) {
+        for (const scene::DrawEntry& e : entries) {
             e.renderer->draw_shadow(g);
             e.renderer->draw(g);
         }
@@ -154,7 +154,8 @@ void frame_blits(benchmark::State& state)
     fw::MemoryImage target(1024, 768);
     std::vector<std::pair<fw::Image*, Point2F>> blits;
     for (const auto& r : level.renderers) {
-        const auto drawer = std::dynamic_pointer_cast<gui::PresentationDrawerImage>(r->drawer().presentation_drawer_curr());
+        const auto drawer =
+            std::dynamic_pointer_cast<scene::PresentationDrawerImage>(r->drawer().presentation_drawer_curr());
         blits.push_back({drawer->image_cache()->image.get(), drawer->image_position(r->drawer().position())});
     }
     for (auto _ : state) {
@@ -170,8 +171,8 @@ BENCHMARK(frame_renderers)->Arg(150)->Arg(600)->Arg(1200);
 BENCHMARK(frame_blits)->Arg(150)->Arg(600)->Arg(1200);
 BENCHMARK(warp_ours);
 BENCHMARK(warp_pixman);
-BENCHMARK(order<gui::order_for_drawing>)->Apply(sizes);
-BENCHMARK(order<gui::order_for_drawing_reference>)->Apply(sizes);
+BENCHMARK(order<scene::order_for_drawing>)->Apply(sizes);
+BENCHMARK(order<scene::order_for_drawing_reference>)->Apply(sizes);
 
 } // namespace
 

@@ -28,7 +28,7 @@
 
 namespace {
 
-namespace gui = korvo::game::gui;
+namespace scene = korvo::game::scene;
 constexpr int W = 1024, H = 768;
 
 std::shared_ptr<fw::MemoryImage> noise(int w, int h, std::uint32_t seed)
@@ -48,7 +48,7 @@ void BM_MultiplyLayerOurs(benchmark::State& state)
     auto target = noise(W, H, 1);
     const auto layer = noise(W, H, 2);
     for (auto _ : state) {
-        gui::lighting::blend_layer(*target, *layer, 0, 0, 0xFFFFFFFFu, false, gui::lighting::Blend::multiply);
+        scene::lighting::blend_layer(*target, *layer, 0, 0, 0xFFFFFFFFu, false, scene::lighting::Blend::multiply);
         benchmark::DoNotOptimize(target->GetBits());
     }
     state.SetItemsProcessed(state.iterations() * W * H);
@@ -89,19 +89,19 @@ struct DarkLevel {
         image->m_file_path = path;
         images[path] = std::move(image);
     }
-    std::unique_ptr<gui::Lighting> make(bool by_mesh)
+    std::unique_ptr<scene::Lighting> make(bool by_mesh)
     {
-        gui::Lighting::Scene scene;
+        scene::Lighting::Scene scene;
         scene.dimensions = {W, H};
         scene.cursor = [] { return korvo::math::Point2I{0, 0}; };
         scene.torch_held = [] { return false; };
-        auto lighting = std::make_unique<gui::Lighting>(scene, by_mesh);
+        auto lighting = std::make_unique<scene::Lighting>(scene, by_mesh);
         lighting->set_level_darkening("night", false);
         rain->set_intensity(0.5f);
         lighting->add_darkening(rain);
         for (int i = 0; i < 3; ++i)
             lighting->add_light_source(owners[std::size_t(i)], [this, i] {
-                gui::Lighting::LightState s;
+                scene::Lighting::LightState s;
                 s.exists = s.on = true;
                 s.image = lamp;
                 s.position = {100 + 250 * i, 200 + 100 * i};
@@ -112,7 +112,7 @@ struct DarkLevel {
     }
     std::map<std::string, std::shared_ptr<fw::MemoryImage>> images;
     std::shared_ptr<fw::MemoryImage> lamp;
-    std::shared_ptr<gui::lighting::Darkening> rain = std::make_shared<gui::lighting::Darkening>("rain");
+    std::shared_ptr<scene::lighting::Darkening> rain = std::make_shared<scene::lighting::Darkening>("rain");
     std::vector<std::shared_ptr<int>> owners{std::make_shared<int>(0), std::make_shared<int>(1), std::make_shared<int>(2)};
 };
 
@@ -131,9 +131,9 @@ void BM_RecomposeMesh(benchmark::State& state) { recompose(state, true); }
 
 void BM_StrokeFromParts(benchmark::State& state)
 {
-    gui::BrushEffect effect;
-    effect.init(noise(W, H, 7), gui::image_type_from_parts, 10);
-    effect.start_manual({100, 100}, {60, 255, 20}, gui::BrushEffect::reveal);
+    scene::BrushEffect effect;
+    effect.init(noise(W, H, 7), scene::image_type_from_parts, 10);
+    effect.start_manual({100, 100}, {60, 255, 20}, scene::BrushEffect::reveal);
     int x = 100;
     for (auto _ : state) {
         effect.apply_stroke({x, 300}, {x + 40, 330});
@@ -164,12 +164,12 @@ void BM_SpriteBatchDevice(benchmark::State& state)
 {
     korvo::bench::DeviceScreen screen("bench scene effects", screen_w, screen_h);
     auto texture = noise(side, side, 8);
-    gui::SpriteBatch batch;
+    scene::SpriteBatch batch;
     korvo::bench::device_frames(state, screen, korvo::bench::Until::completed, [&](fw::Graphics& g) {
         batch.clear();
         batch.reserve(sprites);
         for (const Placement& p : placements()) {
-            gui::SpriteBatch::Item item;
+            scene::SpriteBatch::Item item;
             item.texture = texture;
             item.source = {0, 0, float(side), float(side)};
             item.position = {p.x, p.y};

@@ -31,7 +31,7 @@
 
 namespace {
 
-namespace gui = korvo::game::gui;
+namespace scene = korvo::game::scene;
 using korvo::bench::DeviceScreen;
 using korvo::bench::Until;
 constexpr int screen_w = 800, screen_h = 600, stars = 5000, side = 16;
@@ -65,17 +65,17 @@ std::shared_ptr<fw::MemoryImage> star_picture()
 
 // The same stars for every way of drawing: spread over the screen, each turned its own
 // way, at scale 1, living long enough not to die during the run.
-gui::StarEntries make_stars()
+scene::StarEntries make_stars()
 {
     const auto picture = star_picture();
-    gui::StarEntries entries;
+    scene::StarEntries entries;
     std::uint32_t s = 12345;
     auto next = [&s] { return (s = s * 1103515245u + 12345u) >> 16 & 0x7FFF; };
     for (int i = 0; i < stars; ++i) {
-        gui::SpotRenderer::Motion motion;
+        scene::SpotRenderer::Motion motion;
         motion.position = {float(next() % (screen_w - side)), float(next() % (screen_h - side))};
         motion.rotation = float(next() % 628) / 100.f;
-        auto star = gui::make_star(picture, nullptr, motion, 1e6f, 1.f);
+        auto star = scene::make_star(picture, nullptr, motion, 1e6f, 1.f);
         star->update(0.01f);
         entries.push_back({0.f, std::move(star)});
     }
@@ -96,8 +96,8 @@ void star_frames(benchmark::State& state, DeviceScreen& screen, Draw&& draw)
 
 void BM_StarsBatched(benchmark::State& state)
 {
-    gui::GameInterfaceDummy desktop;
-    gui::EffectRendererSimple effect(desktop, make_stars(), 0, 0);
+    scene::GameInterfaceDummy desktop;
+    scene::EffectRendererSimple effect(desktop, make_stars(), 0, 0);
     DeviceScreen screen("bench star effects", screen_w, screen_h);
     star_frames(state, screen, [&](fw::Graphics& g) { effect.draw_stars(g); });
 }
@@ -105,11 +105,11 @@ void BM_StarsBatched(benchmark::State& state)
 // Every star its own drawing call, its own device draw and its own GL draw.
 void BM_StarsOneDrawEach(benchmark::State& state)
 {
-    const gui::StarEntries entries = make_stars();
+    const scene::StarEntries entries = make_stars();
     const d3d9_test::DrawGatheringGuard ungathered(false);
     DeviceScreen screen("bench star effects", screen_w, screen_h);
     star_frames(state, screen, [&](fw::Graphics& g) {
-        for (const gui::StarEntry& entry : entries) {
+        for (const scene::StarEntry& entry : entries) {
             entry.star->draw(g);
             screen.renderer->flush();
         }
@@ -119,10 +119,10 @@ void BM_StarsOneDrawEach(benchmark::State& state)
 // Every star its own drawing call and its own device draw; the backend gathers them.
 void BM_StarsOneDeviceDrawEachGathered(benchmark::State& state)
 {
-    const gui::StarEntries entries = make_stars();
+    const scene::StarEntries entries = make_stars();
     DeviceScreen screen("bench star effects", screen_w, screen_h);
     star_frames(state, screen, [&](fw::Graphics& g) {
-        for (const gui::StarEntry& entry : entries) {
+        for (const scene::StarEntry& entry : entries) {
             entry.star->draw(g);
             screen.renderer->flush();
         }
@@ -132,10 +132,10 @@ void BM_StarsOneDeviceDrawEachGathered(benchmark::State& state)
 // Every star its own drawing call; the framework gathers the quads of one texture.
 void BM_StarsOneCallEach(benchmark::State& state)
 {
-    const gui::StarEntries entries = make_stars();
+    const scene::StarEntries entries = make_stars();
     DeviceScreen screen("bench star effects", screen_w, screen_h);
     star_frames(state, screen, [&](fw::Graphics& g) {
-        for (const gui::StarEntry& entry : entries)
+        for (const scene::StarEntry& entry : entries)
             entry.star->draw(g);
     });
 }
@@ -178,19 +178,19 @@ void BM_StarsPixelsAsLargeQuads(benchmark::State& state)
 // triangles built, as the effect's drawing does before it hands them to the device.
 void BM_StarsBatchBuildOnly(benchmark::State& state)
 {
-    const gui::StarEntries entries = make_stars();
+    const scene::StarEntries entries = make_stars();
     const auto picture = star_picture();
-    gui::SpriteBatch batch;
+    scene::SpriteBatch batch;
     for (auto _ : state) {
         batch.clear();
         batch.reserve(entries.size());
-        for (const gui::StarEntry& entry : entries) {
-            gui::SpriteBatch::Item item;
-            gui::sprite_from_spot(item, entry.star->spot());
+        for (const scene::StarEntry& entry : entries) {
+            scene::SpriteBatch::Item item;
+            scene::sprite_from_spot(item, entry.star->spot());
             batch.add(item);
         }
-        gui::SpriteBatch::Packet packet{picture, batch.items()};
-        benchmark::DoNotOptimize(gui::SpriteBatch::build_triangles(packet));
+        scene::SpriteBatch::Packet packet{picture, batch.items()};
+        benchmark::DoNotOptimize(scene::SpriteBatch::build_triangles(packet));
     }
     state.counters["stars"] = stars;
 }

@@ -22,7 +22,7 @@
 
 namespace {
 
-namespace gui = korvo::game::gui;
+namespace scene = korvo::game::scene;
 constexpr int W = 1024, H = 768;
 
 std::shared_ptr<fw::MemoryImage> star_picture()
@@ -56,21 +56,21 @@ struct Alpha {
 };
 
 // The burst's stars live long enough not to die during the run.
-gui::TipStarsSettings lasting()
+scene::TipStarsSettings lasting()
 {
-    gui::TipStarsSettings settings;
+    scene::TipStarsSettings settings;
     settings.star_life_time = 1e6f;
     return settings;
 }
 
 struct Frame {
     Alpha alpha;
-    gui::GameInterfaceDummy desktop;
+    scene::GameInterfaceDummy desktop;
     std::shared_ptr<fw::MemoryImage> star = star_picture();
     fw::MemoryImage target{W, H};
     // A place burst: no object to look up, so the frame is the stars' own work.
-    gui::TipStarsByContourRenderer burst{
-        desktop, gui::build_tip_stars(*square_picture(), 0.f, {380.f, 250.f}, star, lasting()), 0, 0, {380.f, 250.f}};
+    scene::TipStarsByContourRenderer burst{
+        desktop, scene::build_tip_stars(*square_picture(), 0.f, {380.f, 250.f}, star, lasting()), 0, 0, {380.f, 250.f}};
 };
 
 void BM_BurstFrame(benchmark::State& state)
@@ -90,13 +90,13 @@ void BM_SpriteBatchBlits(benchmark::State& state)
 {
     Frame frame;
     frame.target.Fill(0xFF000000u);
-    std::vector<gui::SpriteBatch::Item> items;
-    for (const gui::StarEntry& entry : frame.burst.entries()) {
-        gui::SpriteBatch::Item item;
-        gui::sprite_from_spot(item, entry.star->spot());
+    std::vector<scene::SpriteBatch::Item> items;
+    for (const scene::StarEntry& entry : frame.burst.entries()) {
+        scene::SpriteBatch::Item item;
+        scene::sprite_from_spot(item, entry.star->spot());
         items.push_back(item);
     }
-    gui::SpriteBatch batch;
+    scene::SpriteBatch batch;
     fw::Graphics g(&frame.target);
     for (auto _ : state) {
         batch.clear();
@@ -114,10 +114,10 @@ void BM_MakeBurst(benchmark::State& state)
     Alpha alpha;
     const auto picture = square_picture();
     const auto star = star_picture();
-    const gui::TipStarsSettings settings;
+    const scene::TipStarsSettings settings;
     std::size_t stars = 0;
     for (auto _ : state) {
-        const gui::StarEntries entries = gui::build_tip_stars(*picture, 0.f, {0.f, 0.f}, star, settings);
+        const scene::StarEntries entries = scene::build_tip_stars(*picture, 0.f, {0.f, 0.f}, star, settings);
         stars = entries.size();
         benchmark::DoNotOptimize(stars);
     }
@@ -129,7 +129,7 @@ void BM_TraceOutlineOnly(benchmark::State& state)
     Alpha alpha;
     const auto picture = square_picture();
     for (auto _ : state) {
-        const gui::ContourPaths paths = gui::build_contour_paths(*picture, 0.f);
+        const scene::ContourPaths paths = scene::build_contour_paths(*picture, 0.f);
         benchmark::DoNotOptimize(paths.total_length());
     }
 }

@@ -13,7 +13,8 @@ constexpr std::int32_t no_neighbour_below = -2000000000;
 
 bool level_is_of_object(const logic::Position& position)
 {
-    return soft_check(position.level() <= obj_max, "position.level() <= levels_drawing::obj_max");
+    return soft_check(position.level() <= scene::levels_drawing::obj_max,
+                      "position.level() <= levels_drawing::obj_max");
 }
 
 void store_level(logic::Position& position, std::int32_t level)
@@ -34,7 +35,10 @@ void make_room_from(std::int32_t from, const PositionSet& plane)
 
 } // namespace
 
-int level_kind_of(std::int32_t level) { return level == caustic_lighting ? caustic_lighting_kind : game_objs; }
+int level_kind_of(std::int32_t level)
+{
+    return level == scene::levels_drawing::caustic_lighting ? caustic_lighting_kind : game_objs;
+}
 
 bool rects_overlap(const math::RectF& a, const math::RectF& b)
 {

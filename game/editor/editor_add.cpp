@@ -166,7 +166,7 @@ void EditorAdding::make_mask_from_place_at_cursor()
     const std::string old_mask = target.obj_name().str();
     if (!old_mask.empty() && reader->mask_data(old_mask))
         reader->remove_mask_data(old_mask);
-    const std::shared_ptr<PlaceRenderer> renderer = m_selection.renderer_of(*source);
+    const std::shared_ptr<scene::PlaceRenderer> renderer = m_selection.renderer_of(*source);
     if (!soft_check(bool(renderer), "r"))
         return;
     const logic::Position* position = current_position(target, m_context.game());
@@ -283,7 +283,7 @@ void EditorAdding::apply_obj_name()
     if (!m_selection.has_selection())
         return;
     const StrDup obj_name(name.c_str());
-    ObjImageRect rect;
+    scene::ObjImageRect rect;
     if (logic::Position* position = current_position(*m_selection.selected(), m_context.game()))
         if (!name.empty() && m_context.image_rect_of_obj(obj_name, rect))
             position->image_box.set_size_pivot({rect.width, rect.height}, {rect.pivot_x, rect.pivot_y});
@@ -321,7 +321,7 @@ void EditorAdding::reload_objs_data()
         }
     }
     for (logic::Place& place : m_context.places.places()) {
-        ObjImageRect rect;
+        scene::ObjImageRect rect;
         logic::Position* position = current_position(place, m_context.game());
         if (position && m_context.image_rect_of_obj(place.obj_name(), rect))
             position->image_box.set_size_pivot({rect.width, rect.height}, {rect.pivot_x, rect.pivot_y});

@@ -46,7 +46,7 @@ logic::LevelDataFiles EditorContext::level_data_files() const
     return logic::LevelMarkingData::level_data_files(level_folder());
 }
 
-bool EditorContext::image_rect_of_obj(StrDup obj_name, ObjImageRect& out) const
+bool EditorContext::image_rect_of_obj(StrDup obj_name, scene::ObjImageRect& out) const
 {
     const std::shared_ptr<logic::ObjsDataManager>& catalogue = host.scene.objs_data_manager();
     lib::ImagesCache* images = host.scene.images_cache();
@@ -62,7 +62,7 @@ math::Point2F EditorContext::image_offset_of(const logic::Place& place, const lo
     const std::shared_ptr<logic::ObjsDataManager>& catalogue = host.scene.objs_data_manager();
     if (!catalogue || !*catalogue || !catalogue->exist(place.obj_name()))
         return {0.f, 0.f};
-    ObjImageRect rect;
+    scene::ObjImageRect rect;
     if (!soft_check(image_rect_of_obj(place.obj_name(), rect), "ok"))
         return {0.f, 0.f};
     return position.image_box.transform_point({rect.pivot_x, rect.pivot_y}, {rect.width, rect.height});

@@ -35,17 +35,19 @@ namespace korvo::game::shell {
 struct LevelPath;
 }
 
-namespace korvo::game::gui {
-
+namespace korvo::game::scene {
 class SceneDesktop;
 struct ObjImageRect;
+} // namespace korvo::game::scene
+
+namespace korvo::game::gui {
 
 // The parts of the level's desktop the editor works with.
 struct EditorHost {
     // The overlay's parent.
     engine::Control& control;
     // The level's game, its renderers and the cursor in scene coordinates.
-    SceneDesktop& scene;
+    scene::SceneDesktop& scene;
     // Sends a game action without payload as the desktop does (subscribers, then itself).
     std::function<void(int id)> send_simple_packet;
     // Brings the HUD up to date after the marking changed (nothing without a HUD).
@@ -103,7 +105,7 @@ struct EditorContext {
     logic::LevelDataFiles level_data_files() const;
     // The image rectangle of the first presentation of an object kind; false when the kind,
     // its presentation or its picture is missing.
-    bool image_rect_of_obj(StrDup obj_name, ObjImageRect& out) const;
+    bool image_rect_of_obj(StrDup obj_name, scene::ObjImageRect& out) const;
     // The offset of a place's picture from its point: where its pivot lies in the image box.
     math::Point2F image_offset_of(const logic::Place& place, const logic::Position& position) const;
 };

@@ -191,7 +191,7 @@ EditorInterface::PlaceList::iterator EditorInterface::place_by_image_at_cursor()
     return m_selection->place_by_image_at_cursor();
 }
 
-std::shared_ptr<PlaceRenderer> EditorInterface::renderer_of(const logic::Place& place) const
+std::shared_ptr<scene::PlaceRenderer> EditorInterface::renderer_of(const logic::Place& place) const
 {
     return m_selection->renderer_of(place);
 }

@@ -39,6 +39,10 @@ class Maker;
 }
 } // namespace korvo::game::lib
 
+namespace korvo::game::scene {
+class PlaceRenderer;
+} // namespace korvo::game::scene
+
 namespace korvo::game::gui {
 
 class EditorAdding;
@@ -51,7 +55,6 @@ class EditorParams;
 class EditorSelection;
 class EditorUndo;
 class MoveablePoint;
-class PlaceRenderer;
 
 class EditorInterface : public engine::Control {
 public:
@@ -128,7 +131,7 @@ public:
     bool dragging_shadow() const;
     PlaceList::iterator place_near_cursor();
     PlaceList::iterator place_by_image_at_cursor();
-    std::shared_ptr<PlaceRenderer> renderer_of(const logic::Place& place) const;
+    std::shared_ptr<scene::PlaceRenderer> renderer_of(const logic::Place& place) const;
 
     // ---- adding, files, lists ----
     PlaceList::iterator add_place(const logic::Place& place);

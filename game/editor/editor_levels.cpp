@@ -97,7 +97,7 @@ void EditorLevels::for_each_overlapping_position(const math::RectF& rect,
 
 // ---- the shapes the overlap search compares ----
 
-math::RectF EditorLevels::shape_rect(const ObjDrawer* drawer)
+math::RectF EditorLevels::shape_rect(const scene::ObjDrawer* drawer)
 {
     if (!soft_check(drawer != nullptr, "drawer"))
         return {};
@@ -106,11 +106,11 @@ math::RectF EditorLevels::shape_rect(const ObjDrawer* drawer)
     return drawer->bounding_rect();
 }
 
-const ObjDrawer* EditorLevels::drawer_of_obj(const logic::DynamicObj* obj) const
+const scene::ObjDrawer* EditorLevels::drawer_of_obj(const logic::DynamicObj* obj) const
 {
     if (!soft_check(obj != nullptr, "dyn_obj"))
         return nullptr;
-    const auto renderer = std::dynamic_pointer_cast<ObjRenderer>(m_context.host.scene.find_renderer(*obj));
+    const auto renderer = std::dynamic_pointer_cast<scene::ObjRenderer>(m_context.host.scene.find_renderer(*obj));
     return soft_check(renderer != nullptr, "renderer") ? &renderer->drawer() : nullptr;
 }
 
@@ -216,7 +216,7 @@ void EditorLevels::apply_level_kind()
         position->set_level(top_level_on_plane() + 1);
         break;
     case levels_drawing::caustic_lighting_kind:
-        position->set_level(levels_drawing::caustic_lighting);
+        position->set_level(scene::levels_drawing::caustic_lighting);
         break;
     case levels_drawing::no_kind:
         soft_check_failed("false");

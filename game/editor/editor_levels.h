@@ -19,10 +19,13 @@ namespace korvo::game::logic {
 class DynamicObj;
 }
 
+namespace korvo::game::scene {
+class ObjDrawer;
+} // namespace korvo::game::scene
+
 namespace korvo::game::gui {
 
 class EditorSelection;
-class ObjDrawer;
 
 class EditorLevels {
 public:
@@ -54,8 +57,8 @@ public:
     void for_each_overlapping_position(const math::RectF& rect, const std::function<void(logic::Position&)>& visit);
 
 private:
-    static math::RectF shape_rect(const ObjDrawer* drawer);
-    const ObjDrawer* drawer_of_obj(const logic::DynamicObj* obj) const;
+    static math::RectF shape_rect(const scene::ObjDrawer* drawer);
+    const scene::ObjDrawer* drawer_of_obj(const logic::DynamicObj* obj) const;
     math::RectF rect_of_place(const logic::Place& place);
     void move_position_level(logic::Position& position, const math::RectF& rect, bool up);
     void move_selected_place_level(bool up);

@@ -44,15 +44,15 @@ int plane_of(const logic::Place& place, const logic::Game& game)
 }
 
 // The light source of the presentation a drawer shows now, or none.
-logic::presentation_data::LightSource* shown_light_source(const ObjDrawer& drawer)
+logic::presentation_data::LightSource* shown_light_source(const scene::ObjDrawer& drawer)
 {
-    const std::shared_ptr<PresentationDrawer> shown = drawer.presentation_drawer_curr();
+    const std::shared_ptr<scene::PresentationDrawer> shown = drawer.presentation_drawer_curr();
     return shown && shown->presentation_data ? shown->presentation_data->light_source.get() : nullptr;
 }
 
 // Where the flame of a light-source object is drawn, a frame flame or an a3d one; empty
 // while it has none.
-math::RectF light_source_box(const ObjDrawer& drawer) { return drawer.light_source().fire().box(); }
+math::RectF light_source_box(const scene::ObjDrawer& drawer) { return drawer.light_source().fire().box(); }
 
 // A shadow follows the cursor by moving its junction point the other way (mirrored
 // with its box): the junction point is the image's point that lands on the place.
@@ -241,14 +241,14 @@ EditorSelection::PlaceList::iterator EditorSelection::place_by_image_at_cursor()
         const auto found = m_renderers.find(&place);
         if (found == m_renderers.end())
             throw_runtime_error(KORVO_HERE, "Could not find renderer for place");
-        const std::shared_ptr<PlaceRenderer> renderer = found->second.lock();
+        const std::shared_ptr<scene::PlaceRenderer> renderer = found->second.lock();
         if (!renderer)
             throw_runtime_error(KORVO_HERE, "PlaceRenderer expired");
         return renderer->visible() && renderer->drawer().contains(c);
     });
 }
 
-std::shared_ptr<PlaceRenderer> EditorSelection::renderer_of(const logic::Place& place) const
+std::shared_ptr<scene::PlaceRenderer> EditorSelection::renderer_of(const logic::Place& place) const
 {
     const auto found = m_renderers.find(&place);
     return found == m_renderers.end() ? nullptr : found->second.lock();
@@ -272,7 +272,7 @@ void EditorSelection::rebuild_place_renderers()
     // Every place gets one, whatever its plane: the desktop draws the planes the editor
     // shows, and a switch of plane needs no new renderers.
     for (logic::Place& place : m_context.places.places()) {
-        auto renderer = std::make_shared<PlaceRenderer>(m_context.host.scene, &place, this);
+        auto renderer = std::make_shared<scene::PlaceRenderer>(m_context.host.scene, &place, this);
         m_renderers[&place] = renderer;
         m_context.host.scene.add_renderer(std::move(renderer));
     }
@@ -282,14 +282,14 @@ void EditorSelection::rebuild_place_renderers()
 
 void EditorSelection::add_place_renderer(logic::Place& place)
 {
-    auto renderer = std::make_shared<PlaceRenderer>(m_context.host.scene, &place, this);
+    auto renderer = std::make_shared<scene::PlaceRenderer>(m_context.host.scene, &place, this);
     m_renderers[&place] = renderer;
     m_context.host.scene.add_renderer(std::move(renderer));
 }
 
-const ObjDrawer* EditorSelection::drawer_of_place(const logic::Place& place) const
+const scene::ObjDrawer* EditorSelection::drawer_of_place(const logic::Place& place) const
 {
-    const std::shared_ptr<PlaceRenderer> renderer = renderer_of(place);
+    const std::shared_ptr<scene::PlaceRenderer> renderer = renderer_of(place);
     return soft_check(renderer != nullptr, "renderer") ? &renderer->drawer() : nullptr;
 }
 
@@ -376,7 +376,7 @@ void EditorSelection::on_context_press()
     if (!m_context.in_editor_mode() || m_selected == m_context.places.places().end())
         return;
     logic::Place& place = *m_selected;
-    const std::shared_ptr<PlaceRenderer> renderer = renderer_of(place);
+    const std::shared_ptr<scene::PlaceRenderer> renderer = renderer_of(place);
     const math::Point2F c = m_context.cursor();
     if (renderer && light_source_box(renderer->drawer()).contains(c)) {
         if (const logic::presentation_data::LightSource* light = shown_light_source(renderer->drawer())) {
@@ -390,7 +390,7 @@ void EditorSelection::on_context_press()
     start_shadow_drag(place, renderer.get());
 }
 
-void EditorSelection::start_shadow_drag(logic::Place& place, const PlaceRenderer* renderer)
+void EditorSelection::start_shadow_drag(logic::Place& place, const scene::PlaceRenderer* renderer)
 {
     const std::shared_ptr<logic::ObjsDataManager>& catalogue = m_context.host.scene.objs_data_manager();
     const logic::Position* position = current_position(place, m_context.game());
@@ -403,9 +403,8 @@ void EditorSelection::start_shadow_drag(logic::Place& place, const PlaceRenderer
         return;
     // One snapshot whether the press lands on the shadow or not.
     m_context.places.save_state();
-    const math::Point2F at =
-        shadow_draw_point(&m_context.game(), *position, *catalogue, shadow_name, *renderer->drawer().shadow_image(),
-                          place.m_obj_creation_data);
+    const math::Point2F at = scene::shadow_draw_point(&m_context.game(), *position, *catalogue, shadow_name,
+                                                      *renderer->drawer().shadow_image(), place.m_obj_creation_data);
     const std::shared_ptr<fw::Image> image = m_context.host.scene.shadow_image(shadow_name);
     if (!image)
         return;
@@ -447,7 +446,7 @@ void EditorSelection::carry_context_drags()
         }
     }
     if (m_light_drag) {
-        const std::shared_ptr<PlaceRenderer> renderer = renderer_of(place);
+        const std::shared_ptr<scene::PlaceRenderer> renderer = renderer_of(place);
         logic::presentation_data::LightSource* light = renderer ? shown_light_source(renderer->drawer()) : nullptr;
         if (soft_check(light != nullptr, std::string("renderer && ") + light_source_check))
             light->fire_point = c + m_light_offset;

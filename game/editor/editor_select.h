@@ -14,13 +14,16 @@
 #include <map>
 #include <memory>
 
+namespace korvo::game::scene {
+class ObjDrawer;
+} // namespace korvo::game::scene
+
 namespace korvo::game::gui {
 
 class EditorLists;
 class MoveablePoint;
-class ObjDrawer;
 
-class EditorSelection : public PlaceEditorView {
+class EditorSelection : public scene::PlaceEditorView {
 public:
     using PlaceList = EditorContext::PlaceList;
 
@@ -53,9 +56,9 @@ public:
     // A renderer for a place just added to the document.
     void add_place_renderer(logic::Place& place);
     // The live renderer of an edited place, or none.
-    std::shared_ptr<PlaceRenderer> renderer_of(const logic::Place& place) const;
+    std::shared_ptr<scene::PlaceRenderer> renderer_of(const logic::Place& place) const;
     // The drawer of a place's renderer; none (logged) without a renderer.
-    const ObjDrawer* drawer_of_place(const logic::Place& place) const;
+    const scene::ObjDrawer* drawer_of_place(const logic::Place& place) const;
     // Logs every renderer that expired while its place is still edited.
     void check_renderers_alive() const;
 
@@ -90,13 +93,13 @@ public:
 private:
     PlaceList::iterator end() const { return m_context.places.places().end(); }
     void fill_params_of_selection();
-    void start_shadow_drag(logic::Place& place, const PlaceRenderer* renderer);
+    void start_shadow_drag(logic::Place& place, const scene::PlaceRenderer* renderer);
     void carry_context_drags();
 
     EditorContext& m_context;
     EditorLists& m_lists;
     PlaceList::iterator m_selected;
-    std::map<const logic::Place*, std::weak_ptr<PlaceRenderer>> m_renderers;
+    std::map<const logic::Place*, std::weak_ptr<scene::PlaceRenderer>> m_renderers;
     std::shared_ptr<MoveablePoint> m_grabbed;
     bool m_show_inactive_positions = true;
     // The shadow drag: the shadow's junction point and the cursor at the grab.

@@ -114,9 +114,9 @@ SimpleGameCreator::ImageParamsFunction SimpleGameCreator::image_params_func()
     // Measured through the desktop's images cache: the picture is the one the level then draws.
     return [this](const std::string& presentation) {
         if (const auto& manager = m_desktop.objs_data_manager())
-            return obj_image_params(manager.get(), presentation, *m_desktop.images_cache());
+            return scene::obj_image_params(manager.get(), presentation, *m_desktop.images_cache());
         const logic::ObjsDataManager catalogue(m_desktop.objs_data_reader().data());
-        return obj_image_params(&catalogue, presentation, *m_desktop.images_cache());
+        return scene::obj_image_params(&catalogue, presentation, *m_desktop.images_cache());
     };
 }
 
@@ -179,7 +179,7 @@ GameDesktop::GameDesktop(engine::Control* parent, const shell::GameScreenData& d
       m_cursor(std::make_unique<DesktopCursor>(m_hosts->cursor)),
       m_effects(std::make_unique<DesktopEffects>(m_hosts->effects)),
       m_renderers(std::make_unique<DesktopRenderers>(m_hosts->renderers)),
-      m_precompute(std::make_unique<presentation_drawer::PrecomputeTable>()),
+      m_precompute(std::make_unique<scene::presentation_drawer::PrecomputeTable>()),
       m_tasks(std::make_unique<DesktopTasks>(m_hosts->tasks)),
       m_overlays(std::make_unique<DesktopOverlays>(m_hosts->overlays)),
       m_tips(std::make_unique<DesktopTips>(m_hosts->tips)),
@@ -364,7 +364,7 @@ void GameDesktop::start_level()
     ambient_sounds()->load(m_game->level_marking().ambient_sounds(), has_level_info());
     m_level_started = true;
     m_level_start_time = m_game->play_time();
-    if (has_level_info() && create_task_list_contours_enabled() && m_objs_data_manager)
+    if (has_level_info() && scene::create_task_list_contours_enabled() && m_objs_data_manager)
         write_obj_contour_pictures(*this, m_game->level_marking(), *m_objs_data_manager);
     // From its first frame on, the level as it is generated is what the next start
     // resumes, whatever ends this run.
@@ -595,7 +595,7 @@ void GameDesktop::editor_context_click_at(const math::Point2F& point)
 void GameDesktop::PartHosts::Overlays::play_open_obj_stars(const std::shared_ptr<logic::Obj>& obj)
 {
     auto* material = dynamic_cast<logic::MaterialObj*>(obj.get());
-    auto renderer = std::dynamic_pointer_cast<ObjRenderer>(obj ? d.find_renderer(*obj) : nullptr);
+    auto renderer = std::dynamic_pointer_cast<scene::ObjRenderer>(obj ? d.find_renderer(*obj) : nullptr);
     if (!material || !renderer)
         return;
     if (const std::shared_ptr<fw::MemoryImage> image = snapshot_image(renderer->drawer()))
@@ -622,7 +622,7 @@ void GameDesktop::on_scene_click()
         // Something in front of the scene keeps the click: the player sees that it was
         // heard and not lost.
         if (!on_hud && !on_ghost)
-            add_renderer(create_click_mark(*this, ClickMark::refused, cursor_pos()));
+            add_renderer(create_click_mark(*this, scene::ClickMark::refused, cursor_pos()));
         return;
     }
     if (on_hud)
@@ -636,11 +636,11 @@ std::shared_ptr<logic::Shape> GameDesktop::obj_shape_function(logic::MaterialObj
 {
     for (const auto& renderer : m_renderers->list())
         if (renderer->obj().lock().get() == &obj)
-            if (auto* drawn = dynamic_cast<ObjRenderer*>(renderer.get()))
+            if (auto* drawn = dynamic_cast<scene::ObjRenderer*>(renderer.get()))
                 return drawn->create_shape();
     // An object that nothing draws cannot be hit; the level goes on without it.
     soft_check_failed("Can not find Renderer for MaterialObj");
-    return std::make_shared<EmptyShape>();
+    return std::make_shared<scene::EmptyShape>();
 }
 
 // ---- game actions ----
@@ -688,7 +688,7 @@ public:
     void show_tip_on_objs(const logic::TipActions& objs) override { m_desktop.show_tip_on_objs(objs); }
     void show_tip_not_available() override { m_desktop.show_tip_not_available(); }
     void save_if_in_progress() override { m_desktop.save_if_in_progress(); }
-    GameInterface* drawing_services() override { return &m_desktop; }
+    scene::GameInterface* drawing_services() override { return &m_desktop; }
     bool level_started() const override { return m_desktop.level_started(); }
     void confirm_restart() override { m_desktop.confirm_level_restart(); }
 
@@ -724,10 +724,10 @@ bool GameDesktop::editor_mode() const
     return mode == logic::Game::editor;
 }
 
-ObjDrawer* GameDesktop::obj_drawer(StrDup obj_name) const
+scene::ObjDrawer* GameDesktop::obj_drawer(StrDup obj_name) const
 {
     std::shared_ptr<logic::MaterialObj> obj = m_game->obj_by_name(obj_name);
-    auto renderer = obj ? std::dynamic_pointer_cast<ObjRenderer>(find_renderer(*obj)) : nullptr;
+    auto renderer = obj ? std::dynamic_pointer_cast<scene::ObjRenderer>(find_renderer(*obj)) : nullptr;
     return renderer ? &renderer->drawer() : nullptr;
 }
 
@@ -741,12 +741,15 @@ logic::GamePacketSender* GameDesktop::packet_sender() const
     return m_session ? &m_session->packet_sender() : nullptr;
 }
 
-std::shared_ptr<BasicGameRenderer> GameDesktop::find_renderer(const logic::Obj& obj) const
+std::shared_ptr<scene::BasicGameRenderer> GameDesktop::find_renderer(const logic::Obj& obj) const
 {
     return m_renderers->find(obj);
 }
 
-void GameDesktop::add_renderer(std::shared_ptr<BasicGameRenderer> renderer) { m_renderers->add(std::move(renderer)); }
+void GameDesktop::add_renderer(std::shared_ptr<scene::BasicGameRenderer> renderer)
+{
+    m_renderers->add(std::move(renderer));
+}
 
 std::shared_ptr<fw::Image> GameDesktop::shadow_image(StrDup shadow_name)
 {
@@ -757,7 +760,7 @@ void GameDesktop::add_obj_renderer(const std::weak_ptr<logic::Obj>& obj)
 {
     std::shared_ptr<logic::Obj> shared = obj.lock();
     if (auto material = std::dynamic_pointer_cast<logic::MaterialObj>(shared))
-        add_renderer(std::make_shared<ObjRenderer>(*this, material));
+        add_renderer(std::make_shared<scene::ObjRenderer>(*this, material));
     else
         add_actor_renderer(shared);
 }
@@ -777,7 +780,7 @@ bool GameDesktop::PartHosts::Renderers::plane_drawn(std::int32_t plane) const
     // In editor mode the editor's plane and those behind it are shown, and the
     // foreground (plane -1, the furthest by the unsigned order) with them.
     return d.m_game->mode() == logic::Game::game ||
-           (d.m_editor && passes_editor_plane(plane, d.m_editor->current_plane()));
+           (d.m_editor && scene::passes_editor_plane(plane, d.m_editor->current_plane()));
 }
 
 void GameDesktop::draw_renderers(fw::Graphics& graphics)

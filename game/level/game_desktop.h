@@ -60,27 +60,29 @@ namespace korvo::game::shell {
 class ScreensBackgroundCreator;
 }
 
-namespace korvo::game::gui {
-
+namespace korvo::game::scene {
 namespace presentation_drawer {
 class PrecomputeTable;
 }
-
-class GameDesktop;
-class SimpleGameCreator;
-class Interface;
-class HudHost;
 // effects
 class FairiesManager;
 class FoulBlot;
 class FoulCursorTakeAway;
 class GhostRenderer;
 class HudGhosts;
-class AmbientSounds;
-class ChangeLocationManager;
 class Lighting;
 class ObjRenderer;
 class TipLoupeHost;
+} // namespace korvo::game::scene
+
+namespace korvo::game::gui {
+
+class GameDesktop;
+class SimpleGameCreator;
+class Interface;
+class HudHost;
+class AmbientSounds;
+class ChangeLocationManager;
 class Tutor;
 class EditorInterface;
 class EditorDll;
@@ -99,7 +101,7 @@ class DeveloperKeys;
 class MiniGamePreparation;
 
 class GameDesktop : public engine::Control,
-                    public SceneDesktop,
+                    public scene::SceneDesktop,
                     public TaskRendererHost,
                     public LessonsDesktop {
 public:
@@ -162,7 +164,7 @@ public:
     bool editor_mode() const override;
     const std::shared_ptr<logic::ObjsDataManager>& objs_data_manager() const override { return m_objs_data_manager; }
     float game_time() const override;
-    ObjDrawer* obj_drawer(StrDup obj_name) const override;
+    scene::ObjDrawer* obj_drawer(StrDup obj_name) const override;
     DarkeningAdder darkening_adder() const override;
     LightSourceImage light_source_image() const override;
     float cursor_speed() const override;
@@ -170,8 +172,8 @@ public:
     logic::Game* game() const override { return m_game.get(); }
     lib::ImagesCache* images_cache() const override { return &m_images_cache; }
     logic::GamePacketSender* packet_sender() const override;
-    std::shared_ptr<BasicGameRenderer> find_renderer(const logic::Obj& obj) const override;
-    void add_renderer(std::shared_ptr<BasicGameRenderer> renderer) override;
+    std::shared_ptr<scene::BasicGameRenderer> find_renderer(const logic::Obj& obj) const override;
+    void add_renderer(std::shared_ptr<scene::BasicGameRenderer> renderer) override;
     std::shared_ptr<fw::Image> shadow_image(StrDup shadow_name) override;
 
     // ---- the frame ----
@@ -237,7 +239,7 @@ public:
     void set_step_source(std::function<float()> source) { m_step_source = std::move(source); }
 
     // ---- looks: the level's lighting (game_desktop_looks.cpp) ----
-    Lighting* lighting() const override { return m_lighting.get(); }
+    scene::Lighting* lighting() const override { return m_lighting.get(); }
     // Sets the lighting for the level's darkening record; an empty record without a game.
     void set_level_lighting();
     // Prepares each distinct (presentation, drawing parameters) that the level's marked
@@ -246,8 +248,8 @@ public:
     void install_precomputed_drawers();
     // The records of every look of the marked places and of the level's objects.
     void prepare_every_look();
-    const presentation_drawer::PrecomputeTable& precompute_table() const;
-    const presentation_drawer::PrecomputeTable* prepared_looks() const override;
+    const scene::presentation_drawer::PrecomputeTable& precompute_table() const;
+    const scene::presentation_drawer::PrecomputeTable* prepared_looks() const override;
     Tutor& tutor() const { return *m_tutor; }
     // The level editor; none unless "debug/@cheating" is on.
     EditorInterface* editor_interface() const { return m_editor.get(); }
@@ -276,7 +278,7 @@ public:
     CursorManager* cursor_manager() const override;
     void set_mouse_pos(const math::Point2F& scene_point) override;
     // The big ghosts on the scene, in list order.
-    std::vector<std::shared_ptr<GhostRenderer>> living_ghosts() const;
+    std::vector<std::shared_ptr<scene::GhostRenderer>> living_ghosts() const;
     bool ghost_foul_alive() const;
     // ---- view: the cursor, tips, ambient sounds, the level's end ----
     struct ViewParts;
@@ -418,8 +420,8 @@ private:
     // ---- view ----
     std::unique_ptr<ViewParts, ViewPartsDeleter> m_view;
     // looks
-    std::unique_ptr<Lighting> m_lighting;
-    std::unique_ptr<presentation_drawer::PrecomputeTable> m_precompute;
+    std::unique_ptr<scene::Lighting> m_lighting;
+    std::unique_ptr<scene::presentation_drawer::PrecomputeTable> m_precompute;
     std::unique_ptr<Tutor> m_tutor;
     // The bridge outlives the editor: the table the editor owns holds the dialog's
     // function, whose code goes with the module.

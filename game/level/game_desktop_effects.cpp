@@ -196,11 +196,11 @@ std::optional<int> GameDesktop::PartHosts::Effects::level_fouls_left()
     return progress->num_fouls(logic::CampaignProgressData::location_level);
 }
 
-std::vector<std::shared_ptr<GhostRenderer>> GameDesktop::living_ghosts() const
+std::vector<std::shared_ptr<scene::GhostRenderer>> GameDesktop::living_ghosts() const
 {
-    std::vector<std::shared_ptr<GhostRenderer>> ghosts;
+    std::vector<std::shared_ptr<scene::GhostRenderer>> ghosts;
     for (const auto& renderer : m_renderers->list())
-        if (auto ghost = std::dynamic_pointer_cast<GhostRenderer>(renderer); ghost && !ghost->expired())
+        if (auto ghost = std::dynamic_pointer_cast<scene::GhostRenderer>(renderer); ghost && !ghost->expired())
             ghosts.push_back(std::move(ghost));
     return ghosts;
 }
@@ -219,7 +219,8 @@ void GameDesktop::play_animation(const GameAction& action)
     auto* data = action.data<logic::GameActionAnimation>();
     if (!soft_check(data != nullptr, "data"))
         return;
-    add_renderer(std::make_shared<AnimationRenderer>(*this, data->file_name, data->position, data->animation_time));
+    add_renderer(
+        std::make_shared<scene::AnimationRenderer>(*this, data->file_name, data->position, data->animation_time));
 }
 
 void GameDesktop::show_take_obj_effects(const GameAction& action)
@@ -227,7 +228,7 @@ void GameDesktop::show_take_obj_effects(const GameAction& action)
     auto* data = action.data<logic::GameActionTakeObj>();
     if (!data || !data->obj)
         return;
-    auto renderer = std::dynamic_pointer_cast<ObjRenderer>(find_renderer(*data->obj));
+    auto renderer = std::dynamic_pointer_cast<scene::ObjRenderer>(find_renderer(*data->obj));
     if (!renderer)
         return;
     // A taken object that flies to its task-list cell gets no disappearance here.
@@ -237,7 +238,7 @@ void GameDesktop::show_take_obj_effects(const GameAction& action)
     if (m_game->play_mode() == logic::Game::search_differences) {
         std::vector<math::RectF> boxes = difference_boxes(m_game->windows(), renderer->drawer().bounding_rect());
         if (!boxes.empty())
-            add_renderer(std::make_shared<DifferenceMarkRenderer>(*this, std::move(boxes)));
+            add_renderer(std::make_shared<scene::DifferenceMarkRenderer>(*this, std::move(boxes)));
     }
     send_take_obj_prize(*data->obj);
 }
@@ -265,8 +266,8 @@ void GameDesktop::send_take_obj_prize(const logic::MaterialObj& obj)
         return;
     auto data = std::make_shared<logic::GameActionData_TakeObjScorePrize>(prize);
     send_to_subscribers(GameAction(logic::game_action_take_obj_score_prize, data));
-    if (data->show && PurseRenderer::enabled())
-        add_renderer(std::make_shared<PurseRenderer>(*this, prize));
+    if (data->show && scene::PurseRenderer::enabled())
+        add_renderer(std::make_shared<scene::PurseRenderer>(*this, prize));
 }
 
 namespace {
@@ -302,7 +303,7 @@ void GameDesktop::on_bonus_task_fail()
                    "common_skin().value_exist(\"menu/game/text_colors/bonus_task_fail\", \"color\")"))
         colour = common->color(colour_node);
     const math::Point2I centre = centre_of(m_interface->bonus_task_rect());
-    add_renderer(std::make_shared<TextRenderer>(*this, foreground_plane, std::vector<std::wstring>{text},
+    add_renderer(std::make_shared<scene::TextRenderer>(*this, scene::foreground_plane, std::vector<std::wstring>{text},
                                                 math::Point2F(centre), std::move(font), colour));
     play_sound("data/sound/game/BonusTask/fail");
 }

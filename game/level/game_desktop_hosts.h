@@ -41,7 +41,7 @@ struct GameDesktop::PartHosts {
         logic::Game& actions_game() override { return *d.m_game; }
         core::Session* actions_session() const override { return d.m_session; }
         logic::CampaignProgressData* actions_campaign_data() override { return d.m_creator->campaign_data(); }
-        GameInterface& actions_scene() override { return d; }
+        scene::GameInterface& actions_scene() override { return d; }
         math::Point2<int> actions_cursor_pos() const override { return d.cursor_pos(); }
         bool actions_screen_on_top() const override { return d.owner_screen_on_top(); }
         bool actions_level_started() const override { return d.m_level_started; }
@@ -105,7 +105,7 @@ struct GameDesktop::PartHosts {
     // ---- what the tips are given ----
     struct Tips : DesktopTipsHost {
         explicit Tips(GameDesktop& desktop) : d(desktop) {}
-        GameInterface& tips_scene() override { return d; }
+        scene::GameInterface& tips_scene() override { return d; }
         void draw_renderers(fw::Graphics& graphics) override { d.draw_renderers(graphics); }
         bool enable_click_on_objs() const override { return d.enable_click_on_objs(); }
         void set_enable_click_on_objs(bool enable) override { d.set_enable_click_on_objs(enable); }
@@ -122,7 +122,7 @@ struct GameDesktop::PartHosts {
     // ---- what the task list's work is given ----
     struct Tasks : DesktopTasksHost {
         explicit Tasks(GameDesktop& desktop) : d(desktop) {}
-        GameInterface& tasks_scene() override { return d; }
+        scene::GameInterface& tasks_scene() override { return d; }
         logic::Game& tasks_game() override { return *d.m_game; }
         Interface* tasks_hud() const override { return d.m_interface.get(); }
         void ask_subscribers(const logic::GameAction& action) override { d.send_to_subscribers(action); }
@@ -136,7 +136,7 @@ struct GameDesktop::PartHosts {
         std::string level_id() const override { return d.level_id(); }
         shell::LevelPath& saved_level_info() override { return d.m_level_info; }
         logic::Game& saved_game() override { return *d.m_game; }
-        FoulBlot& saved_blot() override { return d.m_effects->blot(); }
+        scene::FoulBlot& saved_blot() override { return d.m_effects->blot(); }
         void restore_saved_game(io::IStream& in) override { d.m_creator->restore_game(in); }
         GameDesktop& d;
     };
@@ -154,7 +154,7 @@ struct GameDesktop::PartHosts {
     // ---- what the actors and fouls are given (game_desktop_effects.cpp) ----
     struct Effects : DesktopEffectsHost {
         explicit Effects(GameDesktop& desktop) : d(desktop) {}
-        SceneDesktop& effects_scene() override { return d; }
+        scene::SceneDesktop& effects_scene() override { return d; }
         lib::ImagesCache& effects_images() override { return d.m_images_cache; }
         void play_effect_sound(const std::string& name) override { d.play_sound(name); }
         std::int32_t fouls_type() const override;
@@ -188,7 +188,7 @@ struct GameDesktop::PartHosts {
     struct Overlays : DesktopOverlaysHost {
         explicit Overlays(GameDesktop& desktop) : d(desktop) {}
         const logic::Game* overlays_game() const override { return d.m_game.get(); }
-        const std::vector<std::shared_ptr<BasicGameRenderer>>& overlays_renderers() const override
+        const std::vector<std::shared_ptr<scene::BasicGameRenderer>>& overlays_renderers() const override
         {
             return d.m_renderers->list();
         }

@@ -67,7 +67,7 @@ struct LightOfObj {
 };
 
 static LightOfObj light_of(logic::MaterialObj& obj, const logic::ObjsDataManager* catalogue, lib::ImagesCache& cache,
-                           const ObjDrawer* drawer)
+                           const scene::ObjDrawer* drawer)
 {
     LightOfObj light;
     const std::shared_ptr<logic::LightSourcePresentationData> data = light_source_data_of(obj, catalogue);
@@ -96,13 +96,13 @@ static LightOfObj light_of(logic::MaterialObj& obj, const logic::ObjsDataManager
 
 // The members the desktop builds after its HUD: the marking editor (a developer's tool),
 // the lighting on the desktop, the tutor.
-const presentation_drawer::PrecomputeTable& GameDesktop::precompute_table() const { return *m_precompute; }
+const scene::presentation_drawer::PrecomputeTable& GameDesktop::precompute_table() const { return *m_precompute; }
 
 void GameDesktop::make_looks_members()
 {
     make_editor();
     m_tutor = std::make_unique<Tutor>(*this);
-    Lighting::Scene scene;
+    scene::Lighting::Scene scene;
     scene.dimensions = {dimensions().x, dimensions().y};
     scene.cursor = [this] {
         const math::Point2<int> at = m_desktop_view->mouse_pos();
@@ -112,7 +112,7 @@ void GameDesktop::make_looks_members()
         return !m_game->paused() && has_level_info() && m_game->created() && m_game->names_contain(StrDup("torch"));
     };
     scene.desktop = this;
-    m_lighting = std::make_unique<Lighting>(std::move(scene));
+    m_lighting = std::make_unique<scene::Lighting>(std::move(scene));
 }
 
 // The level editor exists only for a developer; the bridge to its dialog always, so that
@@ -167,15 +167,17 @@ void GameDesktop::set_level_lighting()
     m_lighting->set_level_darkening(record.file_name, record.reflection_hor);
 }
 
-GameInterface::DarkeningAdder GameDesktop::darkening_adder() const
+scene::GameInterface::DarkeningAdder GameDesktop::darkening_adder() const
 {
-    Lighting* lighting = m_lighting.get();
+    scene::Lighting* lighting = m_lighting.get();
     if (!lighting)
         return {};
-    return [lighting](std::weak_ptr<lighting::Darkening> darkening) { lighting->add_darkening(std::move(darkening)); };
+    return [lighting](std::weak_ptr<scene::lighting::Darkening> darkening) {
+        lighting->add_darkening(std::move(darkening));
+    };
 }
 
-GameInterface::LightSourceImage GameDesktop::light_source_image() const
+scene::GameInterface::LightSourceImage GameDesktop::light_source_image() const
 {
     LightSourceImage result;
     if (!m_lighting)
@@ -197,7 +199,7 @@ void GameDesktop::add_light_source_of(const logic::MaterialObj& obj)
         return;
     std::weak_ptr<logic::MaterialObj> weak = material;
     m_lighting->add_light_source(weak, [this, weak] {
-        Lighting::LightState state;
+        scene::Lighting::LightState state;
         const std::shared_ptr<logic::MaterialObj> obj = weak.lock();
         if (!obj)
             return state;
@@ -205,8 +207,8 @@ void GameDesktop::add_light_source_of(const logic::MaterialObj& obj)
         state.on = obj->light_on() && obj->presentation_data_curr() != nullptr;
         if (!state.on)
             return state;
-        auto renderer = std::dynamic_pointer_cast<ObjRenderer>(find_renderer(*obj));
-        const ObjDrawer* drawer = renderer ? &renderer->drawer() : nullptr;
+        auto renderer = std::dynamic_pointer_cast<scene::ObjRenderer>(find_renderer(*obj));
+        const scene::ObjDrawer* drawer = renderer ? &renderer->drawer() : nullptr;
         const LightOfObj light = light_of(*obj, m_objs_data_manager.get(), m_images_cache, drawer);
         state.image = light.image;
         state.position = light.position;
@@ -292,7 +294,7 @@ void GameDesktop::prepare_every_look()
     for (const auto& renderer : m_renderers->list()) {
         const std::shared_ptr<logic::Obj> obj = renderer->obj().lock();
         auto* material = dynamic_cast<logic::MaterialObj*>(obj.get());
-        if (!material || !dynamic_cast<ObjRenderer*>(renderer.get()))
+        if (!material || !dynamic_cast<scene::ObjRenderer*>(renderer.get()))
             continue;
         std::vector<StrDup> looks;
         if (const logic::ObjData* kind = material->obj_data())
@@ -316,7 +318,7 @@ void GameDesktop::install_precomputed_drawers()
     if (g_prepare_every_look)
         prepare_every_look();
     for (const auto& renderer : m_renderers->list()) {
-        auto* shown = dynamic_cast<ObjRenderer*>(renderer.get());
+        auto* shown = dynamic_cast<scene::ObjRenderer*>(renderer.get());
         const std::shared_ptr<logic::Obj> obj = shown ? renderer->obj().lock() : nullptr;
         auto* material = dynamic_cast<logic::MaterialObj*>(obj.get());
         if (!material || shown->drawer().presentation_drawer_curr())
@@ -329,7 +331,7 @@ void GameDesktop::install_precomputed_drawers()
     }
 }
 
-const presentation_drawer::PrecomputeTable* GameDesktop::prepared_looks() const { return m_precompute.get(); }
+const scene::presentation_drawer::PrecomputeTable* GameDesktop::prepared_looks() const { return m_precompute.get(); }
 
 // ---- the renderers of the level's actors ----
 
@@ -338,7 +340,7 @@ void GameDesktop::add_actor_renderer(const std::shared_ptr<logic::Obj>& obj)
     if (m_tasks->add_task_group_renderer(obj) || add_task_place_renderer(obj))
         return;
     if (auto person = std::dynamic_pointer_cast<logic::Person>(obj))
-        add_renderer(std::make_shared<PersonRenderer>(*this, *this, person));
+        add_renderer(std::make_shared<scene::PersonRenderer>(*this, *this, person));
 }
 
 } // namespace korvo::game::gui

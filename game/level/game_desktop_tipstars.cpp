@@ -13,12 +13,13 @@ namespace {
 
 // One burst of a tip's stars round the object that renderer draws, by the contour
 // parameter of its current position.
-std::shared_ptr<BasicGameRenderer> tip_stars_burst(GameInterface& desktop, ObjRenderer& target, std::int32_t)
+std::shared_ptr<scene::BasicGameRenderer> tip_stars_burst(scene::GameInterface& desktop, scene::ObjRenderer& target,
+                                                          std::int32_t)
 {
     const std::shared_ptr<logic::MaterialObj> obj = target.material_obj().lock();
     if (!obj)
         return nullptr;
-    auto shared = std::dynamic_pointer_cast<ObjRenderer>(desktop.find_renderer(*obj));
+    auto shared = std::dynamic_pointer_cast<scene::ObjRenderer>(desktop.find_renderer(*obj));
     if (shared.get() != &target)
         return nullptr; // not (or no longer) in the desktop's list: nothing to follow
     return create_tip_stars_for_obj(desktop, shared, obj->position().image_box.alpha_factor);
@@ -26,7 +27,7 @@ std::shared_ptr<BasicGameRenderer> tip_stars_burst(GameInterface& desktop, ObjRe
 
 } // namespace
 
-void install_tip_effects() { ObjRenderer::set_tip_stars_factory(tip_stars_burst); }
+void install_tip_effects() { scene::ObjRenderer::set_tip_stars_factory(tip_stars_burst); }
 
 
 

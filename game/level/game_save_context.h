@@ -20,9 +20,11 @@ namespace korvo::game::shell {
 struct LevelPath;
 }
 
-namespace korvo::game::gui {
-
+namespace korvo::game::scene {
 class FoulBlot;
+} // namespace korvo::game::scene
+
+namespace korvo::game::gui {
 
 class GameSaveContext {
 public:
@@ -33,7 +35,7 @@ public:
 
     GameSaveContext(shell::LevelPath& level, logic::Game& game) : m_level(level), m_game(game) {}
     // With the blot foul, saved and read beside the saved game at save_path.
-    GameSaveContext(shell::LevelPath& level, logic::Game& game, FoulBlot& blot, std::string save_path)
+    GameSaveContext(shell::LevelPath& level, logic::Game& game, scene::FoulBlot& blot, std::string save_path)
         : m_level(level), m_game(game), m_blot(&blot), m_save_path(std::move(save_path))
     {
     }
@@ -55,7 +57,7 @@ public:
 private:
     shell::LevelPath& m_level;
     logic::Game& m_game;
-    FoulBlot* m_blot = nullptr;
+    scene::FoulBlot* m_blot = nullptr;
     std::string m_save_path;
 };
 

@@ -102,11 +102,11 @@ std::shared_ptr<logic::TaskElementBase> shown_element_of_type(logic::Game& game,
 // The renderer of the place where the element's first object goes, with its outline.
 gui::TaskPlaceObjectRenderer* place_renderer_of(logic::GamePacketClient& packets,
                                                 const logic::TaskElementPlaceObjects& element,
-                                                std::shared_ptr<gui::BasicGameRenderer>& keep)
+                                                std::shared_ptr<scene::BasicGameRenderer>& keep)
 {
     const logic::TaskElementPlaceObjects::Item& item = element.items.front();
-    auto query = std::make_shared<gui::GameAction_GetTaskPlaceObjRenderer>(item.obj_appear_data_id,
-                                                                           item.obj_moving_data_id);
+    auto query =
+        std::make_shared<scene::GameAction_GetTaskPlaceObjRenderer>(item.obj_appear_data_id, item.obj_moving_data_id);
     packets.send_packet(logic::GameAction(logic::game_action_get_task_place_obj_renderer, query));
     keep = query->renderer.lock();
     if (!keep) {
@@ -593,7 +593,7 @@ void TutorLesson_TaskElementPlaceObjects::show_hover_tooltips(int element_index)
         soft_check_failed("!task_element_data.items.empty()");
         return;
     }
-    std::shared_ptr<gui::BasicGameRenderer> keep;
+    std::shared_ptr<scene::BasicGameRenderer> keep;
     if (const gui::TaskPlaceObjectRenderer* place = place_renderer_of(m_packets, *element, keep))
         m_hover_place = request_at(place_point(*place).centre, std::string(node) + "/contour", true);
 }
@@ -625,7 +625,7 @@ TutorContent TutorLesson_TaskElementPlaceObjects::overlay_content()
         soft_check_failed("task_element_data && !task_element_data->items.empty()");
         return content;
     }
-    std::shared_ptr<gui::BasicGameRenderer> keep;
+    std::shared_ptr<scene::BasicGameRenderer> keep;
     const gui::TaskPlaceObjectRenderer* place = place_renderer_of(m_packets, *element, keep);
     if (!place)
         return content;

@@ -149,7 +149,7 @@ void stand_beside_region(lib::TutorTooltip& tooltip, const math::RectI& screen)
 
 void light_while_open(lib::TutorTooltip& tooltip, gui::LessonsDesktop& desktop, const math::Point2<int>& point)
 {
-    if (gui::Lighting* lighting = desktop.lighting())
+    if (scene::Lighting* lighting = desktop.lighting())
         tooltip.hold_until_closed([lighting, point] { lighting->add_light_point(point); },
                                   [lighting, point] { lighting->remove_light_point(point); });
 }
@@ -286,7 +286,7 @@ void TutorLesson_Ghost::activate()
     m_packets.set_sender(&session->packet_sender());
     m_packets.subscribe(logic::game_action_ghost_appeared, [this](const logic::GameAction& action) {
         m_ghost_shown = true;
-        if (const auto* data = action.data<gui::GameActionData_Ghost>())
+        if (const auto* data = action.data<scene::GameActionData_Ghost>())
             m_ghost = data->ghost;
     });
 }
@@ -299,7 +299,7 @@ TutorContent TutorLesson_Ghost::content()
     if (!text)
         return {};
     finish();
-    const std::shared_ptr<const gui::Ghost> ghost = m_ghost.lock();
+    const std::shared_ptr<const scene::Ghost> ghost = m_ghost.lock();
     const math::RectF box = ghost ? ghost->box() : math::RectF{};
     if (box.empty())
         return {lib::make_tooltip_in_rect(*text, rect_on_screen(*tutor()->owner_control()), TutorTooltip::close_tooltip)};
@@ -374,11 +374,11 @@ TutorContent TutorLessonDueObj::tooltip_at_target(const logic::MaterialObj& targ
     const math::Point2<int> point{int((top_left.x + bottom_right.x) * 0.5f), int((top_left.y + bottom_right.y) * 0.5f)};
     // The object's picture stays bright where it stands, its box only when it is not drawn.
     lib::RegionWithoutDark region;
-    const auto renderer = std::dynamic_pointer_cast<gui::ObjRenderer>(desktop.find_renderer(target));
+    const auto renderer = std::dynamic_pointer_cast<scene::ObjRenderer>(desktop.find_renderer(target));
     if (renderer)
-        region.mask = gui::snapshot_image(renderer->drawer());
+        region.mask = scene::snapshot_image(renderer->drawer());
     if (region.mask) {
-        const math::Point2F at = on_screen(desktop, gui::scene_pos(renderer->drawer()));
+        const math::Point2F at = on_screen(desktop, scene::scene_pos(renderer->drawer()));
         region.position = {int(at.x), int(at.y)};
     } else {
         soft_check_failed("renderer && snapshot");
@@ -552,7 +552,7 @@ void TutorLesson_LightingObj::activate()
 
 void TutorLesson_LightingObj::on_objs_created(const logic::GameAction&)
 {
-    gui::Lighting* lighting = game_desktop().lighting();
+    scene::Lighting* lighting = game_desktop().lighting();
     if (!lighting || !lighting->is_active())
         return;
     // The candle holder is lit with an item: the candle lessons teach it.
@@ -596,14 +596,14 @@ void TutorLesson_Fairy::activate()
     if (!listen_while_to_teach(m_packets))
         return;
     m_packets.subscribe(logic::game_action_fairy_appear, [this](const logic::GameAction& action) {
-        if (const auto* data = action.data<gui::GameActionData_Fairy>())
+        if (const auto* data = action.data<scene::GameActionData_Fairy>())
             m_fairy = data->fairy;
     });
 }
 
 TutorContent TutorLesson_Fairy::content()
 {
-    const auto fairy = std::dynamic_pointer_cast<gui::FairyRenderer>(m_fairy.lock());
+    const auto fairy = std::dynamic_pointer_cast<scene::FairyRenderer>(m_fairy.lock());
     if (!fairy || fairy->expired())
         return {};
     static engine::ConfigValueReadOnly<int> screen_width("screen/@lx", 1024);

@@ -24,10 +24,10 @@ class GameAction;
 class MaterialObj;
 class TaskList;
 } // namespace korvo::game::logic
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 class BasicGameRenderer;
 class Ghost;
-}
+} // namespace korvo::game::scene
 
 namespace korvo::game {
 
@@ -94,7 +94,7 @@ private:
     logic::GamePacketClient m_packets;
     bool m_ghost_shown = false;
     // The ghost that appeared, left bright under the lesson while it is on the scene.
-    std::weak_ptr<const gui::Ghost> m_ghost;
+    std::weak_ptr<const scene::Ghost> m_ghost;
 };
 
 class TutorLesson_Ghosts : public TutorLessonGameBasic {
@@ -193,7 +193,7 @@ protected:
 
 private:
     logic::GamePacketClient m_packets;
-    std::weak_ptr<gui::BasicGameRenderer> m_fairy;
+    std::weak_ptr<scene::BasicGameRenderer> m_fairy;
 };
 
 class TutorLesson_BonusTask : public TutorLessonGameBasic {

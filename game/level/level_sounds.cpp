@@ -30,8 +30,8 @@ void preload_level_sounds(lib::ImagesCache& cache)
     // The end of the level is part of its play too.
     variants("data/sound/game/game_level_complete");
     single("data/sound/game/game_level_failed");
-    preload_tip_loupe_sounds(cache);
-    preload_tip_stars_sounds(cache);
+    scene::preload_tip_loupe_sounds(cache);
+    scene::preload_tip_stars_sounds(cache);
     preload_task_take_sound();
     preload_group_take_sound();
     variants(TaskPlaceObjectRenderer::disappearance_sound);

@@ -30,11 +30,11 @@
 
 namespace korvo::game::menu {
 
-using gui::GameInterfaceDummy;
-using gui::ObjDrawer;
-using gui::PresentationDrawer;
-using gui::PresentationDrawerImage;
-using gui::PresentationImageCache;
+using scene::GameInterfaceDummy;
+using scene::ObjDrawer;
+using scene::PresentationDrawer;
+using scene::PresentationDrawerImage;
+using scene::PresentationImageCache;
 using shell::SessionControllerBase;
 using shell::session_controller;
 
@@ -102,14 +102,14 @@ std::shared_ptr<fw::Image> presentation_image(const std::shared_ptr<logic::Prese
                                               lib::ImagesCache& cache)
 {
     // The presentation drawers ask a level for its services; a picture needs none.
-    GameInterfaceDummy no_level;
-    ObjDrawer drawer(no_level);
-    const std::shared_ptr<PresentationDrawer> presentation =
+    scene::GameInterfaceDummy no_level;
+    scene::ObjDrawer drawer(no_level);
+    const std::shared_ptr<scene::PresentationDrawer> presentation =
         drawer.create_presentation_drawer(data, logic::ObjBox(), logic::PresentationStats{}, &cache, true);
-    auto* image_drawer = dynamic_cast<PresentationDrawerImage*>(presentation.get());
+    auto* image_drawer = dynamic_cast<scene::PresentationDrawerImage*>(presentation.get());
     if (!soft_check(image_drawer != nullptr, "presentation_image"))
         return nullptr;
-    const std::shared_ptr<PresentationImageCache>& prepared = image_drawer->image_cache();
+    const std::shared_ptr<scene::PresentationImageCache>& prepared = image_drawer->image_cache();
     return prepared ? prepared->image : nullptr;
 }
 

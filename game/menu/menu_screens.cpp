@@ -430,8 +430,8 @@ void MainMenuScreen::quit()
 void MainMenuScreen::on_key(int key)
 {
     // The developer's brush tuning screen opens over the menu.
-    if (key == key_brush_editor && gui::brush_effect_editing_enabled() && is_top())
-        shell::push_screen(gui::create_brush_effect_editor());
+    if (key == key_brush_editor && scene::brush_effect_editing_enabled() && is_top())
+        shell::push_screen(scene::create_brush_effect_editor());
 }
 
 void MainMenuScreen::on_activated()
@@ -692,8 +692,8 @@ void install_game_screens()
     // behind the logic's seams.
     logic::install_level_logic();
     install_engine_seams();
-    gui::register_effect_presentation_drawers();
-    gui::install_push_screen_effects();
+    scene::register_effect_presentation_drawers();
+    scene::install_push_screen_effects();
     flow::install_flow_screens();
     flow::register_minigame_screens();
     flow::register_story_screens();

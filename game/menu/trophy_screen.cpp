@@ -35,19 +35,19 @@
 #include <ostream>
 
 namespace korvo::game::menu {
-using gui::BasicRenderer;
+using scene::BasicRenderer;
 using shell::BasicScreen;
-using gui::GameActionData_Trophy;
+using scene::GameActionData_Trophy;
 using flow::GameBreakScreen;
 using shell::ScreenSystem;
 using shell::SessionControllerBase;
-using gui::StarEntries;
-using gui::TrophyAppearRenderer;
+using scene::StarEntries;
+using scene::TrophyAppearRenderer;
 using gui::Tutor;
 using gui::TutorOwner;
 using flow::create_best_results_screen;
 using flow::create_game_break_screen;
-using gui::create_take_obj_effect_on_screen;
+using scene::create_take_obj_effect_on_screen;
 using shell::make_skin_title;
 using shell::pop_screen;
 using shell::push_modal_screen;
@@ -270,8 +270,8 @@ void TrophyScreen::show_bought_trophies()
         std::shared_ptr<fw::Image> image = trophy_picture(trophy);
         if (!soft_check(image != nullptr, "image"))
             continue;
-        m_renderers.push_back(std::make_shared<TrophyAppearRenderer>(sender, trophy, StarEntries{}, std::move(image),
-                                                                     trophy.pos, trophy.depth, 255.f));
+        m_renderers.push_back(std::make_shared<scene::TrophyAppearRenderer>(
+            sender, trophy, scene::StarEntries{}, std::move(image), trophy.pos, trophy.depth, 255.f));
     }
 }
 
@@ -391,13 +391,15 @@ bool TrophyScreen::leave_when_campaign_done()
 
 void TrophyScreen::update_renderers(float dt)
 {
-    std::erase_if(m_renderers, [](const std::shared_ptr<BasicRenderer>& renderer) { return renderer->expired(); });
+    std::erase_if(m_renderers,
+                  [](const std::shared_ptr<scene::BasicRenderer>& renderer) { return renderer->expired(); });
     for (const auto& renderer : m_renderers)
         renderer->update(dt);
-    std::erase_if(m_renderers, [](const std::shared_ptr<BasicRenderer>& renderer) { return renderer->expired(); });
+    std::erase_if(m_renderers,
+                  [](const std::shared_ptr<scene::BasicRenderer>& renderer) { return renderer->expired(); });
 }
 
-bool TrophyScreen::renderer_order(const BasicRenderer& a, const BasicRenderer& b)
+bool TrophyScreen::renderer_order(const scene::BasicRenderer& a, const scene::BasicRenderer& b)
 {
     if (a.plane != b.plane)
         return a.plane > b.plane;
@@ -413,8 +415,8 @@ std::optional<core::Trophy> TrophyScreen::hovered_trophy()
     }
     // The standing trophy of the same group steps aside for the preview.
     if (SessionControllerBase* controller = controller_if_any())
-        controller->session().packet_sender().send(
-            logic::GameAction(logic::game_action_trophy_screen_show, std::make_shared<GameActionData_Trophy>(*hovered)));
+        controller->session().packet_sender().send(logic::GameAction(
+            logic::game_action_trophy_screen_show, std::make_shared<scene::GameActionData_Trophy>(*hovered)));
     if (!m_hovered) {
         m_hovered = true;
         play_once("data/sound/game/TrophyScreen/trophy_by_cursor");
@@ -438,11 +440,12 @@ void TrophyScreen::on_screen_control_draw(fw::Graphics& graphics)
 
 void TrophyScreen::draw_renderers(fw::Graphics& graphics, const std::optional<core::Trophy>& hovered)
 {
-    std::vector<BasicRenderer*> order;
+    std::vector<scene::BasicRenderer*> order;
     for (const auto& renderer : m_renderers)
         order.push_back(renderer.get());
-    std::stable_sort(order.begin(), order.end(),
-                     [](const BasicRenderer* a, const BasicRenderer* b) { return renderer_order(*a, *b); });
+    std::stable_sort(order.begin(), order.end(), [](const scene::BasicRenderer* a, const scene::BasicRenderer* b) {
+        return renderer_order(*a, *b);
+    });
     std::shared_ptr<fw::Image> preview = hovered ? trophy_picture(*hovered) : nullptr;
     const auto draw_preview = [&] {
         graphics.DrawImage(preview.get(), float(hovered->pos.x), float(hovered->pos.y));
@@ -541,8 +544,8 @@ bool TrophyScreen::buy(const core::Trophy& trophy, bool with_effect)
         m_renderers.push_back(create_take_obj_effect_on_screen(sender, trophy, image, trophy.pos, trophy.depth));
         play_once("data/sound/game/TrophyScreen/trophy_appear_effect");
     } else {
-        m_renderers.push_back(
-            std::make_shared<TrophyAppearRenderer>(sender, trophy, StarEntries{}, image, trophy.pos, trophy.depth, 255.f));
+        m_renderers.push_back(std::make_shared<scene::TrophyAppearRenderer>(sender, trophy, scene::StarEntries{}, image,
+                                                                            trophy.pos, trophy.depth, 255.f));
     }
     return true;
 }

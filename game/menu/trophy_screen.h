@@ -55,8 +55,11 @@ class CampaignPlayer;
 class CampaignProgressBase;
 } // namespace korvo::game::core
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 class BasicRenderer;
+} // namespace korvo::game::scene
+
+namespace korvo::game::gui {
 class Tutor;
 } // namespace korvo::game::gui
 
@@ -109,13 +112,13 @@ public:
     // plays a game, captioned with the game's file name, starting that level at once.
     const std::vector<std::unique_ptr<engine::ImageTextPushButton>>& level_buttons() const { return m_level_buttons; }
     // The trophies standing in the room, in the order they came.
-    const std::vector<std::shared_ptr<gui::BasicRenderer>>& renderers() const { return m_renderers; }
+    const std::vector<std::shared_ptr<scene::BasicRenderer>>& renderers() const { return m_renderers; }
     // The coin line as drawn while the room sells.
     std::wstring coins_text() const;
     // The room picture of a trophy, loaded once until the room is hidden; null when missing.
     std::shared_ptr<fw::Image> trophy_picture(const core::Trophy& trophy);
     // Drawing order: plane descending, then level ascending.
-    static bool renderer_order(const gui::BasicRenderer& a, const gui::BasicRenderer& b);
+    static bool renderer_order(const scene::BasicRenderer& a, const scene::BasicRenderer& b);
 
 protected:
     void on_shown() override;
@@ -152,7 +155,7 @@ private:
     std::map<std::string, std::shared_ptr<fw::Image>> m_pictures;
     std::unique_ptr<BuyInterface> m_shop;
     math::Point2<int> m_cursor{-1, -1};
-    std::vector<std::shared_ptr<gui::BasicRenderer>> m_renderers;
+    std::vector<std::shared_ptr<scene::BasicRenderer>> m_renderers;
     std::unique_ptr<gui::Tutor> m_tutor;
     std::unique_ptr<CampaignManager> m_runner;
     bool m_resume;

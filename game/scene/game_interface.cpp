@@ -3,7 +3,7 @@
 #include "game/logic/data/objs_data_manager.h"
 #include "k/log.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 const std::shared_ptr<logic::ObjsDataManager>& GameInterfaceDummy::objs_data_manager() const
 {
@@ -12,4 +12,4 @@ const std::shared_ptr<logic::ObjsDataManager>& GameInterfaceDummy::objs_data_man
     return none;
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

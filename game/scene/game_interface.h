@@ -29,7 +29,7 @@ class Obj;
 class ObjsDataManager;
 } // namespace korvo::game::logic
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 class BasicGameRenderer;
 class ObjDrawer;
@@ -121,4 +121,4 @@ public:
     std::shared_ptr<fw::Image> shadow_image(StrDup) override { return {}; }
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

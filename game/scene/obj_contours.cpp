@@ -9,7 +9,7 @@
 #include "imaging/images/memory_image.h"
 #include "k/log.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 namespace {
 const char* const stars_node = "menu/game/tip/stars_by_contour";
@@ -68,4 +68,4 @@ bool write_contour_picture(std::string_view presentation_id, fw::Image& obj_imag
     return lib::save_image(*path, *picture);
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

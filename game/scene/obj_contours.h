@@ -13,7 +13,7 @@ class Image;
 class MemoryImage;
 } // namespace fw
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 // Star effects one tip starts (default 3) and seconds between them (default 1).
 int tip_stars_times();
@@ -32,4 +32,4 @@ std::shared_ptr<fw::MemoryImage> contour_picture(fw::Image& obj_image, fw::Image
 // Writes the picture of one presentation; false (logged) for an unsafe id or a failed save.
 bool write_contour_picture(std::string_view presentation_id, fw::Image& obj_image, fw::Image& contour_image);
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

@@ -18,7 +18,7 @@
 #include "imaging/images/memory_image.h"
 #include "k/log.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 namespace {
 
@@ -293,4 +293,4 @@ void ObjDrawer::clear()
     m_shadow_spot.set_animation(nullptr);
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

@@ -28,7 +28,7 @@ namespace korvo::game::logic {
 class PresentationData;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 class GameInterface;
 class ObjInterface;
@@ -111,4 +111,4 @@ unsigned visible_pixel_threshold();
 // Tests change it through a guard; empty reads the skin again.
 void set_visible_pixel_threshold_for_tests(std::optional<unsigned> value);
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

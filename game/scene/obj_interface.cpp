@@ -11,7 +11,7 @@
 #include "game/scene/presentation_drawer.h"
 #include "k/log.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 namespace {
 
@@ -195,4 +195,4 @@ void ObjInterfaceByPlace::next_state()
         m_state_index = 0;
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

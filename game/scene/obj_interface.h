@@ -20,7 +20,7 @@ class ShadowData;
 class Shape;
 } // namespace korvo::game::logic
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 class ObjDrawer;
 class ObjRenderer;
@@ -110,4 +110,4 @@ private:
     unsigned m_state_index = 0;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

@@ -24,7 +24,7 @@
 #include "imaging/images/memory_image.h"
 #include "k/log.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 namespace {
 
@@ -368,4 +368,4 @@ void ObjRenderer::on_obj_click(const logic::GameAction& action)
         m_tip_stars_remaining = 0;
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

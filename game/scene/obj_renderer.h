@@ -29,7 +29,7 @@ class Obj;
 class Position;
 } // namespace korvo::game::logic
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 namespace presentation_drawer {
 class PrecomputeData;
@@ -143,4 +143,4 @@ math::Point2F shadow_draw_point(const logic::Game* game, const logic::Position& 
                                 const logic::ObjsDataManager& catalogue, StrDup shadow, const fw::MemoryImage& image,
                                 const logic::ObjPlaceData& place);
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

@@ -21,7 +21,7 @@
 #include "imaging/images/memory_image.h"
 #include "k/log.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 math::RectF ObjShape::bounding_rect() const { return m_drawer->bounding_rect(); }
 std::uint64_t ObjShape::bounds_revision() const { return m_drawer->bounds_revision(); }
@@ -146,4 +146,4 @@ logic::ImageParams obj_image_params(const logic::ObjsDataManager* catalogue, con
     return {{w, h}, {look->junction_point.x / w, look->junction_point.y / h}};
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

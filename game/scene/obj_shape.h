@@ -22,7 +22,7 @@ class ObjsDataManager;
 struct ImageParams;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 class ObjDrawer;
 class PresentationDrawer;
@@ -81,4 +81,4 @@ bool obj_image_rect(const logic::PresentationData& presentation, lib::ImagesCach
 logic::ImageParams obj_image_params(const logic::ObjsDataManager* catalogue, const std::string& presentation,
                                     lib::ImagesCache& cache);
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

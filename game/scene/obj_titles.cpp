@@ -2,7 +2,7 @@
 
 #include "engine/gui/skin.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 std::wstring obj_title_text(const std::string& obj_key)
 {
@@ -16,4 +16,4 @@ bool obj_title_exists(const std::string& obj_key)
     return skin && skin->text_exist("menu/objs/" + obj_key);
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

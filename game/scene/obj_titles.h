@@ -4,9 +4,9 @@
 // title tooltips show it.
 #include <string>
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 std::wstring obj_title_text(const std::string& obj_key);
 bool obj_title_exists(const std::string& obj_key);
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

@@ -14,7 +14,7 @@
 #include "imaging/images/memory_image.h"
 #include "k/log.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 namespace {
 
@@ -570,4 +570,4 @@ std::shared_ptr<PresentationImageCache> PerspectiveDrawer::create_image_cache(
     return res;
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

@@ -29,7 +29,7 @@ namespace korvo::game::logic {
 class PresentationData;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 struct PresentationImageCache {
     StrDup presentation_id;
@@ -110,4 +110,4 @@ bool adjustments_identity(const logic::ObjBox& box, bool with_mirrors);
 // same image at scale 1 (or at a scale that is not positive, or for a device image).
 std::shared_ptr<fw::Image> scaled_picture(const std::shared_ptr<fw::Image>& image, float scale);
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

@@ -5,7 +5,7 @@
 #include "game/scene/perspective_drawer.h"
 #include "k/log.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 namespace presentation_drawer {
 
@@ -105,4 +105,4 @@ void PresentationDrawer::add_darkening(std::shared_ptr<lighting::Darkening> dark
         m_add_darkening_handler(std::move(darkening));
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

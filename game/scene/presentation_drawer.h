@@ -26,7 +26,7 @@ namespace korvo::game::logic {
 class PresentationData;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 class GameInterface;
 struct PresentationImageCache;
@@ -134,4 +134,4 @@ private:
     logic::PresentationStats m_presentation_stats;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

@@ -16,7 +16,7 @@
 #include "k/log.h"
 #include "k/random.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 namespace {
 
@@ -283,4 +283,4 @@ void PresentationDrawerImage::draw_contour(fw::Graphics& g, const math::Point2F&
     g.SetDrawMode(mode_before);
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

@@ -11,7 +11,7 @@
 #include "game/scene/perspective_drawer.h"
 #include "game/scene/presentation_drawer.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 class PresentationDrawerImage : public PresentationDrawer {
 public:
@@ -51,4 +51,4 @@ private:
     std::vector<std::shared_ptr<fw::Image>> m_contours_frames;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 namespace {
 
@@ -92,4 +92,4 @@ bool passes_editor_plane(std::int32_t plane, std::int32_t edited_plane)
     return static_cast<std::uint32_t>(plane) >= static_cast<std::uint32_t>(edited_plane);
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

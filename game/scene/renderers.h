@@ -17,7 +17,7 @@ namespace korvo::game::logic {
 class Obj;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 class GameInterface;
 
@@ -132,4 +132,4 @@ bool lifted_with_opened_obj(std::int32_t plane, std::int32_t level, std::int32_t
 // unsigned numbers so that the foreground always passes.
 bool passes_editor_plane(std::int32_t plane, std::int32_t edited_plane);
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

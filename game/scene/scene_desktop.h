@@ -14,7 +14,7 @@ namespace korvo::game {
 class CursorManager;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 class SceneDesktop : public GameInterface, public GhostOwner {
 public:
@@ -42,4 +42,4 @@ public:
     virtual void set_mouse_pos(const math::Point2F& scene_point) = 0;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

@@ -21,7 +21,7 @@
 #include "imaging/images/memory_image.h"
 #include "k/log.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 namespace {
 
@@ -189,4 +189,4 @@ void TooltipRenderer::draw(fw::Graphics& g)
     }
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

@@ -20,7 +20,7 @@ class TooltipInterface;
 class TooltipManagerInterface;
 } // namespace korvo::game::logic
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 // A fade of a picture's alpha from one value to another at a speed per second; an
 // infinite speed reaches the target at once.
@@ -83,4 +83,4 @@ private:
     mutable bool m_expiry_told = false;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

@@ -10,7 +10,7 @@
 
 namespace korvo::game::gui {
 
-int write_obj_contour_pictures(GameInterface& desktop, const logic::LevelMarkingData& marking,
+int write_obj_contour_pictures(scene::GameInterface& desktop, const logic::LevelMarkingData& marking,
                                const logic::ObjsDataManager& catalogue)
 {
     logic::ContourParams contour;
@@ -33,7 +33,7 @@ int write_obj_contour_pictures(GameInterface& desktop, const logic::LevelMarking
                                                                   {unbounded, unbounded}, contour);
         if (!soft_check(images.inner_image && images.image, "obj_image && contour_image"))
             continue;
-        written += write_contour_picture(presentation.str(), *images.inner_image, *images.image) ? 1 : 0;
+        written += scene::write_contour_picture(presentation.str(), *images.inner_image, *images.image) ? 1 : 0;
     }
     return written;
 }

@@ -7,13 +7,15 @@ class LevelMarkingData;
 class ObjsDataManager;
 } // namespace korvo::game::logic
 
-namespace korvo::game::gui {
-
+namespace korvo::game::scene {
 class GameInterface;
+} // namespace korvo::game::scene
+
+namespace korvo::game::gui {
 
 // Walks the marking's places that name an object and have their first flag set; a place
 // whose object or pictures are missing is told and skipped. Answers the pictures written.
-int write_obj_contour_pictures(GameInterface& desktop, const logic::LevelMarkingData& marking,
+int write_obj_contour_pictures(scene::GameInterface& desktop, const logic::LevelMarkingData& marking,
                                const logic::ObjsDataManager& catalogue);
 
 } // namespace korvo::game::gui

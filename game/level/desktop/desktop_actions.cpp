@@ -173,8 +173,8 @@ void DesktopActions::take_score_for_foul()
 void DesktopActions::on_bad_click(const GameAction& action)
 {
     m_host.play_action_sound("data/sound/game/bad_click", true);
-    GameInterface& scene = m_host.actions_scene();
-    scene.add_renderer(create_click_mark(scene, ClickMark::missed, m_host.actions_cursor_pos()));
+    scene::GameInterface& scene = m_host.actions_scene();
+    scene.add_renderer(create_click_mark(scene, scene::ClickMark::missed, m_host.actions_cursor_pos()));
     auto* data = action.data<logic::GameActionData_BadClick>();
     if (!soft_check(data != nullptr, "data"))
         return;
@@ -224,8 +224,8 @@ void DesktopActions::on_dyn_obj_unlock(const GameAction& action)
     auto* data = action.data<logic::GameActionDynObjUnlock>();
     if (!soft_check(data != nullptr, "data"))
         return;
-    GameInterface& scene = m_host.actions_scene();
-    auto renderer = std::dynamic_pointer_cast<ObjRenderer>(scene.find_renderer(data->obj));
+    scene::GameInterface& scene = m_host.actions_scene();
+    auto renderer = std::dynamic_pointer_cast<scene::ObjRenderer>(scene.find_renderer(data->obj));
     const std::shared_ptr<fw::MemoryImage> image = renderer ? snapshot_image(renderer->drawer()) : nullptr;
     if (!image) {
         // Nothing shows the object: the logic goes on at once rather than wait for stars
@@ -247,10 +247,10 @@ void DesktopActions::start_obj_appearance(const GameAction& action)
     std::shared_ptr<logic::MaterialObj> obj = data ? data->obj_appear.lock() : nullptr;
     if (!obj)
         return;
-    auto renderer = std::dynamic_pointer_cast<ObjRenderer>(m_host.actions_scene().find_renderer(*obj));
+    auto renderer = std::dynamic_pointer_cast<scene::ObjRenderer>(m_host.actions_scene().find_renderer(*obj));
     if (!soft_check(renderer != nullptr, "obj_renderer_"))
         return;
-    AppearanceParams params;
+    scene::AppearanceParams params;
     if (const engine::Skin* skin = engine::common_skin()) {
         const std::string node = "menu/game/task/TaskElementPlaceObjects/obj_appearance/params";
         params.alpha_dst = skin->float_value(node, "alpha_dst", 255.0f);
@@ -264,9 +264,9 @@ void DesktopActions::show_tooltip(const GameAction& action)
     auto* request = action.data<logic::GameActionCreateTooltip>();
     if (!soft_check(request != nullptr, "data"))
         return;
-    GameInterface& scene = m_host.actions_scene();
-    const math::RectI box = tooltip_fit_box(*request, scene.desktop_rect(), scene.free_rect());
-    scene.add_renderer(std::make_shared<TooltipRenderer>(scene, *request, render_tooltip(*request, box)));
+    scene::GameInterface& scene = m_host.actions_scene();
+    const math::RectI box = scene::tooltip_fit_box(*request, scene.desktop_rect(), scene.free_rect());
+    scene.add_renderer(std::make_shared<scene::TooltipRenderer>(scene, *request, scene::render_tooltip(*request, box)));
 }
 
 // ---- the screens a level opens over itself ----
@@ -298,7 +298,7 @@ void DesktopActions::show_message(const GameAction& action)
     if (const StrDup& name = data->value->obj_for_image_id; !name.empty() && images)
         if (const std::shared_ptr<logic::MaterialObj> obj = m_host.actions_game().obj_by_name(name))
             if (const std::shared_ptr<logic::PresentationData> presentation = obj->presentation_data_curr())
-                look = images->load_image(obj_image_path(*presentation), lib::no_check);
+                look = images->load_image(scene::obj_image_path(*presentation), lib::no_check);
     m_host.show_modal_screen(create_game_message_screen(*data->value, [look](StrDup) { return look; }));
 }
 

@@ -30,9 +30,11 @@ class Game;
 class GameAction;
 } // namespace korvo::game::logic
 
-namespace korvo::game::gui {
-
+namespace korvo::game::scene {
 class GameInterface;
+} // namespace korvo::game::scene
+
+namespace korvo::game::gui {
 
 // What the action handler is given by the desktop whose level sends the actions.
 class DesktopActionsHost {
@@ -46,7 +48,7 @@ public:
     // The current player's progress in the level's campaign, or none.
     virtual logic::CampaignProgressData* actions_campaign_data() = 0;
     // The scene the reactions put their renderers on, and the cursor on it.
-    virtual GameInterface& actions_scene() = 0;
+    virtual scene::GameInterface& actions_scene() = 0;
     virtual math::Point2<int> actions_cursor_pos() const = 0;
     virtual bool actions_screen_on_top() const = 0;
     // Whether the level has started, and its play time then.

@@ -20,10 +20,10 @@ struct DesktopEffects::Actors {
     {
         blot.init(host.effects_scene(), host.effects_images());
     }
-    FairiesManager fairies;
-    FoulBlot blot;
-    FoulCursorTakeAway take_away;
-    HudGhosts hud_ghosts;
+    scene::FairiesManager fairies;
+    scene::FoulBlot blot;
+    scene::FoulCursorTakeAway take_away;
+    scene::HudGhosts hud_ghosts;
 };
 
 DesktopEffects::DesktopEffects(DesktopEffectsHost& host) : m_host(host) {}
@@ -36,17 +36,17 @@ DesktopEffects::Actors& DesktopEffects::actors()
     return *m_actors;
 }
 
-FoulBlot& DesktopEffects::blot() { return actors().blot; }
-FoulCursorTakeAway& DesktopEffects::take_away() { return actors().take_away; }
-FairiesManager& DesktopEffects::fairies() { return actors().fairies; }
-HudGhosts& DesktopEffects::hud_ghosts() { return actors().hud_ghosts; }
+scene::FoulBlot& DesktopEffects::blot() { return actors().blot; }
+scene::FoulCursorTakeAway& DesktopEffects::take_away() { return actors().take_away; }
+scene::FairiesManager& DesktopEffects::fairies() { return actors().fairies; }
+scene::HudGhosts& DesktopEffects::hud_ghosts() { return actors().hud_ghosts; }
 
 void DesktopEffects::set_up(bool restored)
 {
     Actors& a = actors();
     a.take_away.stop();
     if (m_host.fouls_type() == core::FoulsSettings::cursor_take_away) {
-        FoulCursorTakeAway::Params params;
+        scene::FoulCursorTakeAway::Params params;
         params.load();
         a.take_away.init(m_host.effects_scene(), params);
     }
@@ -96,12 +96,12 @@ void DesktopEffects::start_scene_foul(std::int32_t type)
         const int left = m_host.fouls_left();
         if (a.hud_ghosts.size() < static_cast<std::size_t>(left))
             a.hud_ghosts.update(0.f, left, m_host.bad_clicks_error());
-        std::shared_ptr<Ghost> ghost = a.hud_ghosts.take_ghost();
+        std::shared_ptr<scene::Ghost> ghost = a.hud_ghosts.take_ghost();
         if (!ghost)
             return; // the crowd is off or empty (logged): no foul is taken for nothing
         m_host.take_foul();
-        SceneDesktop& scene = m_host.effects_scene();
-        scene.add_renderer(std::make_shared<GhostRenderer>(scene, std::move(ghost)));
+        scene::SceneDesktop& scene = m_host.effects_scene();
+        scene.add_renderer(std::make_shared<scene::GhostRenderer>(scene, std::move(ghost)));
         break;
     }
     case core::FoulsSettings::blot: a.blot.start(); break;

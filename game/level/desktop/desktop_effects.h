@@ -21,19 +21,21 @@ namespace korvo::game::lib {
 class ImagesCache;
 }
 
-namespace korvo::game::gui {
-
+namespace korvo::game::scene {
 class FairiesManager;
 class FoulBlot;
 class FoulCursorTakeAway;
 class HudGhosts;
 class SceneDesktop;
+} // namespace korvo::game::scene
+
+namespace korvo::game::gui {
 
 // What the actors and fouls are given by the desktop whose scene they play on.
 class DesktopEffectsHost {
 public:
     virtual ~DesktopEffectsHost() = default;
-    virtual SceneDesktop& effects_scene() = 0;
+    virtual scene::SceneDesktop& effects_scene() = 0;
     virtual lib::ImagesCache& effects_images() = 0;
     virtual void play_effect_sound(const std::string& name) = 0;
     // The kind of foul the player's settings choose (core::FoulsSettings); none without
@@ -55,10 +57,10 @@ public:
     explicit DesktopEffects(DesktopEffectsHost& host);
     ~DesktopEffects();
 
-    FoulBlot& blot();
-    FoulCursorTakeAway& take_away();
-    FairiesManager& fairies();
-    HudGhosts& hud_ghosts();
+    scene::FoulBlot& blot();
+    scene::FoulCursorTakeAway& take_away();
+    scene::FairiesManager& fairies();
+    scene::HudGhosts& hud_ghosts();
 
     // A new level: the fouls' counts start again and no blot stays; a restored one keeps
     // what it read.

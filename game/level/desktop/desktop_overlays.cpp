@@ -102,16 +102,16 @@ void draw_right_aligned_count(fw::Graphics& g, const fw::Font& font, const wchar
     lib::draw_debug_text(g, number, x + font.string_width(full) - font.string_width(number), y);
 }
 
-const ObjDrawer* drawer_of(const BasicGameRenderer& renderer)
+const scene::ObjDrawer* drawer_of(const scene::BasicGameRenderer& renderer)
 {
-    if (const auto* obj = dynamic_cast<const ObjRenderer*>(&renderer))
+    if (const auto* obj = dynamic_cast<const scene::ObjRenderer*>(&renderer))
         return &obj->drawer();
-    if (const auto* place = dynamic_cast<const PlaceRenderer*>(&renderer))
+    if (const auto* place = dynamic_cast<const scene::PlaceRenderer*>(&renderer))
         return &place->drawer();
     return nullptr;
 }
 
-const ObjItemsDrawer* items_of(const BasicGameRenderer& renderer)
+const scene::ObjItemsDrawer* items_of(const scene::BasicGameRenderer& renderer)
 {
     if (const auto* compound = dynamic_cast<const CompoundObjItemsRenderer*>(&renderer))
         return &compound->drawer();
@@ -120,7 +120,7 @@ const ObjItemsDrawer* items_of(const BasicGameRenderer& renderer)
     return nullptr;
 }
 
-std::shared_ptr<logic::MaterialObj> material_of(const BasicGameRenderer& renderer)
+std::shared_ptr<logic::MaterialObj> material_of(const scene::BasicGameRenderer& renderer)
 {
     return std::dynamic_pointer_cast<logic::MaterialObj>(renderer.obj().lock());
 }
@@ -132,14 +132,14 @@ math::Point2F to_desktop(const ViewRect& view, const math::Point2F& p)
     return {view.x + p.x * view.w, view.y + p.y * view.h};
 }
 
-void draw_a3d_time(fw::Graphics& g, const PresentationDrawerA3D& drawer, math::Point2<int> at)
+void draw_a3d_time(fw::Graphics& g, const scene::PresentationDrawerA3D& drawer, math::Point2<int> at)
 {
     if (!drawer.animation())
         return;
     lib::draw_debug_text(g, L"animation_3d->time = " + wide(drawer.animation()->time()), at.x, at.y);
 }
 
-void draw_light_state(fw::Graphics& g, const ObjLightSourceDrawer& light, math::Point2<int> at)
+void draw_light_state(fw::Graphics& g, const scene::ObjLightSourceDrawer& light, math::Point2<int> at)
 {
     // The state index is -1 exactly while the light is off or has no data.
     if (light.state_index() < 0)
@@ -149,7 +149,7 @@ void draw_light_state(fw::Graphics& g, const ObjLightSourceDrawer& light, math::
     lib::draw_debug_text(g, L"time = " + wide(light.fire().time_in_cycle()), at.x, at.y + 60);
 }
 
-void draw_flame_pixels(fw::Graphics& g, const ObjFireDrawer& fire, const ViewRect& view)
+void draw_flame_pixels(fw::Graphics& g, const scene::ObjFireDrawer& fire, const ViewRect& view)
 {
     if (!fire.loaded())
         return;
@@ -176,10 +176,10 @@ void draw_flame_pixels(fw::Graphics& g, const ObjFireDrawer& fire, const ViewRec
 
 void draw_tooltip_count(fw::Graphics& g, math::Point2<int> at)
 {
-    lib::draw_debug_text(g, L"n = " + std::to_wstring(TooltipRenderer::living()), at.x, at.y);
+    lib::draw_debug_text(g, L"n = " + std::to_wstring(scene::TooltipRenderer::living()), at.x, at.y);
 }
 
-void draw_rain_darkening(fw::Graphics& g, const RainDrawer& rain)
+void draw_rain_darkening(fw::Graphics& g, const scene::RainDrawer& rain)
 {
     static const wchar_t* const state_names[] = {L"darking_not_exists", L"darking_increasing", L"darking_animation",
                                                  L"darking_decreasing"};
@@ -194,12 +194,12 @@ void draw_rain_darkening(fw::Graphics& g, const RainDrawer& rain)
     lib::draw_debug_text(g, L"Darkening intensity: " + wide(darkening->intensity()), 0, 140, colour);
 }
 
-void draw_items_debug(fw::Graphics& g, const ObjItemsDrawer& items, const ViewRect& view)
+void draw_items_debug(fw::Graphics& g, const scene::ObjItemsDrawer& items, const ViewRect& view)
 {
     lib::ColorKept kept(g);
     for (int i = 0; i < items.items_num(); ++i) {
         const math::Point2F p = to_desktop(view, items.item_position(i));
-        if (items.item_group(i) != obj_items::group_complete) {
+        if (items.item_group(i) != scene::obj_items::group_complete) {
             g.SetColor(fw::Color(0, 0, 0, 255));
             g.DrawLine(p.x - 5.f, p.y, p.x + 5.f, p.y);
             g.DrawLine(p.x, p.y - 5.f, p.x, p.y + 5.f);
@@ -257,7 +257,7 @@ void DesktopOverlays::draw_shapes(fw::Graphics& g, const logic::Game& game) cons
         // its drawer would hit.
         std::shared_ptr<logic::MaterialObj> obj = material_of(*renderer);
         std::shared_ptr<logic::Shape> shape = obj ? obj->shape() : nullptr;
-        const PlaceRenderer* place = shape ? nullptr : dynamic_cast<const PlaceRenderer*>(renderer.get());
+        const scene::PlaceRenderer* place = shape ? nullptr : dynamic_cast<const scene::PlaceRenderer*>(renderer.get());
         if (!shape && !place)
             continue;
         int out_type = -1;
@@ -302,10 +302,10 @@ void DesktopOverlays::draw_renderer_overlays(fw::Graphics& g, const logic::Game*
         if (renderer->expired())
             continue;
         if (items)
-            if (const ObjItemsDrawer* drawer = items_of(*renderer))
+            if (const scene::ObjItemsDrawer* drawer = items_of(*renderer))
                 draw_items_debug(g, *drawer, view);
         if (debug_out)
-            if (const auto* tooltip = dynamic_cast<const TooltipRenderer*>(renderer.get())) {
+            if (const auto* tooltip = dynamic_cast<const scene::TooltipRenderer*>(renderer.get())) {
                 // One count is enough: every tooltip would write the same number.
                 if (!tooltip_counted && tooltip->picture().image) {
                     const math::Point2I at = tooltip->picture().position;
@@ -314,7 +314,7 @@ void DesktopOverlays::draw_renderer_overlays(fw::Graphics& g, const logic::Game*
                 }
                 continue;
             }
-        const ObjDrawer* drawer = drawer_of(*renderer);
+        const scene::ObjDrawer* drawer = drawer_of(*renderer);
         if (!drawer)
             continue;
         const std::shared_ptr<logic::MaterialObj> obj = material_of(*renderer);
@@ -338,10 +338,11 @@ void DesktopOverlays::draw_renderer_overlays(fw::Graphics& g, const logic::Game*
             draw_flame_pixels(g, drawer->light_source().fire(), view);
         if (!debug_out)
             continue;
-        const std::shared_ptr<PresentationDrawer> look = drawer->presentation_drawer_curr();
-        if (const auto* a3d = dynamic_cast<const PresentationDrawerA3D*>(look.get()))
+        const std::shared_ptr<scene::PresentationDrawer> look = drawer->presentation_drawer_curr();
+        if (const auto* a3d = dynamic_cast<const scene::PresentationDrawerA3D*>(look.get()))
             draw_a3d_time(g, *a3d, whole(to_desktop(view, drawer->position())));
-        if (const auto* rain = dynamic_cast<const PresentationDrawerRain*>(look.get()); rain && rain->rain_drawer())
+        if (const auto* rain = dynamic_cast<const scene::PresentationDrawerRain*>(look.get());
+            rain && rain->rain_drawer())
             draw_rain_darkening(g, *rain->rain_drawer());
         const math::Point2F light_at = obj ? lib::to_level_point_of(game, obj->position()) : drawer->position();
         draw_light_state(g, drawer->light_source(), whole(to_desktop(view, light_at)));

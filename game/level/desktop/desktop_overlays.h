@@ -38,8 +38,7 @@ class Game;
 class Obj;
 } // namespace korvo::game::logic
 
-namespace korvo::game::gui {
-
+namespace korvo::game::scene {
 class BasicGameRenderer;
 class ObjDrawer;
 class ObjFireDrawer;
@@ -48,13 +47,16 @@ class ObjLightSourceDrawer;
 class PresentationDrawerA3D;
 class RainDrawer;
 class TooltipRenderer;
+} // namespace korvo::game::scene
+
+namespace korvo::game::gui {
 
 // What the overlays are given by the desktop.
 class DesktopOverlaysHost {
 public:
     // The level in play; none before it is made.
     virtual const logic::Game* overlays_game() const = 0;
-    virtual const std::vector<std::shared_ptr<BasicGameRenderer>>& overlays_renderers() const = 0;
+    virtual const std::vector<std::shared_ptr<scene::BasicGameRenderer>>& overlays_renderers() const = 0;
     virtual std::string overlays_level_folder() const = 0;
     // How the scene lies on the desktop (pan and zoom).
     virtual ViewRect overlays_view() const = 0;
@@ -85,20 +87,20 @@ private:
 // ---- single overlays, at desktop points (the desktop's walk places them) ----
 
 // "animation_3d->time = " and the look's time; nothing without its animation.
-void draw_a3d_time(fw::Graphics& g, const PresentationDrawerA3D& drawer, math::Point2<int> at);
+void draw_a3d_time(fw::Graphics& g, const scene::PresentationDrawerA3D& drawer, math::Point2<int> at);
 // A lit light's state index, intensity and its flame's time, one under the other;
 // nothing for a light that is off.
-void draw_light_state(fw::Graphics& g, const ObjLightSourceDrawer& light, math::Point2<int> at);
+void draw_light_state(fw::Graphics& g, const scene::ObjLightSourceDrawer& light, math::Point2<int> at);
 // The flame's box in black and each of its visible pixels as a white dot of that alpha;
 // the mapping takes a flame point to the desktop.
-void draw_flame_pixels(fw::Graphics& g, const ObjFireDrawer& fire, const ViewRect& view);
+void draw_flame_pixels(fw::Graphics& g, const scene::ObjFireDrawer& fire, const ViewRect& view);
 // "n = " and the count of living tooltips.
 void draw_tooltip_count(fw::Graphics& g, math::Point2<int> at);
 // Whether a darkening exists, its state and intensity, at the left edge.
-void draw_rain_darkening(fw::Graphics& g, const RainDrawer& rain);
+void draw_rain_darkening(fw::Graphics& g, const scene::RainDrawer& rain);
 // Each item's index at its place, a black cross on it, and the right half of the
 // ellipse the items settle on.
-void draw_items_debug(fw::Graphics& g, const ObjItemsDrawer& items, const ViewRect& view);
+void draw_items_debug(fw::Graphics& g, const scene::ObjItemsDrawer& items, const ViewRect& view);
 
 // A scene point on the desktop through the view.
 math::Point2F to_desktop(const ViewRect& view, const math::Point2F& scene_point);

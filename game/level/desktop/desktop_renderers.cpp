@@ -17,7 +17,7 @@ namespace {
 void draw_late_list(fw::Graphics& graphics, const DesktopRenderers::LateList& list)
 {
     for (const auto& weak : list) {
-        std::shared_ptr<BasicGameRenderer> renderer = weak.lock();
+        std::shared_ptr<scene::BasicGameRenderer> renderer = weak.lock();
         if (!soft_check(renderer && !renderer->expired(), "!it->expired()"))
             continue;
         renderer->draw_shadow(graphics);
@@ -27,7 +27,7 @@ void draw_late_list(fw::Graphics& graphics, const DesktopRenderers::LateList& li
 
 } // namespace
 
-std::shared_ptr<BasicGameRenderer> DesktopRenderers::find(const logic::Obj& obj) const
+std::shared_ptr<scene::BasicGameRenderer> DesktopRenderers::find(const logic::Obj& obj) const
 {
     for (const auto& renderer : m_list)
         if (renderer->obj().lock().get() == &obj)
@@ -35,7 +35,7 @@ std::shared_ptr<BasicGameRenderer> DesktopRenderers::find(const logic::Obj& obj)
     return nullptr;
 }
 
-void DesktopRenderers::add(std::shared_ptr<BasicGameRenderer> renderer)
+void DesktopRenderers::add(std::shared_ptr<scene::BasicGameRenderer> renderer)
 {
     if (!renderer || renderer->expired())
         return;
@@ -74,7 +74,7 @@ void DesktopRenderers::update(float dt)
         }
     m_updating = true;
     for (auto it = m_list.begin(); it != m_list.end();) {
-        BasicGameRenderer& renderer = **it;
+        scene::BasicGameRenderer& renderer = **it;
         if (renderer.expired()) {
             it = m_list.erase(it);
             continue;
@@ -84,8 +84,8 @@ void DesktopRenderers::update(float dt)
             it = m_list.erase(it);
             continue;
         }
-        if (open_plane >= 0 && lifted_with_opened_obj(open_plane, open_level, renderer.plane, renderer.level))
-            renderer.set_plane(foreground_plane);
+        if (open_plane >= 0 && scene::lifted_with_opened_obj(open_plane, open_level, renderer.plane, renderer.level))
+            renderer.set_plane(scene::foreground_plane);
         ++it;
     }
     m_updating = false;
@@ -119,7 +119,7 @@ void DesktopRenderers::draw(fw::Graphics& graphics)
     m_over_hud.clear();
     const logic::Game& game = m_host.renderers_game();
     const bool paused = game.paused();
-    std::vector<DrawEntry> entries;
+    std::vector<scene::DrawEntry> entries;
     entries.reserve(m_list.size());
     for (const auto& renderer : m_list) {
         if (paused && !renderer->visible_while_paused())
@@ -133,9 +133,9 @@ void DesktopRenderers::draw(fw::Graphics& graphics)
     std::shared_ptr<logic::DynamicObj> opened = game.dyn_obj_in_separate_window();
     static engine::ConfigValueReadOnly<int> veil_alpha("draw/@dyn_obj_in_separate_window__dark_alpha", 150);
     const std::size_t lighting_at = lighting_position(entries);
-    const DrawEntry* lighting_before = lighting_at < entries.size() ? &entries[lighting_at] : nullptr;
-    for (const DrawEntry& entry : entries) {
-        auto* renderer = static_cast<BasicGameRenderer*>(entry.renderer);
+    const scene::DrawEntry* lighting_before = lighting_at < entries.size() ? &entries[lighting_at] : nullptr;
+    for (const scene::DrawEntry& entry : entries) {
+        auto* renderer = static_cast<scene::BasicGameRenderer*>(entry.renderer);
         if (&entry == lighting_before)
             m_host.draw_lighting(graphics);
         if (opened && renderer->obj().lock() == opened) {
@@ -145,8 +145,8 @@ void DesktopRenderers::draw(fw::Graphics& graphics)
             graphics.FillRect(0, 0, size.x, size.y);
             graphics.SetColor(kept);
         }
-        const DrawList list = draw_list_of(entry);
-        if (list == DrawList::scene) {
+        const scene::DrawList list = draw_list_of(entry);
+        if (list == scene::DrawList::scene) {
             const WindowClip in_its_window(graphics, game, *renderer);
             renderer->draw_shadow(graphics);
             renderer->draw(graphics);
@@ -155,7 +155,7 @@ void DesktopRenderers::draw(fw::Graphics& graphics)
         // The late lists hold only this frame's renderers, by weak pointer.
         for (const auto& shared : m_list)
             if (shared.get() == renderer) {
-                (list == DrawList::late_a ? m_front : m_over_hud).push_back(shared);
+                (list == scene::DrawList::late_a ? m_front : m_over_hud).push_back(shared);
                 break;
             }
     }

@@ -25,9 +25,11 @@ class Game;
 class Obj;
 } // namespace korvo::game::logic
 
-namespace korvo::game::gui {
-
+namespace korvo::game::scene {
 class BasicGameRenderer;
+} // namespace korvo::game::scene
+
+namespace korvo::game::gui {
 
 // What the renderers' list is given by the desktop whose scene it draws.
 class DesktopRenderersHost {
@@ -44,8 +46,8 @@ public:
 
 class DesktopRenderers {
 public:
-    using List = std::vector<std::shared_ptr<BasicGameRenderer>>;
-    using LateList = std::vector<std::weak_ptr<BasicGameRenderer>>;
+    using List = std::vector<std::shared_ptr<scene::BasicGameRenderer>>;
+    using LateList = std::vector<std::weak_ptr<scene::BasicGameRenderer>>;
 
     explicit DesktopRenderers(DesktopRenderersHost& host) : m_host(host) {}
 
@@ -55,10 +57,10 @@ public:
     const LateList& over_hud_list() const { return m_over_hud; }
 
     // The first renderer showing that object, or none.
-    std::shared_ptr<BasicGameRenderer> find(const logic::Obj& obj) const;
+    std::shared_ptr<scene::BasicGameRenderer> find(const logic::Obj& obj) const;
     // None and an expired one are not kept; one added while the list is being updated
     // joins it after the pass.
-    void add(std::shared_ptr<BasicGameRenderer> renderer);
+    void add(std::shared_ptr<scene::BasicGameRenderer> renderer);
     // Every renderer of that object leaves the list; the object they showed, or none.
     std::shared_ptr<logic::Obj> take_out(const logic::Obj* obj);
     void clear() { m_list.clear(); }

@@ -34,8 +34,8 @@ constexpr const char* compound_draw_params = "menu/game/task/TaskElementCompound
 // A part's picture: the supplying object's presentation in the state that installs the
 // part, as the element represents it, turned and mirrored as the object stands, on a
 // canvas of the item size.
-CompoundObjItemsRenderer::ContentMaker compound_part_pictures(GameInterface& scene,
-                                                             const logic::TaskElementCompoundComplete& element)
+CompoundObjItemsRenderer::ContentMaker compound_part_pictures(scene::GameInterface& scene,
+                                                              const logic::TaskElementCompoundComplete& element)
 {
     math::Dimensions2<int> size_fit{64, 64};
     logic::ContourParams contour;
@@ -71,15 +71,15 @@ bool DesktopTasks::start_take_flight(const logic::GameAction& action)
     auto* data = action.data<logic::GameActionTakeObj>();
     if (!data || !data->obj)
         return false;
-    GameInterface& scene = m_host.tasks_scene();
-    auto renderer = std::dynamic_pointer_cast<ObjRenderer>(scene.find_renderer(*data->obj));
+    scene::GameInterface& scene = m_host.tasks_scene();
+    auto renderer = std::dynamic_pointer_cast<scene::ObjRenderer>(scene.find_renderer(*data->obj));
     if (!renderer || !renderer->drawer().presentation_drawer_curr())
         return false;
     std::shared_ptr<TaskElementInterface> cell;
     if (data->manager) {
         // A group renderer showing the element would take the object first; when none
         // answers, the element's cell in the task list does.
-        auto group_item = std::make_shared<GameAction_GetTaskElementGroupRendererItem>(data->manager);
+        auto group_item = std::make_shared<scene::GameAction_GetTaskElementGroupRendererItem>(data->manager);
         m_host.ask_subscribers(logic::GameAction(logic::game_action_get_task_element_group_renderer_item, group_item));
         // The group that shows the element takes the object: it flies to the element's item.
         if (auto answered = group_item->renderer.lock()) {
@@ -90,7 +90,7 @@ bool DesktopTasks::start_take_flight(const logic::GameAction& action)
         }
         if (!take_obj_to_task_enabled())
             return false;
-        auto query = std::make_shared<GameAction_GetTaskElementInterface>(data->manager);
+        auto query = std::make_shared<scene::GameAction_GetTaskElementInterface>(data->manager);
         m_host.ask_subscribers(logic::GameAction(logic::game_action_get_task_element_interface, query));
         cell = query->element_interface.lock();
     } else if (Interface* hud = m_host.tasks_hud(); hud && take_obj_to_task_enabled()) {
@@ -111,7 +111,7 @@ bool DesktopTasks::add_task_group_renderer(const std::shared_ptr<logic::Obj>& ob
     auto manager = std::dynamic_pointer_cast<logic::TaskElementGroupElementsManager>(obj);
     if (!manager)
         return false;
-    GameInterface& scene = m_host.tasks_scene();
+    scene::GameInterface& scene = m_host.tasks_scene();
     auto renderer = std::make_shared<TaskElementGroupElementsRenderer>(scene, manager);
     scene.add_renderer(renderer);
     return true;
@@ -122,7 +122,7 @@ void DesktopTasks::start_compound_part_flight(const logic::GameAction& action)
     const auto* data = action.data<logic::GameActionData_SetCompoundPart>();
     if (!soft_check(data != nullptr, "data"))
         return;
-    GameInterface& scene = m_host.tasks_scene();
+    scene::GameInterface& scene = m_host.tasks_scene();
     scene.add_renderer(std::make_shared<SetCompoundPartRenderer>(scene, *data));
 }
 
@@ -170,7 +170,7 @@ void DesktopTasks::on_task_list_element(const logic::GameAction& action)
     const std::string graphics_dir = common ? common->string(compound_draw_params, "item_graphics_dir", "") : "";
     if (graphics_dir.empty())
         soft_check_failed("Not loaded: ", compound_draw_params);
-    GameInterface& scene = m_host.tasks_scene();
+    scene::GameInterface& scene = m_host.tasks_scene();
     scene.add_renderer(std::make_shared<CompoundObjItemsRenderer>(scene, compound, compound_part_pictures(scene, *compound),
                                                                   graphics_dir));
 }

@@ -18,9 +18,12 @@ class GamePacketSender;
 class Obj;
 } // namespace korvo::game::logic
 
+namespace korvo::game::scene {
+class GameInterface;
+} // namespace korvo::game::scene
+
 namespace korvo::game::gui {
 
-class GameInterface;
 class Interface;
 
 // What the task list's work is given by the desktop whose scene it plays on.
@@ -28,7 +31,7 @@ class DesktopTasksHost {
 public:
     virtual ~DesktopTasksHost() = default;
     // The scene the flights and item renderers are made on.
-    virtual GameInterface& tasks_scene() = 0;
+    virtual scene::GameInterface& tasks_scene() = 0;
     virtual logic::Game& tasks_game() = 0;
     // The HUD, whose task list holds the cells taken objects fly to; none without one.
     virtual Interface* tasks_hud() const = 0;

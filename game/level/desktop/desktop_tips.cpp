@@ -34,7 +34,7 @@ std::wstring language_text(const std::string& key)
 }
 
 // The loupe's view of the desktop.
-class DesktopLoupeHost : public TipLoupeHost {
+class DesktopLoupeHost : public scene::TipLoupeHost {
 public:
     explicit DesktopLoupeHost(DesktopTipsHost& host) : m_host(host) {}
 
@@ -135,7 +135,7 @@ void DesktopTips::show_tip_on_objs(const Targets& targets)
     for (const auto& [obj, kind] : targets) {
         if (!obj)
             continue;
-        if (auto renderer = std::dynamic_pointer_cast<ObjRenderer>(m_host.tips_scene().find_renderer(*obj)))
+        if (auto renderer = std::dynamic_pointer_cast<scene::ObjRenderer>(m_host.tips_scene().find_renderer(*obj)))
             show_tip_on_obj(renderer);
         else
             soft_check_failed("renderer");
@@ -152,27 +152,27 @@ void DesktopTips::show_tip_on_objs(const Targets& targets)
         m_host.scroll_by((left + right) * 0.5f - logic::logical_screen_width() * 0.5f);
 }
 
-void DesktopTips::show_tip_on_obj(const std::shared_ptr<ObjRenderer>& renderer)
+void DesktopTips::show_tip_on_obj(const std::shared_ptr<scene::ObjRenderer>& renderer)
 {
     if (!renderer)
         return;
     // The renderer chooses the tip by the skin; a loupe it asks for is the desktop's to show.
-    const std::shared_ptr<ObjRenderer> magnified = renderer->start_tip();
+    const std::shared_ptr<scene::ObjRenderer> magnified = renderer->start_tip();
     if (!magnified)
         return;
     if (!m_loupe_host)
         m_loupe_host = std::make_shared<DesktopLoupeHost>(m_host);
-    GameInterface& scene = m_host.tips_scene();
-    scene.add_renderer(TipLoupeRenderer::create(scene, m_loupe_host, magnified));
+    scene::GameInterface& scene = m_host.tips_scene();
+    scene.add_renderer(scene::TipLoupeRenderer::create(scene, m_loupe_host, magnified));
 }
 
 void DesktopTips::show_tip_on_place_of(const logic::MaterialObj& moving)
 {
     // The place is shown by the task list's renderer of the element that moves this
     // object; whoever shows it answers the question during the send.
-    auto query = std::make_shared<GameAction_GetTaskPlaceObjRenderer>(StrDup(), moving.name());
+    auto query = std::make_shared<scene::GameAction_GetTaskPlaceObjRenderer>(StrDup(), moving.name());
     m_host.ask_subscribers(logic::GameAction(logic::game_action_get_task_place_obj_renderer, query));
-    const std::shared_ptr<BasicGameRenderer> answer = query->renderer.lock();
+    const std::shared_ptr<scene::BasicGameRenderer> answer = query->renderer.lock();
     if (auto* place = dynamic_cast<TaskPlaceObjectRenderer*>(answer.get()))
         place->start_tip();
 }

@@ -31,18 +31,20 @@ class MaterialObj;
 struct ObjsDataCache;
 } // namespace korvo::game::logic
 
-namespace korvo::game::gui {
-
+namespace korvo::game::scene {
 class GameInterface;
 class ObjRenderer;
 class TipLoupeHost;
+} // namespace korvo::game::scene
+
+namespace korvo::game::gui {
 
 // What the tips are given by the desktop whose level they help with.
 class DesktopTipsHost {
 public:
     virtual ~DesktopTipsHost() = default;
     // The scene the tips mark objects on: its renderers, its game, its packets.
-    virtual GameInterface& tips_scene() = 0;
+    virtual scene::GameInterface& tips_scene() = 0;
     // The scene's renderers alone, in scene coordinates (a loupe's picture).
     virtual void draw_renderers(fw::Graphics& graphics) = 0;
     virtual bool enable_click_on_objs() const = 0;
@@ -72,7 +74,7 @@ public:
     void show_tip_on_objs(const Targets& targets);
     // A spent tip on that object: the loupe when the object fits its fragment, else the
     // object's repeated star bursts.
-    void show_tip_on_obj(const std::shared_ptr<ObjRenderer>& renderer);
+    void show_tip_on_obj(const std::shared_ptr<scene::ObjRenderer>& renderer);
     // A tooltip at the cursor saying that no tip can be given now.
     void show_tip_not_available();
     // The hover hint for the object under the cursor: shown, changed, or gone.
@@ -91,7 +93,7 @@ private:
     std::unique_ptr<logic::ObjsDataCache> m_candle;
     // What the loupes ask of the desktop; they hold it weakly, so a loupe that outlives
     // the tips touches nothing.
-    std::shared_ptr<TipLoupeHost> m_loupe_host;
+    std::shared_ptr<scene::TipLoupeHost> m_loupe_host;
 };
 
 } // namespace korvo::game::gui

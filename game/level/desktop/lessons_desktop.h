@@ -16,11 +16,14 @@ class GameAction;
 class Obj;
 } // namespace korvo::game::logic
 
+namespace korvo::game::scene {
+class BasicGameRenderer;
+class Lighting;
+} // namespace korvo::game::scene
+
 namespace korvo::game::gui {
 
-class BasicGameRenderer;
 class Interface;
-class Lighting;
 
 class LessonsDesktop {
 public:
@@ -28,7 +31,7 @@ public:
     virtual logic::Game& game() = 0;
     // The HUD and the level's lighting; none without them.
     virtual Interface* interface() const = 0;
-    virtual Lighting* lighting() const = 0;
+    virtual scene::Lighting* lighting() const = 0;
     // Off while an object is being moved: the lessons wait.
     virtual bool enable_click_on_objs() const = 0;
     // The cursor in scene coordinates, in whole pixels or as floats.
@@ -39,7 +42,7 @@ public:
     virtual math::Point2<int> view_origin() const = 0;
     virtual void send_packet(const logic::GameAction& action) = 0;
     // The scene renderer that draws the object; none for an object not drawn.
-    virtual std::shared_ptr<BasicGameRenderer> find_renderer(const logic::Obj& obj) const = 0;
+    virtual std::shared_ptr<scene::BasicGameRenderer> find_renderer(const logic::Obj& obj) const = 0;
 };
 
 } // namespace korvo::game::gui

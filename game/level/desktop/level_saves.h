@@ -28,9 +28,11 @@ namespace korvo::game::shell {
 struct LevelPath;
 }
 
-namespace korvo::game::gui {
-
+namespace korvo::game::scene {
 class FoulBlot;
+} // namespace korvo::game::scene
+
+namespace korvo::game::gui {
 
 // What the saves are given by the desktop that plays the level.
 class LevelSavesHost {
@@ -43,7 +45,7 @@ public:
     // What a saved game holds: the level's record, its game and the blot foul's stains.
     virtual shell::LevelPath& saved_level_info() = 0;
     virtual logic::Game& saved_game() = 0;
-    virtual FoulBlot& saved_blot() = 0;
+    virtual scene::FoulBlot& saved_blot() = 0;
     // The game of a saved record read from the stream; stream errors throw.
     virtual void restore_saved_game(io::IStream& in) = 0;
 };

@@ -36,11 +36,14 @@ class GameAction;
 class GamePacketSender;
 } // namespace korvo::game::logic
 
+namespace korvo::game::scene {
+class GameInterface;
+} // namespace korvo::game::scene
+
 namespace korvo::game::gui {
 
 class TaskListInterface;
 class BonusTaskInterface;
-class GameInterface;
 
 // Integer rectangle: left and top included, right and bottom excluded.
 struct HudRect {
@@ -112,7 +115,7 @@ public:
     virtual void confirm_restart() = 0;
     // What the task list's pictures are drawn with (the catalogue, the images cache);
     // none where nothing draws objects.
-    virtual GameInterface* drawing_services() { return nullptr; }
+    virtual scene::GameInterface* drawing_services() { return nullptr; }
     // The level has started (its opening step ran): task elements may open dialogs.
     virtual bool level_started() const { return true; }
 };

@@ -85,7 +85,7 @@ std::shared_ptr<fw::Image> TaskElementHintImage::picture_of(int index) const
         return nullptr;
     if (kind == logic::move_obj_action)
         soft_check_failed("TaskElementHintImage for task_element_obj_move");
-    GameInterface* drawing = m_panel->host().drawing_services();
+    scene::GameInterface* drawing = m_panel->host().drawing_services();
     if (!drawing)
         return nullptr;
     const logic::ObjBox& box = obj->position().image_box;

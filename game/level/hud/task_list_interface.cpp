@@ -519,7 +519,7 @@ TaskElementImages TaskListInterface::element_images(int index) const
     }
     if (list && list->type() == logic::task_list_type_images && index >= 0) {
         const auto* images_list = dynamic_cast<const logic::TasksListImages*>(list.get());
-        GameInterface* drawing = m_host.drawing_services();
+        scene::GameInterface* drawing = m_host.drawing_services();
         if (!images_list || !drawing || static_cast<std::size_t>(index) >= images_list->images().size())
             return {};
         int representation = logic::representation_contour;
@@ -843,7 +843,7 @@ void TaskListInterface::on_erase_from_task(const logic::GameAction& action)
 
 void TaskListInterface::on_get_task_element_interface(const logic::GameAction& action)
 {
-    auto* data = action.data<GameAction_GetTaskElementInterface>();
+    auto* data = action.data<scene::GameAction_GetTaskElementInterface>();
     const std::shared_ptr<logic::TaskList> list = m_task_list.lock();
     if (!soft_check(data && list, "data && !self.elements_task_list().expired()"))
         return;

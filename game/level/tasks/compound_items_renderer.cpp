@@ -22,11 +22,11 @@ namespace {
 constexpr const char* skin_node = "menu/game/task/TaskElementCompoundComplete";
 } // namespace
 
-CompoundObjItemsRenderer::CompoundObjItemsRenderer(GameInterface& desktop,
+CompoundObjItemsRenderer::CompoundObjItemsRenderer(scene::GameInterface& desktop,
                                                    std::shared_ptr<logic::TaskElementCompoundComplete> element,
                                                    ContentMaker content, std::string item_graphics_dir)
-    : BasicGameRenderer(desktop, 0, drawing_level), m_packets(desktop.packet_sender()), m_element(std::move(element)),
-      m_content(std::move(content)), m_item_graphics_dir(std::move(item_graphics_dir)),
+    : scene::BasicGameRenderer(desktop, 0, drawing_level), m_packets(desktop.packet_sender()),
+      m_element(std::move(element)), m_content(std::move(content)), m_item_graphics_dir(std::move(item_graphics_dir)),
       m_drawer(*desktop.images_cache())
 {
     subscribe();
@@ -80,7 +80,7 @@ void CompoundObjItemsRenderer::subscribe()
             data->value.second = false;
     });
     m_packets.subscribe(logic::game_action_get_compound_obj_items_renderer, [this](const logic::GameAction& action) {
-        auto* data = action.data<GameAction_GetCompoundObjItemsRenderer>();
+        auto* data = action.data<scene::GameAction_GetCompoundObjItemsRenderer>();
         auto base = m_base_obj.lock();
         if (!data || !base || data->compound_obj != base.get())
             return;
@@ -141,7 +141,7 @@ void CompoundObjItemsRenderer::refresh_items()
             if (m_drawer.item_is_done(int(i)))
                 continue;
             // A part still flying in answers false: its item completes once it has landed.
-            auto query = std::make_shared<GameAction_CompoundObjPart_Bool>(base.get(), int(part), true);
+            auto query = std::make_shared<scene::GameAction_CompoundObjPart_Bool>(base.get(), int(part), true);
             m_packets.send_packet(logic::GameAction(logic::game_action_compound_obj_part_query, query));
             if (query->flag)
                 m_drawer.item_leave_state(int(i));

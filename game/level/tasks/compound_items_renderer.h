@@ -23,14 +23,14 @@ class TaskElementCompoundComplete;
 
 namespace korvo::game::gui {
 
-class CompoundObjItemsRenderer : public BasicGameRenderer,
+class CompoundObjItemsRenderer : public scene::BasicGameRenderer,
                                  public std::enable_shared_from_this<CompoundObjItemsRenderer> {
 public:
     // The picture of a part: the supplying object in the state that installs the part.
     using ContentMaker = std::function<std::shared_ptr<fw::Image>(const logic::MaterialObj& supplier, unsigned state)>;
     static constexpr std::int32_t drawing_level = 546000000;
 
-    CompoundObjItemsRenderer(GameInterface& desktop, std::shared_ptr<logic::TaskElementCompoundComplete> element,
+    CompoundObjItemsRenderer(scene::GameInterface& desktop, std::shared_ptr<logic::TaskElementCompoundComplete> element,
                              ContentMaker content, std::string item_graphics_dir);
     ~CompoundObjItemsRenderer() override;
 
@@ -42,7 +42,7 @@ public:
 
     // Where the part's flight lands.
     math::Point2F item_position(int item_index) const { return m_drawer.item_position(item_index); }
-    const ObjItemsDrawer& drawer() const { return m_drawer; }
+    const scene::ObjItemsDrawer& drawer() const { return m_drawer; }
     // The item under the point whose part is not in yet, -1 for none.
     int hintable_item(const math::Point2F& point) const;
 
@@ -67,7 +67,7 @@ private:
     ContentMaker m_content;
     std::string m_item_graphics_dir;
     std::vector<Item> m_items;
-    ObjItemsDrawer m_drawer;
+    scene::ObjItemsDrawer m_drawer;
 };
 
 } // namespace korvo::game::gui

@@ -37,9 +37,9 @@ float part_alpha_for_image_fade()
 
 } // namespace
 
-SetCompoundPartRenderer::SetCompoundPartRenderer(GameInterface& desktop,
+SetCompoundPartRenderer::SetCompoundPartRenderer(scene::GameInterface& desktop,
                                                  const logic::GameActionData_SetCompoundPart& action)
-    : BasicGameRenderer(desktop, 0, flight_level), m_packets(desktop.packet_sender()), m_data(action.data),
+    : scene::BasicGameRenderer(desktop, 0, flight_level), m_packets(desktop.packet_sender()), m_data(action.data),
       m_compound(action.compound_obj), m_part_alpha_for_image_fade(part_alpha_for_image_fade())
 {
     const std::shared_ptr<logic::MaterialObj> compound = m_compound.lock();
@@ -47,7 +47,7 @@ SetCompoundPartRenderer::SetCompoundPartRenderer(GameInterface& desktop,
         m_compound_renderer = desktop.find_renderer(*compound);
     const int part_index = m_data ? m_data->part_index : -1;
     if (compound && m_packets.linked()) {
-        auto items = std::make_shared<GameAction_GetCompoundObjItemsRenderer>(compound.get(), part_index);
+        auto items = std::make_shared<scene::GameAction_GetCompoundObjItemsRenderer>(compound.get(), part_index);
         m_packets.send_packet(logic::GameAction(logic::game_action_get_compound_obj_items_renderer, items));
         m_items_renderer = items->renderer;
         m_item_index = items->item_index;
@@ -56,7 +56,7 @@ SetCompoundPartRenderer::SetCompoundPartRenderer(GameInterface& desktop,
             set_level(flight_level_over_items);
     }
     const std::shared_ptr<logic::MaterialObj> part = action.part_obj.lock();
-    auto part_renderer = part ? std::dynamic_pointer_cast<ObjRenderer>(desktop.find_renderer(*part)) : nullptr;
+    auto part_renderer = part ? std::dynamic_pointer_cast<scene::ObjRenderer>(desktop.find_renderer(*part)) : nullptr;
     if (soft_check(part_renderer != nullptr, "obj_renderer") && part_renderer->drawer().presentation_drawer_curr()) {
         set_plane(part_renderer->get_plane());
         if (std::shared_ptr<fw::MemoryImage> image = snapshot_image(part_renderer->drawer())) {
@@ -71,7 +71,7 @@ SetCompoundPartRenderer::SetCompoundPartRenderer(GameInterface& desktop,
     }
     if (m_spot.started()) {
         // The object leaves the part out until the image lands on it.
-        if (CompoundOutPartDrawer* drawer = part_drawer())
+        if (scene::CompoundOutPartDrawer* drawer = part_drawer())
             drawer->set_waiting();
         else
             soft_check_failed("part_drawer");
@@ -98,7 +98,7 @@ SetCompoundPartRenderer::SetCompoundPartRenderer(GameInterface& desktop,
     m_packets.subscribe(logic::game_action_may_change_obj_state, veto_compound);
     m_packets.subscribe(logic::game_action_is_obj_takeable, veto_compound);
     m_packets.subscribe(logic::game_action_compound_obj_part_query, [this](const logic::GameAction& a) {
-        auto* data = a.data<GameAction_CompoundObjPart_Bool>();
+        auto* data = a.data<scene::GameAction_CompoundObjPart_Bool>();
         if (data && m_data && data->compound_obj == m_compound.lock().get() && data->part_index == m_data->part_index &&
             !m_arrived)
             data->flag = false;
@@ -111,22 +111,22 @@ SetCompoundPartRenderer::~SetCompoundPartRenderer()
         return;
     // A part still waiting for its image shows again; one that is coming in finishes
     // its fade rather than jumping to full view.
-    if (CompoundOutPartDrawer* drawer = part_drawer()) {
-        if (drawer->state() == CompoundOutPartDrawer::waiting)
+    if (scene::CompoundOutPartDrawer* drawer = part_drawer()) {
+        if (drawer->state() == scene::CompoundOutPartDrawer::waiting)
             drawer->set_shown();
     } else {
         soft_check_failed("part_drawer");
     }
 }
 
-CompoundOutPartDrawer* SetCompoundPartRenderer::part_drawer() const
+scene::CompoundOutPartDrawer* SetCompoundPartRenderer::part_drawer() const
 {
-    auto renderer = std::dynamic_pointer_cast<ObjRenderer>(m_compound_renderer.lock());
+    auto renderer = std::dynamic_pointer_cast<scene::ObjRenderer>(m_compound_renderer.lock());
     const auto presentation = renderer ? renderer->drawer().presentation_drawer_curr() : nullptr;
     if (!soft_check(presentation != nullptr, "!m_compound_obj_renderer.expired() && "
                                              "m_compound_obj_renderer.lock()->drawer().presentation_drawer_curr()"))
         return nullptr;
-    auto* compound = dynamic_cast<PresentationDrawerCompound*>(presentation.get());
+    auto* compound = dynamic_cast<scene::PresentationDrawerCompound*>(presentation.get());
     const int index = m_data ? m_data->part_index : -1;
     if (!soft_check(compound && index >= 0 && std::size_t(index) < compound->parts().size(),
                     "drawer && m_data->part_index < drawer->parts.size()"))
@@ -147,7 +147,7 @@ math::Point2<float> SetCompoundPartRenderer::target() const
     const math::Point2<float> p = lib::to_level_point_of(desktop().game(), compound->position());
     if (m_data && m_data->has_pos_shift_dst)
         return p + m_data->pos_shift_dst;
-    const CompoundOutPartDrawer* drawer = part_drawer();
+    const scene::CompoundOutPartDrawer* drawer = part_drawer();
     if (drawer && drawer->image()) {
         // The image flies by its middle: it lands on the middle of the part's picture.
         const math::Point2<float> corner = drawer->image_pos(p);
@@ -176,7 +176,7 @@ void SetCompoundPartRenderer::arrive()
         return;
     if (m_data->need_appear_compound_part_and_disappear_obj) {
         const std::shared_ptr<logic::MaterialObj> compound = m_compound.lock();
-        CompoundOutPartDrawer* drawer = part_drawer();
+        scene::CompoundOutPartDrawer* drawer = part_drawer();
         if (drawer && compound)
             drawer->start(desktop(), compound->position());
     }
@@ -187,13 +187,13 @@ bool SetCompoundPartRenderer::holds_image() const
 {
     if (!m_arrived || !m_data || !m_data->need_appear_compound_part_and_disappear_obj)
         return false;
-    const CompoundOutPartDrawer* drawer = part_drawer();
+    const scene::CompoundOutPartDrawer* drawer = part_drawer();
     // An animated part comes in by its animation, and a part that has done coming in
     // (or never started) has nothing to wait for: the image goes on to fade, so that
     // the flight always ends.
-    if (!drawer || drawer->has_animation() || drawer->state() != CompoundOutPartDrawer::appearing)
+    if (!drawer || drawer->has_animation() || drawer->state() != scene::CompoundOutPartDrawer::appearing)
         return false;
-    const AppearanceByAlpha* appearance = drawer->appearance();
+    const scene::AppearanceByAlpha* appearance = drawer->appearance();
     return appearance && appearance->alpha() <= m_part_alpha_for_image_fade;
 }
 

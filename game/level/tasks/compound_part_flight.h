@@ -17,19 +17,22 @@ class MaterialObj;
 class ObjActionDataCompoundSetPart;
 } // namespace korvo::game::logic
 
+namespace korvo::game::scene {
+class CompoundOutPartDrawer;
+} // namespace korvo::game::scene
+
 namespace korvo::game::gui {
 
 class CompoundObjItemsRenderer;
-class CompoundOutPartDrawer;
 
-class SetCompoundPartRenderer : public BasicGameRenderer {
+class SetCompoundPartRenderer : public scene::BasicGameRenderer {
 public:
     static constexpr const char* skin_node = "menu/SetCompoundPartRenderer";
     static constexpr std::int32_t flight_level = 505000000;
     // Over the compound object's items when it shows them.
     static constexpr std::int32_t flight_level_over_items = 546250000;
 
-    SetCompoundPartRenderer(GameInterface& desktop, const logic::GameActionData_SetCompoundPart& action);
+    SetCompoundPartRenderer(scene::GameInterface& desktop, const logic::GameActionData_SetCompoundPart& action);
     ~SetCompoundPartRenderer() override;
 
     bool expired() const override;
@@ -45,7 +48,7 @@ public:
     math::Point2<float> target() const;
     // The drawer of the part in the compound object as it is drawn now; null (logged)
     // when the object shows no compound presentation with that part.
-    CompoundOutPartDrawer* part_drawer() const;
+    scene::CompoundOutPartDrawer* part_drawer() const;
 
 private:
     void arrive();
@@ -55,8 +58,8 @@ private:
     logic::GamePacketClient m_packets;
     std::shared_ptr<const logic::ObjActionDataCompoundSetPart> m_data;
     std::weak_ptr<logic::MaterialObj> m_compound;
-    std::weak_ptr<BasicGameRenderer> m_compound_renderer;
-    std::weak_ptr<BasicGameRenderer> m_items_renderer;
+    std::weak_ptr<scene::BasicGameRenderer> m_compound_renderer;
+    std::weak_ptr<scene::BasicGameRenderer> m_items_renderer;
     bool m_has_items_renderer = false;
     int m_item_index = -1;
     ObjMovingSpot m_spot;

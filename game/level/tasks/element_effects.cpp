@@ -212,7 +212,7 @@ bool BrushParams::load_if_exists(const std::string& node)
 DisappearanceByBrush::DisappearanceByBrush(std::shared_ptr<fw::MemoryImage> image_base,
                                            std::shared_ptr<fw::Image> image_appear, const BrushParams& params)
     : m_image_base(std::move(image_base)), m_image_appear(std::move(image_appear)), m_params(params),
-      m_brush(std::make_unique<BrushEffect>())
+      m_brush(std::make_unique<scene::BrushEffect>())
 {
     soft_check(m_image_base != nullptr, "image_base");
     if (const engine::Skin* skin = engine::skin())
@@ -238,7 +238,7 @@ void DisappearanceByBrush::start_brush()
     }
     m_state = brushing;
     if (m_image_base) {
-        m_brush->init(m_image_base, image_type_simple, 10);
+        m_brush->init(m_image_base, scene::image_type_simple, 10);
         m_brush->load_brush_data(m_params.brush_path_fname + file);
         m_brush->start(1, m_params.playing_time);
     }

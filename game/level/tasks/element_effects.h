@@ -23,9 +23,11 @@ namespace korvo::engine {
 class Skin;
 }
 
-namespace korvo::game::gui {
-
+namespace korvo::game::scene {
 class BrushEffect;
+} // namespace korvo::game::scene
+
+namespace korvo::game::gui {
 
 class ElementDisappearance {
 public:
@@ -170,7 +172,7 @@ private:
     std::shared_ptr<fw::Image> m_brush_image;
     float m_appear_alpha = 0.0f;
     BrushParams m_params;
-    std::unique_ptr<BrushEffect> m_brush;
+    std::unique_ptr<scene::BrushEffect> m_brush;
 };
 
 // The brush's sounds, loaded (not played) while the level loads.

@@ -66,17 +66,17 @@ int best_text_variant(const std::vector<std::pair<math::Dimensions2<int>, math::
 }
 
 TaskElementGroupElementsRenderer::TaskElementGroupElementsRenderer(
-    GameInterface& desktop, std::weak_ptr<logic::TaskElementGroupElementsManager> manager)
+    scene::GameInterface& desktop, std::weak_ptr<logic::TaskElementGroupElementsManager> manager)
     : TaskElementGroupElementsRenderer(desktop, std::move(manager), group_item_contents(desktop))
 {
 }
 
 TaskElementGroupElementsRenderer::TaskElementGroupElementsRenderer(
-    GameInterface& desktop, std::weak_ptr<logic::TaskElementGroupElementsManager> manager, ContentMaker content)
-    : BasicGameRenderer(desktop, 0, drawing_level), m_packets(desktop.packet_sender()), m_manager(std::move(manager)),
-      m_content(std::move(content)),
-      m_drawer(*desktop.images_cache()), m_last_cursor_move_time(std::numeric_limits<float>::infinity()),
-      m_tooltip_start_time(tooltip_start_time()), m_tooltip_hide_distance(tooltip_hide_distance())
+    scene::GameInterface& desktop, std::weak_ptr<logic::TaskElementGroupElementsManager> manager, ContentMaker content)
+    : scene::BasicGameRenderer(desktop, 0, drawing_level), m_packets(desktop.packet_sender()),
+      m_manager(std::move(manager)), m_content(std::move(content)), m_drawer(*desktop.images_cache()),
+      m_last_cursor_move_time(std::numeric_limits<float>::infinity()), m_tooltip_start_time(tooltip_start_time()),
+      m_tooltip_hide_distance(tooltip_hide_distance())
 {
     subscribe();
     auto group = live_manager();
@@ -140,18 +140,19 @@ void TaskElementGroupElementsRenderer::subscribe()
         soft_check(add_element_item(int(data->value.second)), "added");
         activate_items();
     });
-    m_packets.subscribe(logic::game_action_get_task_element_group_renderer_item, [this](const logic::GameAction& action) {
-        auto* data = action.data<GameAction_GetTaskElementGroupRendererItem>();
-        if (!data || !live_manager())
-            return;
-        const int element = element_of_manager(data->task_element);
-        if (element < 0)
-            return;
-        const int item = item_of_element(element);
-        if (!soft_check(data->renderer.expired() && item >= 0, "data->renderer.expired() && item_index_ >= 0"))
-            return;
-        data->answer(weak_from_this(), item);
-    });
+    m_packets.subscribe(
+        logic::game_action_get_task_element_group_renderer_item, [this](const logic::GameAction& action) {
+            auto* data = action.data<scene::GameAction_GetTaskElementGroupRendererItem>();
+            if (!data || !live_manager())
+                return;
+            const int element = element_of_manager(data->task_element);
+            if (element < 0)
+                return;
+            const int item = item_of_element(element);
+            if (!soft_check(data->renderer.expired() && item >= 0, "data->renderer.expired() && item_index_ >= 0"))
+                return;
+            data->answer(weak_from_this(), item);
+        });
     m_packets.subscribe(logic::game_action_may_complete_task_element, [this](const logic::GameAction& action) {
         auto* data = action.data<logic::GameActionData_MayCompleteTaskElement>();
         auto group = live_manager();
@@ -250,7 +251,7 @@ void TaskElementGroupElementsRenderer::activate_items()
         return;
     auto data = group->task_element_data();
     for (std::size_t i = 0; i < m_items.size(); ++i) {
-        if (m_drawer.item_group(int(i)) != obj_items::group_inactive)
+        if (m_drawer.item_group(int(i)) != scene::obj_items::group_inactive)
             continue;
         const auto element = std::size_t(m_items[i].element_index);
         if (!soft_check(data && element < data->elements.size() && data->elements[element],

@@ -46,7 +46,7 @@ struct GroupItemContent {
 // |h - H| x max(w, W) + |w - W| x min(h, H); the first of equals stays. -1 for none.
 int best_text_variant(const std::vector<std::pair<math::Dimensions2<int>, math::Dimensions2<int>>>& pictures_and_fits);
 
-class TaskElementGroupElementsRenderer : public BasicGameRenderer,
+class TaskElementGroupElementsRenderer : public scene::BasicGameRenderer,
                                          public std::enable_shared_from_this<TaskElementGroupElementsRenderer> {
 public:
     // The content of the item of the sub-element this manager runs.
@@ -54,8 +54,10 @@ public:
     static constexpr std::int32_t drawing_level = 546000000;
 
     // The items show what the common skin's drawing parameters of group items make.
-    TaskElementGroupElementsRenderer(GameInterface& desktop, std::weak_ptr<logic::TaskElementGroupElementsManager> manager);
-    TaskElementGroupElementsRenderer(GameInterface& desktop, std::weak_ptr<logic::TaskElementGroupElementsManager> manager,
+    TaskElementGroupElementsRenderer(scene::GameInterface& desktop,
+                                     std::weak_ptr<logic::TaskElementGroupElementsManager> manager);
+    TaskElementGroupElementsRenderer(scene::GameInterface& desktop,
+                                     std::weak_ptr<logic::TaskElementGroupElementsManager> manager,
                                      ContentMaker content);
     ~TaskElementGroupElementsRenderer() override;
 
@@ -72,7 +74,7 @@ public:
     void set_item_completing_avail(int item_index, bool avail);
     void show_items();
 
-    const ObjItemsDrawer& drawer() const { return m_drawer; }
+    const scene::ObjItemsDrawer& drawer() const { return m_drawer; }
     // What the item shows; none for an index out of range.
     std::shared_ptr<TaskElementDrawingContent> item_content(int item_index) const
     {
@@ -114,7 +116,7 @@ private:
     std::vector<bool> m_items_completed;
     bool m_group_completed = false;
     bool m_items_finished = false;
-    ObjItemsDrawer m_drawer;
+    scene::ObjItemsDrawer m_drawer;
     // The tooltip: the cursor seen last and when it last moved, the item shown and the
     // cursor position it was shown at; the owner's expiry forgets the item.
     math::Point2F m_last_cursor_pos{-1.f, -1.f};

@@ -12,13 +12,11 @@ namespace korvo::game::gui {
 
 void preload_group_take_sound() { preload_take_sound(TaskElementGroup_TakeObjRenderer::skin_node); }
 
-TaskElementGroup_TakeObjRenderer::TaskElementGroup_TakeObjRenderer(GameInterface& desktop,
-                                                                   std::shared_ptr<fw::Image> image,
-                                                                   const math::Point2<float>& image_pos,
-                                                                   std::weak_ptr<TaskElementGroupElementsRenderer> group,
-                                                                   int item_index)
-    : BasicGameRenderer(desktop, 0, drawing_level), m_packets(desktop.packet_sender()), m_group(std::move(group)),
-      m_item_index(item_index)
+TaskElementGroup_TakeObjRenderer::TaskElementGroup_TakeObjRenderer(
+    scene::GameInterface& desktop, std::shared_ptr<fw::Image> image, const math::Point2<float>& image_pos,
+    std::weak_ptr<TaskElementGroupElementsRenderer> group, int item_index)
+    : scene::BasicGameRenderer(desktop, 0, drawing_level), m_packets(desktop.packet_sender()),
+      m_group(std::move(group)), m_item_index(item_index)
 {
     if (m_packets.linked())
         m_packets.subscribe(logic::game_action_scene_idle_query, [this](const logic::GameAction& action) {

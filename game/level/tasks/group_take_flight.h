@@ -15,14 +15,14 @@ class TaskElementGroupElementsRenderer;
 // The start sound of the flights to group items, loaded (not played) while the level loads.
 void preload_group_take_sound();
 
-class TaskElementGroup_TakeObjRenderer : public BasicGameRenderer {
+class TaskElementGroup_TakeObjRenderer : public scene::BasicGameRenderer {
 public:
     static constexpr const char* skin_node = "menu/TaskElementGroup_TakeObjRenderer";
     // Just above the items.
     static constexpr std::int32_t drawing_level = 546250000;
 
     // image_pos is the top-left scene position of the object's picture.
-    TaskElementGroup_TakeObjRenderer(GameInterface& desktop, std::shared_ptr<fw::Image> image,
+    TaskElementGroup_TakeObjRenderer(scene::GameInterface& desktop, std::shared_ptr<fw::Image> image,
                                      const math::Point2<float>& image_pos,
                                      std::weak_ptr<TaskElementGroupElementsRenderer> group, int item_index);
     ~TaskElementGroup_TakeObjRenderer() override;

@@ -42,14 +42,14 @@ bool GroupItemsDrawParams::load()
     return image_loaded;
 }
 
-TaskElementGroupElementsRenderer::ContentMaker group_item_contents(GameInterface& desktop)
+TaskElementGroupElementsRenderer::ContentMaker group_item_contents(scene::GameInterface& desktop)
 {
     struct Loaded {
         GroupItemsDrawParams params;
         bool loaded = false;
     };
     auto state = std::make_shared<Loaded>();
-    GameInterface* scene = &desktop;
+    scene::GameInterface* scene = &desktop;
     return [state, scene](const std::weak_ptr<logic::TaskElementManagerBase>& manager) -> GroupItemContent {
         if (!state->loaded)
             state->loaded = state->params.load();

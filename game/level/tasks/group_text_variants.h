@@ -12,9 +12,11 @@
 #include "game/level/tasks/group_elements_renderer.h"
 #include "game/level/tasks/task_drawing_content.h"
 
-namespace korvo::game::gui {
-
+namespace korvo::game::scene {
 class GameInterface;
+} // namespace korvo::game::scene
+
+namespace korvo::game::gui {
 
 struct GroupItemsDrawParams {
     struct Variant {
@@ -31,6 +33,6 @@ struct GroupItemsDrawParams {
 
 // Loads the parameters on first use; parameters that did not load are tried again on
 // the next call, so that a skin read late still gives the items their look.
-TaskElementGroupElementsRenderer::ContentMaker group_item_contents(GameInterface& desktop);
+TaskElementGroupElementsRenderer::ContentMaker group_item_contents(scene::GameInterface& desktop);
 
 } // namespace korvo::game::gui

@@ -65,8 +65,9 @@ float fade_progress(const DisappearanceByAlpha& fade, const AlphaParams& params)
 
 } // namespace
 
-TaskPlaceObjectRenderer::TaskPlaceObjectRenderer(GameDesktop& desktop, std::weak_ptr<logic::TaskPlaceObjManager> manager)
-    : BasicGameRenderer(desktop, 0, drawing_level), m_desktop(desktop), m_packets(desktop.packet_sender()),
+TaskPlaceObjectRenderer::TaskPlaceObjectRenderer(GameDesktop& desktop,
+                                                 std::weak_ptr<logic::TaskPlaceObjManager> manager)
+    : scene::BasicGameRenderer(desktop, 0, drawing_level), m_desktop(desktop), m_packets(desktop.packet_sender()),
       m_manager(std::move(manager)), m_next_time(std::numeric_limits<float>::infinity())
 {
     std::shared_ptr<logic::MaterialObj> moving, appear;
@@ -77,8 +78,8 @@ TaskPlaceObjectRenderer::TaskPlaceObjectRenderer(GameDesktop& desktop, std::weak
     if (soft_check(moving && appear, "!place_obj_manager.lock()->obj_moving().expired() && "
                                      "!place_obj_manager.lock()->obj_appear().expired()")) {
         plane = moving->position().plane;
-        m_appear_renderer = std::dynamic_pointer_cast<ObjRenderer>(desktop.find_renderer(*appear));
-        m_moving_renderer = std::dynamic_pointer_cast<ObjRenderer>(desktop.find_renderer(*moving));
+        m_appear_renderer = std::dynamic_pointer_cast<scene::ObjRenderer>(desktop.find_renderer(*appear));
+        m_moving_renderer = std::dynamic_pointer_cast<scene::ObjRenderer>(desktop.find_renderer(*moving));
         soft_check(!m_appear_renderer.expired() && !m_moving_renderer.expired(),
                    "!obj_appear_renderer.expired() && !obj_moving_renderer.expired()");
     }
@@ -114,7 +115,7 @@ void TaskPlaceObjectRenderer::initialize()
         return;
     const logic::ContourParams contour = load_contour_params();
     m_fade_params = load_fade_params();
-    const ObjDrawer& drawer = moving_renderer->drawer();
+    const scene::ObjDrawer& drawer = moving_renderer->drawer();
     std::shared_ptr<fw::MemoryImage> image = snapshot_image(drawer);
     if (!soft_check(image && image->GetWidth() > 0 && image->GetHeight() > 0, "image"))
         return;
@@ -198,12 +199,12 @@ bool TaskPlaceObjectRenderer::hit(const math::Point2F& point, bool with_moving) 
     if (mx < 0 || my < 0)
         return false;
     return lib::pixel_value(*m_moving_image, unsigned(mx), unsigned(my), lib::pixel_alpha) >=
-           int(visible_pixel_threshold());
+           int(scene::visible_pixel_threshold());
 }
 
 void TaskPlaceObjectRenderer::on_get_renderer(const logic::GameAction& action)
 {
-    auto* data = action.data<GameAction_GetTaskPlaceObjRenderer>();
+    auto* data = action.data<scene::GameAction_GetTaskPlaceObjRenderer>();
     if (!soft_check(data != nullptr, "data"))
         return;
     auto place = live_manager();
@@ -232,7 +233,7 @@ void TaskPlaceObjectRenderer::on_get_renderer(const logic::GameAction& action)
 
 void TaskPlaceObjectRenderer::start_tip()
 {
-    m_times_left = tip_stars_times();
+    m_times_left = scene::tip_stars_times();
     m_next_time = game_desktop().game_time();
 }
 
@@ -246,7 +247,7 @@ void TaskPlaceObjectRenderer::update_tip()
             return;
         game_desktop().add_renderer(stars);
         --m_times_left;
-        m_next_time = game_desktop().game_time() + tip_stars_dtime();
+        m_next_time = game_desktop().game_time() + scene::tip_stars_dtime();
     }
     if (m_times_left == 0 && live_manager() && m_contour_image && hit(game_desktop().cursor_pos_f(), true)) {
         logic::Game& game = game_desktop().game();

@@ -26,12 +26,15 @@ namespace korvo::game::logic {
 class TaskPlaceObjManager;
 }
 
+namespace korvo::game::scene {
+class ObjRenderer;
+} // namespace korvo::game::scene
+
 namespace korvo::game::gui {
 
 class GameDesktop;
-class ObjRenderer;
 
-class TaskPlaceObjectRenderer : public BasicGameRenderer,
+class TaskPlaceObjectRenderer : public scene::BasicGameRenderer,
                                 public std::enable_shared_from_this<TaskPlaceObjectRenderer> {
 public:
     static constexpr std::int32_t drawing_level = 502500000;
@@ -75,7 +78,7 @@ private:
     GameDesktop& m_desktop;
     logic::GamePacketClient m_packets;
     std::weak_ptr<logic::TaskPlaceObjManager> m_manager;
-    std::weak_ptr<ObjRenderer> m_appear_renderer, m_moving_renderer;
+    std::weak_ptr<scene::ObjRenderer> m_appear_renderer, m_moving_renderer;
     bool m_initialized = false;
     std::shared_ptr<fw::MemoryImage> m_contour_image;
     math::Point2F m_contour_pos{0.f, 0.f};

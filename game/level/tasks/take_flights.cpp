@@ -128,11 +128,11 @@ bool take_obj_to_task_enabled()
     return common && common->boolean(TaskElementInterface_TakeObjRenderer::skin_node, "enabled", false);
 }
 
-TaskElementInterface_TakeObjRenderer::TaskElementInterface_TakeObjRenderer(GameInterface& desktop,
+TaskElementInterface_TakeObjRenderer::TaskElementInterface_TakeObjRenderer(scene::GameInterface& desktop,
                                                                            std::shared_ptr<fw::Image> image,
                                                                            const math::Point2<float>& image_pos,
                                                                            std::weak_ptr<TaskElementInterface> cell)
-    : BasicGameRenderer(desktop, foreground_plane, drawing_level), m_packets(desktop.packet_sender()),
+    : scene::BasicGameRenderer(desktop, scene::foreground_plane, drawing_level), m_packets(desktop.packet_sender()),
       m_cell(std::move(cell))
 {
     if (m_packets.linked()) {

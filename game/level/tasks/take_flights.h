@@ -78,15 +78,16 @@ void preload_task_take_sound();
 void draw_flight_debug_lines(fw::Graphics& g, const ObjMovingSpot& spot, const math::Point2<float>& target);
 
 // The flight of a taken object to its cell in the task-list panel.
-class TaskElementInterface_TakeObjRenderer : public BasicGameRenderer {
+class TaskElementInterface_TakeObjRenderer : public scene::BasicGameRenderer {
 public:
     static constexpr const char* skin_node = "menu/TaskElementInterface_TakeObjRenderer";
     // Above the task-list panel, drawn after the HUD.
     static constexpr std::int32_t drawing_level = 810000000;
 
     // image_pos is the top-left scene position of the object's picture.
-    TaskElementInterface_TakeObjRenderer(GameInterface& desktop, std::shared_ptr<fw::Image> image,
-                                         const math::Point2<float>& image_pos, std::weak_ptr<TaskElementInterface> cell);
+    TaskElementInterface_TakeObjRenderer(scene::GameInterface& desktop, std::shared_ptr<fw::Image> image,
+                                         const math::Point2<float>& image_pos,
+                                         std::weak_ptr<TaskElementInterface> cell);
     ~TaskElementInterface_TakeObjRenderer() override;
 
     bool expired() const override { return m_spot.finished(); }

@@ -267,7 +267,7 @@ std::shared_ptr<fw::MemoryImage> flipped_copy(fw::Image& image, bool flip_x, boo
     return copy;
 }
 
-std::shared_ptr<fw::Image> fitted_presentation_image(GameInterface& desktop, StrDup presentation_id, float angle,
+std::shared_ptr<fw::Image> fitted_presentation_image(scene::GameInterface& desktop, StrDup presentation_id, float angle,
                                                      bool flip_x, bool flip_y, math::Dimensions2<int> size)
 {
     const auto& catalogue = desktop.objs_data_manager();
@@ -278,8 +278,8 @@ std::shared_ptr<fw::Image> fitted_presentation_image(GameInterface& desktop, Str
     // A compound presentation is drawn complete: every part set.
     if (data->out_type == logic::presentation_data::out_compound)
         stats.compound_parts_stats.assign(data->compound_out_data.parts.size(), true);
-    ObjDrawer drawer(desktop);
-    std::shared_ptr<PresentationDrawer> presentation =
+    scene::ObjDrawer drawer(desktop);
+    std::shared_ptr<scene::PresentationDrawer> presentation =
         drawer.create_presentation_drawer(data, logic::ObjBox(), stats, desktop.images_cache(), true);
     if (!soft_check(presentation != nullptr, "presentation"))
         return nullptr;
@@ -322,7 +322,7 @@ std::shared_ptr<fw::Image> fitted_presentation_image(GameInterface& desktop, Str
     return scaled;
 }
 
-TaskElementImages make_task_element_images(GameInterface& desktop, StrDup presentation_id, int representation,
+TaskElementImages make_task_element_images(scene::GameInterface& desktop, StrDup presentation_id, int representation,
                                            float angle, bool flip_x, bool flip_y, math::Dimensions2<int> size_fit,
                                            const logic::ContourParams& contour)
 {

@@ -27,9 +27,11 @@ class TaskList;
 class TaskElementObjsByKeys;
 } // namespace korvo::game::logic
 
-namespace korvo::game::gui {
-
+namespace korvo::game::scene {
 class GameInterface;
+} // namespace korvo::game::scene
+
+namespace korvo::game::gui {
 
 struct TaskElementImages {
     std::shared_ptr<fw::Image> image;
@@ -70,11 +72,11 @@ std::shared_ptr<fw::MemoryImage> flipped_copy(fw::Image& image, bool flip_x, boo
 
 // The presentation drawn complete, mirrored, turned by the angle (radians) and fitted
 // into the size; none (logged) without a presentation or a picture.
-std::shared_ptr<fw::Image> fitted_presentation_image(GameInterface& desktop, StrDup presentation_id, float angle,
+std::shared_ptr<fw::Image> fitted_presentation_image(scene::GameInterface& desktop, StrDup presentation_id, float angle,
                                                      bool flip_x, bool flip_y, math::Dimensions2<int> size);
 // The picture of a presentation in one representation (0 contour, 1 icon, 2 part,
 // 3 original); a contour's outline is larger than its picture by the width on each side.
-TaskElementImages make_task_element_images(GameInterface& desktop, StrDup presentation_id, int representation,
+TaskElementImages make_task_element_images(scene::GameInterface& desktop, StrDup presentation_id, int representation,
                                            float angle, bool flip_x, bool flip_y, math::Dimensions2<int> size_fit,
                                            const logic::ContourParams& contour);
 

@@ -49,7 +49,7 @@ bool TaskElementDrawParams::load(const std::string& node)
     return soft_check(text_loaded || contour_loaded, "text_params_loaded || contour_params_loaded");
 }
 
-TaskElementDrawingContent::TaskElementDrawingContent(GameInterface* desktop,
+TaskElementDrawingContent::TaskElementDrawingContent(scene::GameInterface* desktop,
                                                      std::weak_ptr<logic::TaskElementManagerBase> manager,
                                                      TaskElementDrawParams params)
     : m_desktop(desktop), m_manager(std::move(manager)), m_params(std::move(params))
@@ -152,7 +152,7 @@ std::wstring TaskElementObjByTitleDrawingContent::text()
 {
     const std::shared_ptr<logic::TaskElementBase> element = live_element(m_manager);
     const logic::TaskElementObjByTitle* by_title = title_element(element);
-    return by_title ? obj_title_text(by_title->title_key) : std::wstring();
+    return by_title ? scene::obj_title_text(by_title->title_key) : std::wstring();
 }
 
 std::string TaskElementObjByTitleDrawingContent::text_key()
@@ -174,7 +174,8 @@ std::wstring TaskElementObjsByKeysDrawingContent::text()
 }
 
 std::shared_ptr<TaskElementDrawingContent>
-create_task_element_drawing_content(GameInterface* desktop, const std::weak_ptr<logic::TaskElementManagerBase>& manager,
+create_task_element_drawing_content(scene::GameInterface* desktop,
+                                    const std::weak_ptr<logic::TaskElementManagerBase>& manager,
                                     const TaskElementDrawParams& params)
 {
     const std::shared_ptr<logic::TaskElementManagerBase> live = manager.lock();

@@ -24,9 +24,11 @@ namespace korvo::game::logic {
 class TaskElementManagerBase;
 }
 
-namespace korvo::game::gui {
-
+namespace korvo::game::scene {
 class GameInterface;
+} // namespace korvo::game::scene
+
+namespace korvo::game::gui {
 
 // How a content draws: the size its pictures must fit, the style of its texts and the
 // outline of its contour pictures.
@@ -43,7 +45,7 @@ struct TaskElementDrawParams {
 
 class TaskElementDrawingContent {
 public:
-    TaskElementDrawingContent(GameInterface* desktop, std::weak_ptr<logic::TaskElementManagerBase> manager,
+    TaskElementDrawingContent(scene::GameInterface* desktop, std::weak_ptr<logic::TaskElementManagerBase> manager,
                               TaskElementDrawParams params);
     virtual ~TaskElementDrawingContent();
     TaskElementDrawingContent(const TaskElementDrawingContent&) = delete;
@@ -61,7 +63,7 @@ public:
     const TaskElementDrawParams& draw_params() const { return m_params; }
 
 protected:
-    GameInterface* m_desktop;
+    scene::GameInterface* m_desktop;
     std::weak_ptr<logic::TaskElementManagerBase> m_manager;
     TaskElementDrawParams m_params;
 
@@ -117,7 +119,8 @@ public:
 // The content of the manager's element kind; none (logged) for a gone manager or a kind
 // without content.
 std::shared_ptr<TaskElementDrawingContent>
-create_task_element_drawing_content(GameInterface* desktop, const std::weak_ptr<logic::TaskElementManagerBase>& manager,
+create_task_element_drawing_content(scene::GameInterface* desktop,
+                                    const std::weak_ptr<logic::TaskElementManagerBase>& manager,
                                     const TaskElementDrawParams& params);
 
 } // namespace korvo::game::gui

@@ -4,7 +4,7 @@
 
 namespace korvo::game::gui {
 
-TaskRendererHost* host_for_charged_hint(GameInterface& scene, int item)
+TaskRendererHost* host_for_charged_hint(scene::GameInterface& scene, int item)
 {
     logic::Game* game = scene.game();
     TaskRendererHost* host = task_renderer_host(scene);

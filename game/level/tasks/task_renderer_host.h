@@ -33,10 +33,13 @@ public:
 };
 
 // The desktop behind a renderer's scene, or null.
-inline TaskRendererHost* task_renderer_host(GameInterface& scene) { return dynamic_cast<TaskRendererHost*>(&scene); }
+inline TaskRendererHost* task_renderer_host(scene::GameInterface& scene)
+{
+    return dynamic_cast<TaskRendererHost*>(&scene);
+}
 
 // An item's hint: the desktop to show it and the game that pays for it. A hint with no
 // item, game or desktop is nothing; one while the tip is not charged says so at the cursor.
-TaskRendererHost* host_for_charged_hint(GameInterface& scene, int item);
+TaskRendererHost* host_for_charged_hint(scene::GameInterface& scene, int item);
 
 } // namespace korvo::game::gui

@@ -8,7 +8,7 @@
 
 namespace korvo::game::gui {
 
-WindowClip::WindowClip(fw::Graphics& graphics, const logic::Game& game, const BasicGameRenderer& renderer)
+WindowClip::WindowClip(fw::Graphics& graphics, const logic::Game& game, const scene::BasicGameRenderer& renderer)
     : m_graphics(graphics), m_kept(graphics.clip)
 {
     const logic::WindowBoxes& windows = game.windows();

@@ -8,15 +8,17 @@ namespace korvo::game::logic {
 class Game;
 }
 
-namespace korvo::game::gui {
-
+namespace korvo::game::scene {
 class BasicGameRenderer;
+} // namespace korvo::game::scene
+
+namespace korvo::game::gui {
 
 class WindowClip {
 public:
     // Narrows the graphics' clip to the box of the window the renderer's object stands in;
     // leaves it as it is for a level of one window and for renderers of no object.
-    WindowClip(fw::Graphics& graphics, const logic::Game& game, const BasicGameRenderer& renderer);
+    WindowClip(fw::Graphics& graphics, const logic::Game& game, const scene::BasicGameRenderer& renderer);
     ~WindowClip();
     WindowClip(const WindowClip&) = delete;
     WindowClip& operator=(const WindowClip&) = delete;

@@ -80,7 +80,7 @@ void LineBrushEffect::reset_image(int mode)
     if (!m_image_curr)
         return;
     if (mode == start_hidden)
-        game::gui::set_image_alpha(*m_image_curr, 0);
+        game::scene::set_image_alpha(*m_image_curr, 0);
     else if (m_image_orig)
         copy_image_alpha(*m_image_curr, *m_image_orig);
     m_image_curr->BitsChanged();
@@ -108,12 +108,12 @@ float LineBrushEffect::stroke(const math::Point2I& from, const math::Point2I& to
         nearest = 0;
     const std::uint32_t* orig = m_image_orig->GetBits();
     std::uint32_t* curr = m_image_curr->GetBits();
-    game::gui::for_each_stroke_pixel(from, to, radius, width, height, [&](int x, int y, float d) {
+    game::scene::for_each_stroke_pixel(from, to, radius, width, height, [&](int x, int y, float d) {
         if (outside(x, y)) {
             nearest = std::min(nearest, d);
             return;
         }
-        if (game::gui::brush_profile_alpha(d, radius, m_brush.smooth_len, m_brush.alpha_max) <= 0)
+        if (game::scene::brush_profile_alpha(d, radius, m_brush.smooth_len, m_brush.alpha_max) <= 0)
             return;
         const std::size_t at = std::size_t(y) * std::size_t(width) + std::size_t(x);
         if (d < m_distances[at]) {

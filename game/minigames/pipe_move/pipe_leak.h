@@ -18,7 +18,7 @@ namespace korvo::pipe_move {
 class PipeMove;
 
 // A drop: the scene's ballistic spot, which the sparkles and the coins' glitter use too.
-using SpotRenderer = game::gui::SpotRenderer;
+using SpotRenderer = game::scene::SpotRenderer;
 
 class PipeLeak {
 public:

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <functional>
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 namespace {
 
@@ -564,4 +564,4 @@ lib::ImageRegularTriangles& BrushEffect::regular_triangles()
     return m_triangles;
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

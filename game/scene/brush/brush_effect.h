@@ -27,7 +27,7 @@ class IStream;
 class OStream;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 enum BrushImageType : int {
     image_type_none = -1,
@@ -131,4 +131,4 @@ private:
 // Every pixel's alpha byte set to the value, colours kept (no change notice).
 void set_image_alpha(fw::MemoryImage& image, unsigned alpha);
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

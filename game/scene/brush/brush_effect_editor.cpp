@@ -13,7 +13,7 @@
 #include "imaging/images/memory_image.h"
 #include "k/log.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 namespace {
 
@@ -115,7 +115,7 @@ bool brush_effect_editing_enabled()
 }
 
 BrushEffectEditor::BrushEffectEditor()
-    : BasicScreen(editor_skin_path), m_core("data/properties.xml", brush_data_file_path())
+    : shell::BasicScreen(editor_skin_path), m_core("data/properties.xml", brush_data_file_path())
 {
     if (const auto* app = engine::app())
         m_dt = float(app->step_ms()) / 1000.0f;
@@ -135,7 +135,7 @@ math::Point2F BrushEffectEditor::cursor_in_canvas() const
 
 void BrushEffectEditor::on_calculate()
 {
-    BasicScreen::on_calculate();
+    shell::BasicScreen::on_calculate();
     if (!m_input.parent()) {
         control().add_child(&m_input);
         control().set_dimensions({m_core.canvas_size().x, m_core.canvas_size().y});
@@ -145,10 +145,10 @@ void BrushEffectEditor::on_calculate()
 
 void BrushEffectEditor::on_screen_control_draw(fw::Graphics& g)
 {
-    BasicScreen::on_screen_control_draw(g);
+    shell::BasicScreen::on_screen_control_draw(g);
     m_core.draw(g, cursor_in_canvas());
 }
 
 std::shared_ptr<BrushEffectEditor> create_brush_effect_editor() { return std::make_shared<BrushEffectEditor>(); }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

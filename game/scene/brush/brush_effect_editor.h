@@ -20,7 +20,7 @@ namespace korvo::game::lib {
 struct BrushMask;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 // The editor without its screen: canvas, recording brush, effect and the key actions.
 class BrushEffectEditorCore {
@@ -64,7 +64,7 @@ private:
     math::Point2F cursor_in_canvas() const;
 
     float m_dt = 0.01f;
-    InputControl m_input;
+    gui::InputControl m_input;
     BrushEffectEditorCore m_core;
 };
 
@@ -74,4 +74,4 @@ std::shared_ptr<BrushEffectEditor> create_brush_effect_editor();
 // Whether "debug/@brush_effect_editing" lets the main menu open the editor (key B).
 bool brush_effect_editing_enabled();
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

@@ -17,7 +17,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 namespace {
 
@@ -338,4 +338,4 @@ std::unique_ptr<engine::PushScreenEffect> create_push_screen_effect(engine::Basi
 
 void install_push_screen_effects() { shell::set_push_effect_factory(create_push_screen_effect); }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

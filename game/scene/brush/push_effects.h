@@ -18,7 +18,7 @@ class Image;
 class MemoryImage;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 // The skin values of the wave, read once per effect.
 struct WaveParams {
@@ -98,4 +98,4 @@ void install_push_screen_effects();
 // The black over the screens below: 0 at the start of a run, 128 (half) at its end.
 int push_darkening_alpha(float progress);
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

@@ -14,7 +14,7 @@
 #include "game/scene/obj_renderer.h"
 #include "k/log.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 namespace {
 
 korvo::LogChannel log_animation("Tarrowin.AnimationRenderer", korvo::log_kind_info);
@@ -111,4 +111,4 @@ void BrushRenderer::draw(fw::Graphics& g)
         lib::draw_image_at(g, m_image.get(), at, 255);
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

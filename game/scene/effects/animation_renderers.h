@@ -17,7 +17,7 @@ namespace korvo::game::logic {
 class PresentationData;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 class DisappearanceByBrushRenderer;
 class ObjDrawer;
@@ -68,4 +68,4 @@ private:
     math::Vector2I m_shift;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

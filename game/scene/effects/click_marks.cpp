@@ -6,7 +6,7 @@
 
 #include "framework/graphics.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 namespace {
 
@@ -117,4 +117,4 @@ std::shared_ptr<ClickMarkRenderer> create_click_mark(GameInterface& desktop, Cli
                                                math::Point2F{static_cast<float>(point.x), static_cast<float>(point.y)});
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

@@ -12,7 +12,7 @@
 #include "k/math/rect.h"
 #include "k/math/vector2.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 enum class ClickMark : std::uint8_t { missed, refused };
 
@@ -65,4 +65,4 @@ private:
 std::shared_ptr<ClickMarkRenderer> create_click_mark(GameInterface& desktop, ClickMark kind,
                                                      const math::Point2I& point);
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

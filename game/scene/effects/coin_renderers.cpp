@@ -18,7 +18,7 @@
 #include "k/log.h"
 #include "k/random.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 namespace {
 
 constexpr float two_pi = 6.2831855f;
@@ -241,4 +241,4 @@ void CoinRenderer::shed_star(CoinsDrawerRenderer& drawer)
     drawer.add_star(drawer.star_clock(), std::move(star));
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

@@ -14,7 +14,7 @@
 #include "game/scene/stars/star_effects.h"
 #include "k/math/vector2.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 class CoinsDrawerRenderer : public EffectRendererBasic {
 public:
@@ -75,4 +75,4 @@ private:
     std::multiset<float> m_star_times;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

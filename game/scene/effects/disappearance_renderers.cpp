@@ -23,7 +23,7 @@
 #include "imaging/images/memory_image.h"
 #include "k/log.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 namespace {
 
 const std::string basic_skin_path = "menu/game/ObjDisappearanceBasicRenderer";
@@ -279,4 +279,4 @@ void ObjDisappearanceByBrushWithContourRenderer::launch_wipe()
     desktop().add_renderer(brush);
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

@@ -18,7 +18,7 @@ namespace fw {
 class MemoryImage;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 class AppearanceByAlpha;
 class ObjDrawer;
@@ -128,4 +128,4 @@ private:
 // A whole-number position is drawn pixel for pixel, any other with the sub-pixel draw.
 void draw_picture_at(fw::Graphics& g, fw::Image* image, const math::Point2F& at, int alpha);
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

@@ -17,11 +17,13 @@ class MaterialObj;
 class TaskElementManagerBase;
 } // namespace korvo::game::logic
 
-namespace korvo::game::gui {
-
 // The renderers the answers point at live in layers above this one; the answers hold
 // them as scene renderers, and the asker casts to what it expects.
+namespace korvo::game::gui {
 class TaskElementInterface;
+}
+
+namespace korvo::game::scene {
 
 // game_action_fairy_appear: a new fairy is in the scene.
 class GameActionData_Fairy : public logic::GameActionData {
@@ -111,7 +113,7 @@ class GameAction_GetTaskElementInterface : public logic::GameActionData {
 public:
     explicit GameAction_GetTaskElementInterface(logic::TaskElementManagerBase* element) : task_element(element) {}
     logic::TaskElementManagerBase* task_element;
-    std::weak_ptr<TaskElementInterface> element_interface;
+    std::weak_ptr<gui::TaskElementInterface> element_interface;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

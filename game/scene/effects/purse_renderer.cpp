@@ -17,7 +17,7 @@
 #include "k/log.h"
 #include "k/random.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 namespace {
 
 float r01() { return static_cast<float>(korvo::rand()) / static_cast<float>(Random::max); }
@@ -168,4 +168,4 @@ void PurseRenderer::draw(fw::Graphics& g)
         m_spot.draw(g);
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

@@ -11,7 +11,7 @@
 #include "game/logic/objects/game_packets.h"
 #include "game/scene/renderers.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 class PurseRenderer : public BasicGameRenderer {
 public:
@@ -50,4 +50,4 @@ private:
     int m_prize_counter = 0;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

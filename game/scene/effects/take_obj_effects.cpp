@@ -14,7 +14,7 @@
 #include "k/log.h"
 #include "k/random.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 namespace {
 
@@ -155,4 +155,4 @@ int show_take_obj_disappearance(GameInterface& desktop, const ObjRenderer& obj_r
     return made;
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

@@ -13,7 +13,7 @@ namespace fw {
 class MemoryImage;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 class EffectRendererSimple;
 class GameInterface;
@@ -61,4 +61,4 @@ std::shared_ptr<EffectRendererSimple> create_contour_stars_effect(GameInterface&
 int show_take_obj_disappearance(GameInterface& desktop, const ObjRenderer& obj_renderer,
                                 const logic::Position& position);
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

@@ -11,7 +11,7 @@
 #include "k/log.h"
 #include "k/substitute.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 TextRenderer::TextRenderer(GameInterface& desktop, std::int32_t plane, std::vector<std::wstring> lines,
                            const math::Point2F& position, std::shared_ptr<fw::Font> font, const fw::Color& color)
@@ -92,4 +92,4 @@ std::shared_ptr<TextRenderer> create_pop_up_loss(GameInterface& desktop, int los
                                           math::Point2F{float(point.x), float(point.y)}, font, color);
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

@@ -15,7 +15,7 @@ namespace fw {
 class Font;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 class TextRenderer : public BasicGameRenderer {
 public:
@@ -63,4 +63,4 @@ std::wstring pop_up_score_text(int score);
 // (a warm red without it).
 std::shared_ptr<TextRenderer> create_pop_up_loss(GameInterface& desktop, int loss, const math::Point2I& point);
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

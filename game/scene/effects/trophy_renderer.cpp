@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 namespace {
 
@@ -112,4 +112,4 @@ std::shared_ptr<TrophyAppearRenderer> create_take_obj_effect_on_screen(logic::Ga
     return std::make_shared<TrophyAppearRenderer>(sender, item, entries, image, position, level, 0.f);
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

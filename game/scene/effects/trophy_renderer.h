@@ -16,7 +16,7 @@ class Image;
 class MemoryImage;
 } // namespace fw
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 // Two shop items are the same trophy when they show the same picture at the same place.
 bool same_trophy(const lib::ShopItem& a, const lib::ShopItem& b);
@@ -56,4 +56,4 @@ std::shared_ptr<TrophyAppearRenderer> create_take_obj_effect_on_screen(logic::Ga
                                                                        const math::Point2I& position,
                                                                        std::int32_t level);
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

@@ -11,7 +11,7 @@
 
 #include <cmath>
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 namespace {
 
@@ -58,4 +58,4 @@ void FairiesManager::update()
                                             std::make_shared<GameActionData_Fairy>(fairy)));
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 class FairyRenderer;
 class SceneDesktop;
@@ -38,4 +38,4 @@ private:
     std::weak_ptr<FairyRenderer> m_last_fairy;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

@@ -18,7 +18,7 @@
 #include "k/log.h"
 #include "k/random.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 namespace {
 
 engine::ConfigValueReadOnly<float> cfg_disappear_interval_min("fairy/@disappear_interval_min", 20.0f);
@@ -200,4 +200,4 @@ void FairyRenderer::draw(fw::Graphics& g)
     m_spot.draw(g);
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

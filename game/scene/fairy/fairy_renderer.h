@@ -11,7 +11,7 @@
 #include "game/logic/objects/game_packets.h"
 #include "game/scene/renderers.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 class SceneDesktop;
 
@@ -58,4 +58,4 @@ private:
     float m_speed_after_click = 0.f;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

@@ -19,7 +19,7 @@
 
 #include <cmath>
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 namespace {
 
@@ -307,4 +307,4 @@ void ObjLightSourceDrawer::draw_above(fw::Graphics& g, const ObjInterface& obj)
     draw_if(g, obj, logic::presentation_data::draw_above_obj);
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

@@ -25,7 +25,7 @@ namespace korvo::game::logic {
 class LightSourcePresentationData;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 class ObjInterface;
 class GameInterface;
@@ -98,4 +98,4 @@ private:
     std::map<float, float> m_intensity_curve;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

@@ -24,7 +24,7 @@
 #include "k/log.h"
 #include "k/random.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 namespace {
 
 engine::ConfigValueReadOnly<bool> cfg_debug_out("debug/@debug_out", false);
@@ -447,4 +447,4 @@ void FoulCursorTakeAway::stop()
         cursors->set_alpha(255);
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

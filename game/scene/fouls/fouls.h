@@ -24,7 +24,7 @@ namespace korvo::game::lib {
 class ImagesCache;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 class SceneDesktop;
 
@@ -140,4 +140,4 @@ private:
     lib::AlphaRamp m_in;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

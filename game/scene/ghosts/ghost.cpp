@@ -17,7 +17,7 @@
 #include "k/log.h"
 #include "k/random.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 namespace {
 
 constexpr float moving = std::numeric_limits<float>::infinity();
@@ -334,4 +334,4 @@ void Ghost::draw(fw::Graphics& g)
     g.PopState();
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

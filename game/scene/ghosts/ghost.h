@@ -23,7 +23,7 @@ namespace korvo::game::logic {
 class GameAction;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 // What a ghost needs of the level it flies in.
 class GhostOwner {
@@ -118,4 +118,4 @@ private:
     float m_alpha = 255.f;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

@@ -12,7 +12,7 @@
 #include "imaging/images/memory_image.h"
 #include "k/log.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 namespace {
 
 engine::ConfigValueReadOnly<float> cfg_click_damage("game/@ghost_click_damage", 0.1001f);
@@ -145,4 +145,4 @@ void GhostRenderer::draw(fw::Graphics& g)
                 fw::Rect{0, 0, static_cast<int>(static_cast<float>(cel.x) * m_life), cel.y});
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

@@ -12,7 +12,7 @@
 #include "game/scene/renderers.h"
 #include "k/math/rect.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 class GhostRenderer : public BasicGameRenderer {
 public:
@@ -50,4 +50,4 @@ private:
     lib::ImagesCache m_images;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

@@ -8,7 +8,7 @@
 #include "imaging/images/image.h"
 #include "k/log.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 namespace {
 
 korvo::LogChannel log_hud_ghosts("Game.HudGhosts", korvo::log_kind_error);
@@ -104,4 +104,4 @@ math::RectI HudGhosts::ghosts_rect() const
     return {m_position.x, m_position.y, m_position.x + m_dimensions.x, m_position.y + m_dimensions.y};
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

@@ -13,7 +13,7 @@ namespace fw {
 class Graphics;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 class HudGhosts {
 public:
@@ -48,4 +48,4 @@ private:
     float m_speed_average = 0.f, m_scale_time = 0.f, m_wait_min = 0.f, m_wait_max = 0.f;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

@@ -15,7 +15,7 @@
 #include "imaging/images/image.h"
 #include "k/log.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 namespace obj_items {
 namespace {
@@ -638,4 +638,4 @@ int ObjItemsDrawer::item_at(const math::Point2F& point) const
     return -1;
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

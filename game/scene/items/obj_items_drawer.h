@@ -30,7 +30,7 @@ namespace korvo::game::lib {
 class ImagesCache;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 namespace obj_items {
 // The looks of an item, by index; the file of each is its name with ".a3d".
@@ -126,4 +126,4 @@ private:
     std::unique_ptr<Impl> m;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

@@ -4,7 +4,7 @@
 // reference and recomposes when the changed flag is up, then clears it.
 #include <string>
 
-namespace korvo::game::gui::lighting {
+namespace korvo::game::scene::lighting {
 
 class Darkening {
 public:
@@ -29,4 +29,4 @@ private:
     bool m_changed = true;
 };
 
-} // namespace korvo::game::gui::lighting
+} // namespace korvo::game::scene::lighting

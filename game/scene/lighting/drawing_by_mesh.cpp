@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-namespace korvo::game::gui::lighting {
+namespace korvo::game::scene::lighting {
 
 DrawingByMesh::DrawingByMesh() = default;
 DrawingByMesh::~DrawingByMesh() = default;
@@ -198,4 +198,4 @@ math::Point2I read_mesh_step()
     return {x, y};
 }
 
-} // namespace korvo::game::gui::lighting
+} // namespace korvo::game::scene::lighting

@@ -20,7 +20,7 @@ class Graphics;
 class MemoryImage;
 }
 
-namespace korvo::game::gui::lighting {
+namespace korvo::game::scene::lighting {
 
 class DrawingByMesh {
 public:
@@ -80,4 +80,4 @@ private:
 // (10, 10) when the value is absent.
 math::Point2I read_mesh_step();
 
-} // namespace korvo::game::gui::lighting
+} // namespace korvo::game::scene::lighting

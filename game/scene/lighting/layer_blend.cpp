@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace korvo::game::gui::lighting {
+namespace korvo::game::scene::lighting {
 
 namespace {
 
@@ -93,4 +93,4 @@ void invert_into(fw::MemoryImage& target, const fw::MemoryImage& source)
     target.BitsChanged();
 }
 
-} // namespace korvo::game::gui::lighting
+} // namespace korvo::game::scene::lighting

@@ -9,7 +9,7 @@ namespace fw {
 class MemoryImage;
 }
 
-namespace korvo::game::gui::lighting {
+namespace korvo::game::scene::lighting {
 
 enum class Blend { copy, multiply, add };
 
@@ -22,4 +22,4 @@ void blend_layer(fw::MemoryImage& target, const fw::MemoryImage& source, int x, 
 // The inverse of an image: opaque, each colour channel 255 minus the source's.
 void invert_into(fw::MemoryImage& target, const fw::MemoryImage& source);
 
-} // namespace korvo::game::gui::lighting
+} // namespace korvo::game::scene::lighting

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 namespace {
 
@@ -61,7 +61,7 @@ std::uint32_t layer_color(float intensity)
 Lighting::Lighting(Scene scene, bool draw_by_mesh) : m_scene(std::move(scene)), m_draw_by_mesh(draw_by_mesh)
 {
     if (m_scene.desktop) {
-        m_input = std::make_unique<InputControl>();
+        m_input = std::make_unique<gui::InputControl>();
         m_input->set_on_key_press([this](int key) { on_key(key); });
         m_scene.desktop->add_child(m_input.get());
     }
@@ -350,4 +350,4 @@ void Lighting::draw(fw::Graphics& g)
     g.SetDrawMode(old_mode);
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

@@ -28,11 +28,14 @@ class Control;
 }
 
 namespace korvo::game::gui {
+class InputControl;
+}
+
+namespace korvo::game::scene {
 
 namespace lighting {
 class Darkening;
 }
-class InputControl;
 
 class Lighting {
 public:
@@ -114,7 +117,7 @@ private:
     std::shared_ptr<fw::MemoryImage> load(const std::string& path, bool required);
 
     Scene m_scene;
-    std::unique_ptr<InputControl> m_input;
+    std::unique_ptr<gui::InputControl> m_input;
     bool m_draw_by_mesh = true;
     lib::ImagesCache m_images;
     std::vector<std::weak_ptr<lighting::Darkening>> m_darkenings;
@@ -137,4 +140,4 @@ std::vector<std::uint32_t> light_passes(float intensity);
 // The colour a darkening layer is tinted with: white below intensity 1, else 255 / x.
 std::uint32_t layer_color(float intensity);
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

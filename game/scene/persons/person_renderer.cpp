@@ -13,7 +13,7 @@
 
 #include <cmath>
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 namespace {
 
@@ -144,4 +144,4 @@ void PersonRenderer::release_pause()
         game->resume();
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

@@ -21,7 +21,7 @@ namespace korvo::game::logic {
 class Person;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 class PersonRenderer : public BasicGameRenderer {
 public:
@@ -57,4 +57,4 @@ private:
     bool m_holds_pause = false;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

@@ -16,7 +16,7 @@
 #include "imaging/images/memory_image.h"
 #include "k/log.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 namespace {
 
@@ -155,4 +155,4 @@ void PlaceRenderer::on_context_press()
         m_interface.next_state();
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

@@ -14,7 +14,7 @@ namespace korvo::game::logic {
 class Place;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 // What the marking editor tells the renderers of its places; the defaults are an editor
 // that shows no hidden places and has no selection.
@@ -61,4 +61,4 @@ private:
     ObjDrawer m_drawer;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

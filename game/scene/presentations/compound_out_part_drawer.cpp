@@ -21,7 +21,7 @@
 #include "imaging/images/memory_image.h"
 #include "k/log.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 namespace {
 
@@ -207,4 +207,4 @@ void CompoundOutPartDrawer::start(GameInterface& desktop, const logic::Position&
                                                      std::string(skin_node) + "/effect_contour_stars_params"));
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

@@ -25,7 +25,7 @@ namespace korvo::game::logic {
 class Position;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 class AppearanceByAlpha;
 class GameInterface;
@@ -81,4 +81,4 @@ private:
     std::shared_ptr<AppearanceByAlpha> m_appearance_drawer;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

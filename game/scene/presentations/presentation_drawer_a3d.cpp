@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 namespace {
 
@@ -237,4 +237,4 @@ void register_a3d_presentation_drawer()
                                  [](const logic::PresentationData&) { return std::make_shared<PresentationDrawerA3D>(); });
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

@@ -14,7 +14,7 @@ namespace korvo::engine::a3d {
 class AnimationRender;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 class PresentationDrawerA3D : public PresentationDrawer {
 public:
@@ -62,4 +62,4 @@ fw::Color torch_overlap_color(const math::RectF& obj, const math::RectF& torch, 
 // Joins the object drawing's factory for out type "animation_3d".
 void register_a3d_presentation_drawer();
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

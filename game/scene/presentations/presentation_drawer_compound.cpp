@@ -16,7 +16,7 @@
 #include "imaging/images/image.h"
 #include "k/log.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 namespace {
 
@@ -223,4 +223,4 @@ void register_compound_presentation_drawer()
     });
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

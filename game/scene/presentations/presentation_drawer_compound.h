@@ -14,7 +14,7 @@ namespace fw {
 class Image;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 class PresentationDrawerCompound : public PresentationDrawer {
 public:
@@ -60,4 +60,4 @@ private:
 // Joins the object drawing's factory for out type "compound".
 void register_compound_presentation_drawer();
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

@@ -10,7 +10,7 @@
 
 #include <cmath>
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 math::Point2I PresentationDrawerCyclic::output_size() const
 {
@@ -127,4 +127,4 @@ void register_cyclic_presentation_drawer()
     });
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 class PresentationDrawerCyclic : public PresentationDrawer {
 public:
@@ -33,4 +33,4 @@ private:
 // Joins the object drawing's factory for out type "cyclic".
 void register_cyclic_presentation_drawer();
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 math::Point2I masked_mesh_step()
 {
@@ -136,4 +136,4 @@ void register_masked_presentation_drawer()
                                  });
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

@@ -7,7 +7,7 @@
 #include "game/scene/presentation_drawer_image.h"
 #include "game/lib/image_regular_triangles.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 class PresentationDrawerImageByMask : public PresentationDrawerImage {
 public:
@@ -38,4 +38,4 @@ math::Point2I masked_mesh_step();
 // Joins the object drawing's factory for masked image presentations.
 void register_masked_presentation_drawer();
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

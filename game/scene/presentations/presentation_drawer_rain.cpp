@@ -9,7 +9,7 @@
 #include "imaging/images/memory_image.h"
 #include "k/log.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 namespace {
 
@@ -93,4 +93,4 @@ void register_rain_presentation_drawer()
                                  [](const logic::PresentationData&) { return std::make_shared<PresentationDrawerRain>(); });
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

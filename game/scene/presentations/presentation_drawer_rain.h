@@ -8,7 +8,7 @@
 
 #include <memory>
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 class RainDrawer;
 
@@ -38,4 +38,4 @@ private:
 // Joins the object drawing's factory for out type "rain".
 void register_rain_presentation_drawer();
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

@@ -6,7 +6,7 @@
 #include "game/scene/presentations/presentation_drawer_masked.h"
 #include "game/scene/presentations/presentation_drawer_rain.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 void register_effect_presentation_drawers()
 {
@@ -17,4 +17,4 @@ void register_effect_presentation_drawers()
     register_compound_presentation_drawer();
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

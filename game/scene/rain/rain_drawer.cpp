@@ -12,7 +12,7 @@
 #include <cmath>
 #include <limits>
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 namespace {
 
@@ -284,4 +284,4 @@ void RainDrawer::draw(fw::Graphics& g)
     m_batch.draw(g);
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

@@ -25,7 +25,7 @@ namespace korvo::game::logic::presentation_data {
 struct RainData;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 namespace lighting {
 class Darkening;
@@ -106,4 +106,4 @@ private:
 // Uniform in [min, max], both ends included, from the process's rand().
 float rand_in(float min, float max);
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 namespace {
 
@@ -201,4 +201,4 @@ void sprite_from_spot(SpriteBatch::Item& item, const engine::AnimationSpot& spot
         item.additive = true;
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

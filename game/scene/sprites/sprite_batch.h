@@ -26,7 +26,7 @@ namespace korvo::engine {
 class AnimationSpot;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 class SpriteBatch {
 public:
@@ -90,4 +90,4 @@ private:
 // The spot's current frame as a sprite; an item of a spot without image stays as it is.
 void sprite_from_spot(SpriteBatch::Item& item, const engine::AnimationSpot& spot);
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

@@ -6,7 +6,7 @@
 #include "game/logic/level/contour.h"
 #include "imaging/images/memory_image.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 namespace {
 
 // The eight neighbours in tracing order, clockwise from straight up.
@@ -206,4 +206,4 @@ ContourPaths build_contour_paths(const fw::MemoryImage& image, float k)
     return build_contour_paths(image, k, ContourScanRect{0, 0, image.GetWidth(), image.GetHeight(), {0.f, 0.f}});
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

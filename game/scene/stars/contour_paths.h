@@ -12,7 +12,7 @@ namespace fw {
 class MemoryImage;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 // The part of an image to scan, in image pixels; right and bottom exclusive. The origin
 // is where the rectangle's top-left corner lands in the caller's coordinates.
@@ -80,4 +80,4 @@ void place_along_contours(const ContourPaths& paths, int star_limit, float min_i
     }
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

@@ -4,7 +4,7 @@
 
 #include "engine/gui/animation_data.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 SpotRenderer::SpotRenderer(std::shared_ptr<fw::Image> picture, std::shared_ptr<engine::AnimationData> frames,
                            const Motion& motion, float start_time, float end_time, float play_time, bool additive,
@@ -55,4 +55,4 @@ void SpotRenderer::move_by(const math::Vector2F& delta)
     place();
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

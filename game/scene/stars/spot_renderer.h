@@ -17,7 +17,7 @@ namespace korvo::engine {
 class AnimationData;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 class SpotRenderer : public BasicRenderer {
 public:
@@ -59,4 +59,4 @@ private:
     float m_life;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

@@ -21,7 +21,7 @@
 #include "k/log.h"
 #include "k/random.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 namespace {
 
 constexpr float two_pi = 6.2831855f;
@@ -298,4 +298,4 @@ std::shared_ptr<EffectRendererSimple> create_explosion(GameInterface& desktop, c
                                                levels_drawing::explosion, nullptr);
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

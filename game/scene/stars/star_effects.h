@@ -26,7 +26,7 @@ namespace korvo::engine {
 class AnimationData;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 class ObjRenderer;
 class SpotRenderer;
@@ -114,4 +114,4 @@ std::shared_ptr<OpenObjRenderer> create_obj_star_effects(GameInterface& desktop,
 std::shared_ptr<EffectRendererSimple> create_explosion(GameInterface& desktop, const math::Point2F& position,
                                                        const std::string& skin_path);
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

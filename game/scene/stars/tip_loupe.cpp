@@ -20,7 +20,7 @@
 #include "imaging/images/memory_image.h"
 #include "k/log.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 namespace {
 
 constexpr const char* loupe_node = "menu/game/tip/loupe";
@@ -224,4 +224,4 @@ void TipLoupeRenderer::place_on_target()
 
 void preload_tip_loupe_sounds(lib::ImagesCache& cache) { cache.sound_sources(start_sound, false, lib::no_check); }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

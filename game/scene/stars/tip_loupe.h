@@ -31,7 +31,7 @@ namespace korvo::game::lib {
 class ImagesCache;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 class ObjRenderer;
 
@@ -116,4 +116,4 @@ private:
 // The loupe's start sound, loaded (not played) while the level loads.
 void preload_tip_loupe_sounds(lib::ImagesCache& cache);
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

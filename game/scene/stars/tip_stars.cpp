@@ -15,7 +15,7 @@
 #include "k/log.h"
 #include "k/random.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 namespace {
 
 constexpr float two_pi = 6.2831855f;
@@ -159,4 +159,4 @@ std::shared_ptr<TipStarsByContourRenderer> create_tip_stars(GameInterface& deskt
 
 void preload_tip_stars_sounds(lib::ImagesCache& cache) { cache.sound_sources(start_sound, false, lib::no_check); }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

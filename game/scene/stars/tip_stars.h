@@ -23,7 +23,7 @@ namespace korvo::game::lib {
 class ImagesCache;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::scene {
 
 class ObjRenderer;
 
@@ -85,4 +85,4 @@ std::shared_ptr<TipStarsByContourRenderer> create_tip_stars(GameInterface& deskt
 // The bursts' start sound, loaded (not played) while the level loads.
 void preload_tip_stars_sounds(lib::ImagesCache& cache);
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::scene

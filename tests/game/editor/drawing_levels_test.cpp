@@ -15,6 +15,7 @@
 namespace {
 
 namespace levels = korvo::game::gui::levels_drawing;
+namespace scene_levels = korvo::game::scene::levels_drawing;
 namespace logic = korvo::game::logic;
 using korvo::math::RectF;
 
@@ -115,20 +116,20 @@ TEST(DrawingLevels, APositionAboveTheObjectsRangeStaysAndIsLogged)
     for (bool up : {true, false}) {
         SCOPED_TRACE(up ? "raise" : "lower");
         korvo::test::LogCapture log;
-        Plane plane({levels::caustic_lighting, 5, 600000000});
+        Plane plane({scene_levels::caustic_lighting, 5, 600000000});
         const bool moved = up ? levels::raise_position_level(plane.positions[0], plane.overlapping({1, 2}), plane.all())
                               : levels::lower_position_level(plane.positions[0], plane.overlapping({1, 2}), plane.all());
         EXPECT_FALSE(moved);
-        EXPECT_EQ(plane.levels(), (std::vector<std::int32_t>{levels::caustic_lighting, 5, 600000000}));
+        EXPECT_EQ(plane.levels(), (std::vector<std::int32_t>{scene_levels::caustic_lighting, 5, 600000000}));
         EXPECT_NE(log.text().find("position.level() <= levels_drawing::obj_max"), std::string::npos);
     }
 }
 
 TEST(DrawingLevels, TheLevelKindAndThePlaneCounter)
 {
-    EXPECT_EQ(levels::level_kind_of(levels::caustic_lighting), levels::caustic_lighting_kind);
-    EXPECT_EQ(levels::level_kind_of(levels::caustic_lighting + 1), levels::game_objs);
-    EXPECT_EQ(levels::level_kind_of(levels::obj_max), levels::game_objs);
+    EXPECT_EQ(levels::level_kind_of(scene_levels::caustic_lighting), levels::caustic_lighting_kind);
+    EXPECT_EQ(levels::level_kind_of(scene_levels::caustic_lighting + 1), levels::game_objs);
+    EXPECT_EQ(levels::level_kind_of(scene_levels::obj_max), levels::game_objs);
     EXPECT_EQ(levels::planes_info_text(0, 3), L"Plane: 1 of 3");
     EXPECT_EQ(levels::planes_info_text(11, 12), L"Plane: 12 of 12");
 }

@@ -25,6 +25,7 @@
 namespace {
 
 namespace gui = korvo::game::gui;
+namespace scene = korvo::game::scene;
 namespace shell = korvo::game::shell;
 namespace core = korvo::game::core;
 namespace logic = korvo::game::logic;
@@ -35,7 +36,7 @@ struct FakeDesktop : gui::DesktopActionsHost {
     logic::Game& actions_game() override { return game; }
     core::Session* actions_session() const override { return session; }
     logic::CampaignProgressData* actions_campaign_data() override { return nullptr; }
-    gui::GameInterface& actions_scene() override { return scene; }
+    scene::GameInterface& actions_scene() override { return scene; }
     korvo::math::Point2<int> actions_cursor_pos() const override { return {0, 0}; }
     bool actions_screen_on_top() const override { return true; }
     bool actions_level_started() const override { return level_started; }

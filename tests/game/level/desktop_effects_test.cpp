@@ -22,15 +22,19 @@
 namespace {
 
 namespace gui = korvo::game::gui;
+namespace scene = korvo::game::scene;
 namespace core = korvo::game::core;
 
 struct Scene : korvo::test::SceneDesktopStub {
-    void add_renderer(std::shared_ptr<gui::BasicGameRenderer> renderer) override { added.push_back(std::move(renderer)); }
-    std::vector<std::shared_ptr<gui::BasicGameRenderer>> added;
+    void add_renderer(std::shared_ptr<scene::BasicGameRenderer> renderer) override
+    {
+        added.push_back(std::move(renderer));
+    }
+    std::vector<std::shared_ptr<scene::BasicGameRenderer>> added;
 };
 
 struct FakeDesktop : gui::DesktopEffectsHost {
-    gui::SceneDesktop& effects_scene() override { return scene; }
+    scene::SceneDesktop& effects_scene() override { return scene; }
     korvo::game::lib::ImagesCache& effects_images() override { return images; }
     void play_effect_sound(const std::string&) override {}
     std::int32_t fouls_type() const override { return core::FoulsSettings::ghosts; }
@@ -83,7 +87,7 @@ TEST(DesktopEffects, AGhostFoulTakesAFoulOnlyWhenAGhostComesDown)
         EXPECT_EQ(c.fouls_after, desktop.fouls);
         std::size_t ghosts = 0;
         for (const auto& renderer : desktop.scene.added)
-            ghosts += dynamic_cast<gui::GhostRenderer*>(renderer.get()) != nullptr;
+            ghosts += dynamic_cast<scene::GhostRenderer*>(renderer.get()) != nullptr;
         EXPECT_EQ(c.ghosts_on_scene, ghosts);
         EXPECT_EQ(c.ghosts_on_scene, desktop.scene.added.size());
     }

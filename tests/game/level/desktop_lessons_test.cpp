@@ -25,20 +25,21 @@
 namespace {
 
 namespace gui = korvo::game::gui;
+namespace scene = korvo::game::scene;
 namespace logic = korvo::game::logic;
 using korvo::math::Point2;
 
 struct FakeDesktop : gui::LessonsDesktop {
     logic::Game& game() override { return scene.logic_game; }
     gui::Interface* interface() const override { return nullptr; }
-    gui::Lighting* lighting() const override { return nullptr; }
+    scene::Lighting* lighting() const override { return nullptr; }
     bool enable_click_on_objs() const override { return clicks_on_objs; }
     Point2<int> cursor_pos() const override { return {0, 0}; }
     korvo::math::Point2F cursor_pos_f() const override { return {0.f, 0.f}; }
     gui::ViewRect view() const override { return {}; }
     Point2<int> view_origin() const override { return {0, 0}; }
     void send_packet(const logic::GameAction&) override {}
-    std::shared_ptr<gui::BasicGameRenderer> find_renderer(const logic::Obj& obj) const override
+    std::shared_ptr<scene::BasicGameRenderer> find_renderer(const logic::Obj& obj) const override
     {
         return scene.find_renderer(obj);
     }
@@ -123,7 +124,7 @@ TEST_F(ObjLessons, AnObjectLessonLeavesTheObjectsPictureBrightWhereItStandsNotIt
     desktop.scene.add_presentation("cup0", "cup", {0, 0});
     auto cup = desktop.scene.add_static("Cup", "cup0", {300.f, 200.f});
     cup->edit_position().image_box = korvo::test::box_for(20, 10, 0, 0);
-    auto renderer = std::make_shared<gui::ObjRenderer>(desktop.scene, cup);
+    auto renderer = std::make_shared<scene::ObjRenderer>(desktop.scene, cup);
     renderer->update(0.f);
     ASSERT_TRUE(cup->shape());
     auto lesson = std::make_shared<ObjLesson>();
@@ -143,10 +144,10 @@ TEST_F(ObjLessons, AnObjectLessonLeavesTheObjectsPictureBrightWhereItStandsNotIt
         const korvo::game::lib::RegionWithoutDark& region = content.front()->region();
         ASSERT_NE(region.mask, nullptr);
         if (c.drawn) {
-            const auto at = gui::scene_pos(renderer->drawer());
+            const auto at = scene::scene_pos(renderer->drawer());
             EXPECT_EQ(region.position.x, int(at.x));
             EXPECT_EQ(region.position.y, int(at.y));
-            const auto snapshot = gui::snapshot_image(renderer->drawer());
+            const auto snapshot = scene::snapshot_image(renderer->drawer());
             ASSERT_NE(snapshot, nullptr);
             ASSERT_EQ(region.mask->GetWidth(), snapshot->GetWidth());
             ASSERT_EQ(region.mask->GetHeight(), snapshot->GetHeight());

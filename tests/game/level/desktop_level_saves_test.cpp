@@ -24,6 +24,7 @@ namespace {
 
 namespace core = korvo::game::core;
 namespace gui = korvo::game::gui;
+namespace scene = korvo::game::scene;
 namespace shell = korvo::game::shell;
 namespace logic = korvo::game::logic;
 namespace fs = std::filesystem;
@@ -34,14 +35,14 @@ public:
     std::string level_id() const override { return id; }
     shell::LevelPath& saved_level_info() override { return level; }
     logic::Game& saved_game() override { return game; }
-    gui::FoulBlot& saved_blot() override { return blot; }
+    scene::FoulBlot& saved_blot() override { return blot; }
     void restore_saved_game(korvo::io::IStream&) override { ++restores; }
 
     core::Session* m_session = nullptr;
     std::string id = "mill";
     shell::LevelPath level;
     logic::Game game;
-    gui::FoulBlot blot;
+    scene::FoulBlot blot;
     int restores = 0;
 };
 

@@ -134,7 +134,7 @@ TEST_F(LevelLooks, DarkeningLayersOfTheScenesSourcesReachTheLighting)
     open_dark("dusk");
     const auto adder = desktop->darkening_adder();
     ASSERT_TRUE(adder) << "the desktop hands its lighting's adder to the presentation drawers";
-    auto cloud = std::make_shared<gui::lighting::Darkening>("rain/cloud");
+    auto cloud = std::make_shared<scene::lighting::Darkening>("rain/cloud");
     adder(cloud);
     EXPECT_EQ(desktop->lighting()->darkening_count(), 1u);
     EXPECT_NEAR(red_at(*drawn(), 500, 400), 0x80, 2) << "the layer is multiplied into the level's darkening";
@@ -155,7 +155,7 @@ TEST_F(LevelLooks, ALightSourceObjectShinesThroughTheDarknessWhileItsLightIsOn)
     logic::set_light_on(*lamp, true);
     desktop->update();
 
-    const gui::Lighting& lighting = *desktop->lighting();
+    const scene::Lighting& lighting = *desktop->lighting();
     desktop->send_packet(logic::GameAction(logic::game_action_light_source_changed,
                                            std::make_shared<logic::GameActionLightSourceChange>(lamp)));
     desktop->send_packet(logic::GameAction(logic::game_action_light_source_changed,
@@ -218,10 +218,10 @@ protected:
         desktop->game().add_obj(person);
         return person;
     }
-    std::shared_ptr<gui::PersonRenderer> person_renderer()
+    std::shared_ptr<scene::PersonRenderer> person_renderer()
     {
         for (const auto& r : desktop->renderers().list())
-            if (auto shown = std::dynamic_pointer_cast<gui::PersonRenderer>(r))
+            if (auto shown = std::dynamic_pointer_cast<scene::PersonRenderer>(r))
                 return shown;
         return nullptr;
     }
@@ -240,7 +240,7 @@ TEST_F(LevelPersons, AStandingPersonHoldsTheLevelUntilItsTooltipIsAnswered)
     auto person = add_person();
     auto renderer = person_renderer();
     ASSERT_TRUE(renderer) << "the desktop makes a person renderer for a person";
-    EXPECT_EQ(renderer->get_level(), gui::levels_drawing::person);
+    EXPECT_EQ(renderer->get_level(), scene::levels_drawing::person);
     run_until_standing(*person);
     ASSERT_EQ(person->state(), logic::Person::standing);
     ASSERT_TRUE(renderer->tooltip());
@@ -252,7 +252,7 @@ TEST_F(LevelPersons, AStandingPersonHoldsTheLevelUntilItsTooltipIsAnswered)
         fw::Graphics g(&scene);
         renderer->draw(g);
     }
-    const int alpha = gui::PersonRenderer::dark_alpha();
+    const int alpha = scene::PersonRenderer::dark_alpha();
     EXPECT_NEAR(int((scene.GetPixel(800, 100) >> 16) & 0xFF), 255 - alpha, 2)
         << "the playfield darkens behind a standing person";
 
@@ -311,10 +311,10 @@ protected:
     {
         return korvo::test::add_cup(*desktop, at, mirrored);
     }
-    const gui::PresentationImageCache* image_cache_of(const logic::Obj& obj)
+    const scene::PresentationImageCache* image_cache_of(const logic::Obj& obj)
     {
-        auto renderer = std::dynamic_pointer_cast<gui::ObjRenderer>(desktop->find_renderer(obj));
-        auto drawer = renderer ? std::dynamic_pointer_cast<gui::PresentationDrawerImage>(
+        auto renderer = std::dynamic_pointer_cast<scene::ObjRenderer>(desktop->find_renderer(obj));
+        auto drawer = renderer ? std::dynamic_pointer_cast<scene::PresentationDrawerImage>(
                                      renderer->drawer().presentation_drawer_curr())
                                : nullptr;
         return drawer ? drawer->image_cache().get() : nullptr;
@@ -352,7 +352,7 @@ TEST_F(LevelPrecompute, ALookThatShowsLaterTakesThePictureMadeWithTheLevel)
     data->presentations[broken->id] = broken;
     data->objs[logic::Name("cup_kind")]->states.emplace_back(broken->id);
     desktop->install_precomputed_drawers();
-    const auto record = std::dynamic_pointer_cast<gui::presentation_drawer::ImagePrecomputeData>(
+    const auto record = std::dynamic_pointer_cast<scene::presentation_drawer::ImagePrecomputeData>(
         desktop->precompute_table().find(broken->id, cup->position().image_box));
     ASSERT_TRUE(record && record->image_cache) << "the later look is prepared with the level";
     desktop->update();
@@ -435,8 +435,8 @@ TEST_F(LevelDesktop, AnObjectTitleTooltipTakesTheSkinsTitleOrNothing)
         SCOPED_TRACE(c.title);
         logic::GameActionCreateTooltip request;
         request.obj_title_key = c.title;
-        EXPECT_EQ(gui::obj_title_exists(c.title), *c.text != 0);
-        EXPECT_EQ(gui::tooltip_text(request), c.text);
+        EXPECT_EQ(scene::obj_title_exists(c.title), *c.text != 0);
+        EXPECT_EQ(scene::tooltip_text(request), c.text);
     }
 }
 

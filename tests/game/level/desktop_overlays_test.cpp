@@ -199,14 +199,14 @@ TEST_F(LevelOverlays, ATooltipOnTheSceneCarriesTheLivingCountUnderTheDebugOutput
 {
     open();
     logic::GameActionCreateTooltip request;
-    auto tooltip = std::make_shared<gui::TooltipRenderer>(
-        *desktop, request, gui::TooltipPicture{image_of(20, 10, [](int, int) { return black; }), {30, 40}});
+    auto tooltip = std::make_shared<scene::TooltipRenderer>(
+        *desktop, request, scene::TooltipPicture{image_of(20, 10, [](int, int) { return black; }), {30, 40}});
     desktop->add_renderer(tooltip);
     for (const bool on : {false, true}) {
         SCOPED_TRACE(on);
         ConfigSwitch debug_out("debug/@debug_out", on);
         frame();
-        const TextsFont::Written* count = font->find(L"n = " + std::to_wstring(gui::TooltipRenderer::living()));
+        const TextsFont::Written* count = font->find(L"n = " + std::to_wstring(scene::TooltipRenderer::living()));
         ASSERT_EQ(count != nullptr, on);
         if (on) {
             EXPECT_EQ(count->x, 30);
@@ -218,7 +218,7 @@ TEST_F(LevelOverlays, ATooltipOnTheSceneCarriesTheLivingCountUnderTheDebugOutput
 // Records the open-object stars the overlays ask for.
 struct StarsHost : gui::DesktopOverlaysHost {
     const logic::Game* overlays_game() const override { return &game; }
-    const std::vector<std::shared_ptr<gui::BasicGameRenderer>>& overlays_renderers() const override
+    const std::vector<std::shared_ptr<scene::BasicGameRenderer>>& overlays_renderers() const override
     {
         return renderers;
     }
@@ -227,7 +227,7 @@ struct StarsHost : gui::DesktopOverlaysHost {
     void play_open_obj_stars(const std::shared_ptr<logic::Obj>& obj) override { played.push_back(obj.get()); }
 
     logic::Game game;
-    std::vector<std::shared_ptr<gui::BasicGameRenderer>> renderers;
+    std::vector<std::shared_ptr<scene::BasicGameRenderer>> renderers;
     std::vector<const logic::Obj*> played;
 };
 
@@ -260,7 +260,7 @@ TEST(DeveloperOverlays, AClickPlaysTheOpenObjectStarsOnEveryDynamicObjectOnlyUnd
 
 TEST_F(LevelOverlays, AnA3dLooksTimeIsWrittenAtItsPlace)
 {
-    gui::PresentationDrawerA3D a3d;
+    scene::PresentationDrawerA3D a3d;
     fw::MemoryImage target(200, 120);
     fw::Graphics g(&target);
     gui::draw_a3d_time(g, a3d, {10, 10});
@@ -269,7 +269,7 @@ TEST_F(LevelOverlays, AnA3dLooksTimeIsWrittenAtItsPlace)
     look->file_name = "none";
     look->out_type = logic::presentation_data::out_animation_3d;
     a3d.presentation_data = look;
-    gui::GameInterfaceDummy level;
+    scene::GameInterfaceDummy level;
     {
         korvo::test::LogCapture quiet; // the file is missing: the animation plays nothing
         a3d.on_update(level, 0.1f, nullptr);
@@ -303,7 +303,7 @@ TEST_F(LevelOverlays, ALightsStateIsWrittenOnlyWhileItIsLit)
         SCOPED_TRACE(lit);
         Lamp lamp;
         lamp.on = lit;
-        gui::ObjLightSourceDrawer light;
+        scene::ObjLightSourceDrawer light;
         {
             korvo::test::LogCapture quiet; // no flame picture: only the state counts
             light.update(lamp, 0.1f);
@@ -344,7 +344,7 @@ TEST_F(LevelOverlays, ARainsDarkeningLinesSayWhetherItExistsAndHowFarItIs)
         auto data = std::make_shared<logic::presentation_data::RainData>();
         data->darkening_image_path = c.darkening_image;
         int registered = 0;
-        gui::RainDrawer rain([&](std::weak_ptr<gui::lighting::Darkening>) { ++registered; }, nullptr, data);
+        scene::RainDrawer rain([&](std::weak_ptr<scene::lighting::Darkening>) { ++registered; }, nullptr, data);
         rain.create_darkening();
         font->written.clear();
         fw::MemoryImage target(300, 200);
@@ -410,9 +410,9 @@ TEST_F(LevelOverlays, AFlamesBoxAndVisiblePixelsAreDrawnThroughTheView)
     flame.file_name = "half_flame";
     flame.play_time = 1;
     lamp.data->light_source_animations = {flame};
-    gui::ObjLightSourceDrawer light;
+    scene::ObjLightSourceDrawer light;
     light.update(lamp, 0.1f);
-    const gui::ObjFireDrawer& fire = light.fire();
+    const scene::ObjFireDrawer& fire = light.fire();
     ASSERT_TRUE(fire.loaded());
     const korvo::math::RectF box = fire.box();
     ASSERT_EQ(box.right - box.left, 8.f);
@@ -455,7 +455,7 @@ TEST_F(LevelOverlays, AFlamesBoxAndVisiblePixelsAreDrawnThroughTheView)
 TEST_F(LevelOverlays, ItemIndicesAndCrossesAreDrawnAtTheItemsThroughTheView)
 {
     korvo::game::lib::ImagesCache cache;
-    gui::ObjItemsDrawer items(cache);
+    scene::ObjItemsDrawer items(cache);
     const auto picture = image_of(8, 8, [](int, int) { return red; });
     {
         korvo::test::LogCapture quiet; // the items' looks have no files: they stay at the origin
@@ -493,7 +493,7 @@ TEST_F(LevelOverlays, ACompleteItemHasNoCross)
     korvo::game::lib::ImagesCache cache;
     for (const bool complete : {false, true}) {
         SCOPED_TRACE(complete);
-        gui::ObjItemsDrawer items(cache);
+        scene::ObjItemsDrawer items(cache);
         const auto picture = image_of(8, 8, [](int, int) { return red; });
         {
             korvo::test::LogCapture quiet;

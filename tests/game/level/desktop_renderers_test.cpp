@@ -26,8 +26,8 @@ namespace {
 using namespace korvo::test;
 
 // Counts its updates; expires when told to.
-struct CountingRenderer : gui::BasicGameRenderer {
-    explicit CountingRenderer(gui::GameInterface& desktop) : BasicGameRenderer(desktop, 0, 0) {}
+struct CountingRenderer : scene::BasicGameRenderer {
+    explicit CountingRenderer(scene::GameInterface& desktop) : BasicGameRenderer(desktop, 0, 0) {}
     bool expired() const override { return gone; }
     void draw(fw::Graphics&) override {}
     void draw_shadow(fw::Graphics&) override {}
@@ -128,8 +128,8 @@ TEST_F(LevelRenderers, TheVeilBehindAnOpenedObjectTakesItsAlphaFromTheConfigurat
 
 // Writes its name to a shared log when it draws; may add another renderer from its
 // update, expire on its own, and tell what it saw of the list when it goes.
-struct LoggedRenderer : gui::BasicGameRenderer {
-    LoggedRenderer(gui::GameInterface& scene, std::string name, std::vector<std::string>& log, std::int32_t plane,
+struct LoggedRenderer : scene::BasicGameRenderer {
+    LoggedRenderer(scene::GameInterface& scene, std::string name, std::vector<std::string>& log, std::int32_t plane,
                    std::int32_t level)
         : BasicGameRenderer(scene, plane, level), name(std::move(name)), log(log)
     {
@@ -234,14 +234,14 @@ TEST(DesktopRenderers, APausedFramesPassDropsTheExpiredOnesWhoseEndSeesTheListWh
 
 TEST(DesktopRenderers, DrawsInTheScenesOrderWithTheLightingAndFillsTheLateLists)
 {
-    namespace levels = gui::levels_drawing;
+    namespace levels = scene::levels_drawing;
     RenderersStandIn d;
     // Added out of order: planes further back first, levels upwards within a plane.
     d.renderers.add(d.make("near, high", 0, levels::person));
     d.renderers.add(d.make("near, low", 0, 10));
     d.renderers.add(d.make("back", 2, 0));
-    d.renderers.add(d.make("above everything", gui::foreground_plane, levels::purse));
-    d.renderers.add(d.make("above the HUD", gui::foreground_plane, levels::task_list - 1));
+    d.renderers.add(d.make("above everything", scene::foreground_plane, levels::purse));
+    d.renderers.add(d.make("above the HUD", scene::foreground_plane, levels::task_list - 1));
     d.renderers.add(d.make("hidden plane", 5, 0));
     d.hidden_plane = 5;
     const std::vector<std::string> scene{"back", "near, low", "lighting", "near, high"};

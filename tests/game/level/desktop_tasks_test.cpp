@@ -12,12 +12,13 @@
 #include <vector>
 
 namespace gui = korvo::game::gui;
+namespace scene = korvo::game::scene;
 namespace logic = korvo::game::logic;
 
 namespace {
 
 struct FakeDesktop : gui::DesktopTasksHost {
-    gui::GameInterface& tasks_scene() override { return scene; }
+    scene::GameInterface& tasks_scene() override { return scene; }
     logic::Game& tasks_game() override { return scene.logic_game; }
     gui::Interface* tasks_hud() const override { return nullptr; }
     void ask_subscribers(const logic::GameAction& action) override

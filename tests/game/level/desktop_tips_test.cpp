@@ -22,6 +22,7 @@
 #include <vector>
 
 namespace gui = korvo::game::gui;
+namespace scene = korvo::game::scene;
 namespace logic = korvo::game::logic;
 
 namespace {
@@ -33,7 +34,7 @@ struct BoxShape : logic::Shape {
 };
 
 struct FakeDesktop : gui::DesktopTipsHost {
-    gui::GameInterface& tips_scene() override { return scene; }
+    scene::GameInterface& tips_scene() override { return scene; }
     void draw_renderers(fw::Graphics&) override {}
     bool enable_click_on_objs() const override { return true; }
     void set_enable_click_on_objs(bool) override {}
@@ -44,7 +45,7 @@ struct FakeDesktop : gui::DesktopTipsHost {
     void scroll_by(float distance) override { scrolls.push_back(distance); }
     void ask_subscribers(const logic::GameAction& action) override
     {
-        if (const auto* query = action.data<gui::GameAction_GetTaskPlaceObjRenderer>())
+        if (const auto* query = action.data<scene::GameAction_GetTaskPlaceObjRenderer>())
             places_asked.push_back(query->second_obj_name.str());
     }
     void send_tip_packet(const logic::GameAction&) override {}

@@ -535,8 +535,8 @@ TEST_F(LevelEditor, XFailsTheLevelInPlayOnlyForADeveloper)
 namespace {
 
 // A renderer that counts how often it is drawn.
-struct CountedRenderer : gui::BasicGameRenderer {
-    CountedRenderer(gui::GameInterface& scene, std::int32_t plane) : BasicGameRenderer(scene, plane, 0) {}
+struct CountedRenderer : scene::BasicGameRenderer {
+    CountedRenderer(scene::GameInterface& scene, std::int32_t plane) : BasicGameRenderer(scene, plane, 0) {}
     bool expired() const override { return false; }
     void draw(fw::Graphics&) override { ++draws; }
     void draw_shadow(fw::Graphics&) override {}
@@ -558,7 +558,7 @@ TEST_F(LevelEditor, TheEditorShowsItsPlaneThoseBehindItAndTheForeground)
         std::int32_t plane;
         bool shown;
     };
-    const Case cases[] = {{gui::foreground_plane, true}, {0, true}, {3, true}};
+    const Case cases[] = {{scene::foreground_plane, true}, {0, true}, {3, true}};
     std::vector<std::shared_ptr<CountedRenderer>> renderers;
     for (const Case& c : cases) {
         renderers.push_back(std::make_shared<CountedRenderer>(*desktop, c.plane));

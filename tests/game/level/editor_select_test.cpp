@@ -25,6 +25,7 @@ using korvo::math::Point2F;
 using korvo::math::RectF;
 using Editor = korvo::game::gui::EditorInterface;
 namespace levels = korvo::game::gui::levels_drawing;
+namespace scene_levels = korvo::game::scene::levels_drawing;
 
 constexpr int key_f4 = 0x73;
 constexpr int key_equals = 0xBB;
@@ -273,16 +274,16 @@ TEST_F(EditorSelection, TheLevelKindPutsAnObjectOnTopOfItsPlaneOrIntoTheLighting
     };
     // 1 is an object at 100, 2 caustic lighting; 3 lies higher on the next plane.
     const KindCase cases[] = {
-        {"an object into the lighting", 1, 1, levels::caustic_lighting, 1, 1, false},
-        {"the lighting back onto the top of its plane", 2, 0, levels::caustic_lighting + 1, 1, 1, false},
+        {"an object into the lighting", 1, 1, scene_levels::caustic_lighting, 1, 1, false},
+        {"the lighting back onto the top of its plane", 2, 0, scene_levels::caustic_lighting + 1, 1, 1, false},
         {"the kind it has already", 1, 0, 100, 0, 0, false},
         {"no kind", 1, 2, 100, 1, 1, true},
     };
     for (const KindCase& c : cases) {
         SCOPED_TRACE(c.what);
         Editor* editor = open_with({{1, {100.f, 100.f}, 100},
-                                    {2, {300.f, 100.f}, levels::caustic_lighting},
-                                    {3, {100.f, 300.f}, levels::caustic_lighting + 50, 1}});
+                                    {2, {300.f, 100.f}, scene_levels::caustic_lighting},
+                                    {3, {100.f, 300.f}, scene_levels::caustic_lighting + 50, 1}});
         ASSERT_NE(editor, nullptr);
         select(c.selected);
         LogCapture log;

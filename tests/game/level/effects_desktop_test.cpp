@@ -42,7 +42,7 @@ using korvo::game::gui::GameDesktop;
 namespace fs = std::filesystem;
 
 // A renderer that answers for a task element and draws nothing.
-struct QuietRenderer : gui::BasicGameRenderer {
+struct QuietRenderer : scene::BasicGameRenderer {
     using BasicGameRenderer::BasicGameRenderer;
     bool expired() const override { return false; }
     void draw(fw::Graphics&) override {}
@@ -98,7 +98,7 @@ protected:
     }
     // Clicks the ghost until its life is gone, at a point no other ghost covers (they
     // wander, so a while later if they overlap), then lets it fade out.
-    void kill(std::shared_ptr<gui::GhostRenderer> ghost)
+    void kill(std::shared_ptr<scene::GhostRenderer> ghost)
     {
         // Ghosts drift between clicks, so every click looks again for a point of this ghost
         // that no other ghost covers: a click must never hit two.
@@ -163,8 +163,8 @@ TEST_F(LevelEffects, ATakenObjectLeavesWithTheDisappearancesTheSkinSwitchesOn)
         SkinFileScope skin(SkinFileScope::common, c.skin);
         auto box = show_box();
         take(*box);
-        EXPECT_EQ(count_of<gui::ObjDisappearanceByContourAndAlphaRenderer>(), c.fades);
-        EXPECT_EQ(count_of<gui::ObjDisappearanceByBrushWithContourRenderer>(), c.brushes);
+        EXPECT_EQ(count_of<scene::ObjDisappearanceByContourAndAlphaRenderer>(), c.fades);
+        EXPECT_EQ(count_of<scene::ObjDisappearanceByBrushWithContourRenderer>(), c.brushes);
     }
 }
 
@@ -175,19 +175,19 @@ TEST_F(LevelEffects, AnObjectThatFliesToItsTaskElementGetsNoDisappearance)
     auto answering = std::make_shared<QuietRenderer>(*desktop, 0, 0);
     connections.push_back(session->packet_sender().subscribe(
         logic::game_action_get_task_element_group_renderer_item, [&](const logic::GameAction& a) {
-            if (auto* query = a.data<gui::GameAction_GetTaskElementGroupRendererItem>())
+            if (auto* query = a.data<scene::GameAction_GetTaskElementGroupRendererItem>())
                 query->answer(answering, 0);
         }));
     Element element;
     auto box = show_box();
     take(*box, &element);
-    EXPECT_EQ(count_of<gui::ObjDisappearanceByContourAndAlphaRenderer>(), 0u);
-    EXPECT_EQ(count_of<gui::ObjDisappearanceByBrushWithContourRenderer>(), 0u);
+    EXPECT_EQ(count_of<scene::ObjDisappearanceByContourAndAlphaRenderer>(), 0u);
+    EXPECT_EQ(count_of<scene::ObjDisappearanceByBrushWithContourRenderer>(), 0u);
 
     answering.reset();
     auto another = show_box();
     take(*another, &element);
-    EXPECT_EQ(count_of<gui::ObjDisappearanceByContourAndAlphaRenderer>(), 1u) << "a gone answer flies nowhere";
+    EXPECT_EQ(count_of<scene::ObjDisappearanceByContourAndAlphaRenderer>(), 1u) << "a gone answer flies nowhere";
 }
 
 TEST_F(LevelEffects, TheLevelWaitsForTheFadeOfATakenObject)
@@ -200,7 +200,7 @@ TEST_F(LevelEffects, TheLevelWaitsForTheFadeOfATakenObject)
     desktop->game().remove_obj(*box);
     EXPECT_FALSE(may_level_end()) << "the fade answers no";
     play(1.2f);
-    EXPECT_EQ(count_of<gui::ObjDisappearanceByContourAndAlphaRenderer>(), 0u) << "gone after its second";
+    EXPECT_EQ(count_of<scene::ObjDisappearanceByContourAndAlphaRenderer>(), 0u) << "gone after its second";
     EXPECT_TRUE(may_level_end());
 }
 
@@ -238,7 +238,7 @@ TEST_F(LevelEffects, ATakesPrizeGoesToAPurseUnlessSomeoneShowsItAlready)
         // The campaign's score group 0 is 2 to 10, its top never drawn.
         EXPECT_GE(prizes[0], 2);
         EXPECT_LT(prizes[0], 10);
-        EXPECT_EQ(count_of<gui::PurseRenderer>(), c.purses);
+        EXPECT_EQ(count_of<scene::PurseRenderer>(), c.purses);
     }
 }
 
@@ -270,7 +270,7 @@ TEST_F(LevelEffects, AFoulThatCostsScoreShowsTheLossAtThePointer)
     const auto losses = [&] {
         std::vector<std::pair<std::wstring, korvo::math::Point2F>> found;
         for (const auto& renderer : desktop->renderers().list())
-            if (const auto* text = dynamic_cast<const gui::TextRenderer*>(renderer.get()))
+            if (const auto* text = dynamic_cast<const scene::TextRenderer*>(renderer.get()))
                 found.emplace_back(text->lines().front(), text->position());
         return found;
     };
@@ -305,12 +305,12 @@ TEST_F(LevelEffects, TheBonusTasksOutcomePopsUpOverItsPanel)
     desktop->send_packet(logic::GameAction(logic::game_action_bonus_task_success,
                                            std::make_shared<logic::GameActionData_BonusTaskComplete>(25)));
     EXPECT_EQ(progress().score(purse), before + 25);
-    ASSERT_EQ(count_of<gui::TextRenderer>(), 1u);
+    ASSERT_EQ(count_of<scene::TextRenderer>(), 1u);
     EXPECT_EQ(sounds, std::vector<std::string>{"data/sound/game/BonusTask/success"});
 
     LogCapture log;
     desktop->send_simple_packet(logic::game_action_bonus_task_fail);
-    EXPECT_EQ(count_of<gui::TextRenderer>(), 2u);
+    EXPECT_EQ(count_of<scene::TextRenderer>(), 2u);
     EXPECT_EQ(sounds.back(), "data/sound/game/BonusTask/fail");
     EXPECT_NE(log.text().find("bonus_task_fail"), std::string::npos) << "the missing colour is named";
 }
@@ -367,17 +367,17 @@ TEST_F(LevelEffects, AClickOnAGhostNeedsNoRefusalSignAndOneBesideItGetsOne)
     desktop->send_simple_packet(logic::game_action_foul);
     play(0.3f); // grown to its size
     ASSERT_EQ(desktop->living_ghosts().size(), 1u);
-    const std::shared_ptr<gui::GhostRenderer> ghost = desktop->living_ghosts().front();
+    const std::shared_ptr<scene::GhostRenderer> ghost = desktop->living_ghosts().front();
     const korvo::math::Point2F at = ghost->ghost().position();
     ASSERT_TRUE(ghost->hit_test(at));
     EXPECT_FALSE(click_reaches_level(int(at.x), int(at.y)));
-    EXPECT_EQ(count_of<gui::ClickMarkRenderer>(), 0u);
+    EXPECT_EQ(count_of<scene::ClickMarkRenderer>(), 0u);
     EXPECT_LT(ghost->life(), 1.f) << "the click hit the ghost";
 
     const korvo::math::Point2F away{at.x < 512.f ? at.x + 300.f : at.x - 300.f, at.y};
     ASSERT_FALSE(ghost->hit_test(away));
     EXPECT_FALSE(click_reaches_level(int(away.x), int(away.y)));
-    EXPECT_EQ(count_of<gui::ClickMarkRenderer>(), 1u);
+    EXPECT_EQ(count_of<scene::ClickMarkRenderer>(), 1u);
 }
 
 TEST_F(LevelEffects, AGhostFoulWithoutFoulsLeftIsLoggedAndChangesNothing)
@@ -583,10 +583,10 @@ TEST_F(LevelEffects, AFairyComesWhileTheTipRechargesAndACaughtOneKeepsItsClick)
 {
     images.images["fairy_hint"] = image_of(32, 32, [](int, int) { return 0xFFFFFFFFu; });
     open();
-    std::vector<std::weak_ptr<gui::BasicGameRenderer>> announced;
+    std::vector<std::weak_ptr<scene::BasicGameRenderer>> announced;
     connections.push_back(
         session->packet_sender().subscribe(logic::game_action_fairy_appear, [&](const logic::GameAction& a) {
-            if (auto* fairy = a.data<gui::GameActionData_Fairy>())
+            if (auto* fairy = a.data<scene::GameActionData_Fairy>())
                 announced.push_back(fairy->fairy);
         }));
     desktop->game().set_tip_progress(0.5f);
@@ -598,7 +598,7 @@ TEST_F(LevelEffects, AFairyComesWhileTheTipRechargesAndACaughtOneKeepsItsClick)
     ASSERT_NE(fairy, nullptr);
     ASSERT_EQ(announced.size(), 1u);
     EXPECT_EQ(announced[0].lock(), fairy);
-    EXPECT_NE(std::find(sounds.begin(), sounds.end(), gui::FairiesManager::appear_sound), sounds.end());
+    EXPECT_NE(std::find(sounds.begin(), sounds.end(), scene::FairiesManager::appear_sound), sounds.end());
 
     // She comes in from beyond an edge towards a first point drawn anywhere in the scene,
     // and her curved way may skim the edge outside for a while or swing out past it: the
@@ -630,7 +630,7 @@ TEST_F(LevelEffects, OneFairyFliesAtATimeAndTheNextComesOnceSheHasGone)
     for (int frame = 0; frame < 90 * 100; ++frame) {
         desktop->game().set_tip_progress(0.1f); // recharging all along
         desktop->update();
-        most_at_once = std::max(most_at_once, count_of<gui::FairyRenderer>());
+        most_at_once = std::max(most_at_once, count_of<scene::FairyRenderer>());
     }
     EXPECT_EQ(most_at_once, 1u);
     EXPECT_GE(announced, 2) << "each one after the last has gone";

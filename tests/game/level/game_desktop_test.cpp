@@ -172,15 +172,15 @@ struct ClickCase {
     const char* what;
     bool paused, veto, on_hud, clicks_on_objs;
     std::vector<int> sent; // to the subscribers, from the press on
-    std::optional<gui::ClickMark> mark; // what the player sees at the pointer
+    std::optional<scene::ClickMark> mark; // what the player sees at the pointer
 };
 
 // The marks at the pointer among the desktop's renderers, with where they stand.
-std::vector<std::pair<gui::ClickMark, korvo::math::Point2F>> click_marks(const GameDesktop& desktop)
+std::vector<std::pair<scene::ClickMark, korvo::math::Point2F>> click_marks(const GameDesktop& desktop)
 {
-    std::vector<std::pair<gui::ClickMark, korvo::math::Point2F>> marks;
+    std::vector<std::pair<scene::ClickMark, korvo::math::Point2F>> marks;
     for (const auto& renderer : desktop.renderers().list())
-        if (const auto* mark = dynamic_cast<const gui::ClickMarkRenderer*>(renderer.get()))
+        if (const auto* mark = dynamic_cast<const scene::ClickMarkRenderer*>(renderer.get()))
             marks.emplace_back(mark->kind(), mark->position());
     return marks;
 }
@@ -193,17 +193,17 @@ TEST_F(LevelDesktop, AClickGoesThroughTheClickPathToTheLogic)
          {game_action_select_press, game_action_click_allowed_query, game_action_scene_click,
           game_action_scene_point_free_query, game_action_bad_click,
           game_action_select_release},
-         gui::ClickMark::missed},
+         scene::ClickMark::missed},
         {"a vetoed click stops before the logic", false, true, false, true,
          {game_action_select_press, game_action_click_allowed_query, game_action_select_release},
-         gui::ClickMark::refused},
+         scene::ClickMark::refused},
         {"the HUD keeps its clicks from the scene", false, false, true, true,
          {game_action_select_press, game_action_click_allowed_query, game_action_select_release}, std::nullopt},
         {"a vetoed click on the HUD is the HUD's", false, true, true, true,
          {game_action_select_press, game_action_click_allowed_query, game_action_select_release}, std::nullopt},
         {"clicks on objects off still ask the question", false, false, false, false,
          {game_action_select_press, game_action_click_allowed_query, game_action_select_release},
-         gui::ClickMark::refused},
+         scene::ClickMark::refused},
         {"a paused level sends nothing but the release", true, false, false, true, {game_action_select_release},
          std::nullopt},
     };
@@ -240,17 +240,17 @@ TEST_F(LevelDesktop, AClickMarkFadesAndGoes)
     press(200, 200);
     release(200, 200);
     ASSERT_EQ(click_marks(*desktop).size(), 1u);
-    std::shared_ptr<gui::ClickMarkRenderer> mark;
+    std::shared_ptr<scene::ClickMarkRenderer> mark;
     for (const auto& renderer : desktop->renderers().list())
-        if (auto m = std::dynamic_pointer_cast<gui::ClickMarkRenderer>(renderer))
+        if (auto m = std::dynamic_pointer_cast<scene::ClickMarkRenderer>(renderer))
             mark = m;
     ASSERT_NE(mark, nullptr);
     EXPECT_EQ(mark->alpha(), 255);
-    mark->update(gui::ClickMarkRenderer::life_time * 0.8f);
+    mark->update(scene::ClickMarkRenderer::life_time * 0.8f);
     EXPECT_GT(mark->alpha(), 0);
     EXPECT_LT(mark->alpha(), 255);
     EXPECT_FALSE(mark->expired());
-    mark->update(gui::ClickMarkRenderer::life_time * 0.2f + 0.01f);
+    mark->update(scene::ClickMarkRenderer::life_time * 0.2f + 0.01f);
     EXPECT_TRUE(mark->expired());
     EXPECT_EQ(mark->alpha(), 0);
 }
@@ -626,8 +626,8 @@ TEST_F(LevelDesktop, AFailedMissionRunsTheFailedNotifyOnce)
 namespace {
 
 // A renderer that notes when it is drawn.
-struct NotingRenderer : korvo::game::gui::BasicGameRenderer {
-    NotingRenderer(korvo::game::gui::GameInterface& desktop, int plane, int level, std::string name,
+struct NotingRenderer : korvo::game::scene::BasicGameRenderer {
+    NotingRenderer(korvo::game::scene::GameInterface& desktop, int plane, int level, std::string name,
                    std::vector<std::string>& drawn)
         : BasicGameRenderer(desktop, plane, level), name(std::move(name)), drawn(drawn)
     {

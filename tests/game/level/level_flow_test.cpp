@@ -442,8 +442,8 @@ namespace {
 using namespace korvo::test;
 
 // A block of one colour, drawn where it stands.
-struct BlockRenderer : gui::BasicGameRenderer {
-    BlockRenderer(gui::GameInterface& desktop, int level, int x, int y, int size, std::uint32_t argb)
+struct BlockRenderer : scene::BasicGameRenderer {
+    BlockRenderer(scene::GameInterface& desktop, int level, int x, int y, int size, std::uint32_t argb)
         : BasicGameRenderer(desktop, 0, level), x(x), y(y), image(std::make_shared<fw::MemoryImage>(size, size))
     {
         image->Fill(argb);
@@ -643,7 +643,7 @@ TEST_F(LevelFlow, ATipOnAnObjectToMoveAsksForItsPlaceAndPointsThereToo)
     std::vector<std::string> asked;
     Answers answer(*this);
     answer(logic::game_action_get_task_place_obj_renderer, [&](const logic::GameAction& a) {
-        auto* query = a.data<gui::GameAction_GetTaskPlaceObjRenderer>();
+        auto* query = a.data<scene::GameAction_GetTaskPlaceObjRenderer>();
         ASSERT_NE(query, nullptr);
         EXPECT_TRUE(query->first_obj_name.empty()) << "any appearing object";
         asked.push_back(query->second_obj_name.str());
@@ -679,7 +679,7 @@ TEST_F(LevelFlow, ATipOnAnObjectToMoveAsksForItsPlaceAndPointsThereToo)
         place = std::make_shared<gui::TaskPlaceObjectRenderer>(*desktop, std::weak_ptr<logic::TaskPlaceObjManager>());
         desktop->show_tip_on_objs(c.targets);
         EXPECT_EQ(asked, c.asked);
-        EXPECT_EQ(place->tip_bursts_left(), c.tips * gui::tip_stars_times());
+        EXPECT_EQ(place->tip_bursts_left(), c.tips * scene::tip_stars_times());
     }
 }
 

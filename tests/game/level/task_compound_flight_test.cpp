@@ -19,6 +19,7 @@
 namespace {
 
 namespace gui = korvo::game::gui;
+namespace scene = korvo::game::scene;
 namespace logic = korvo::game::logic;
 namespace math = korvo::math;
 using korvo::test::image_of;
@@ -31,7 +32,7 @@ struct PartFlight : ::testing::Test {
     korvo::test::VisibleThreshold threshold{128u};
     korvo::test::SceneDesktop desktop;
     std::shared_ptr<logic::StaticObj> vase, shard;
-    std::shared_ptr<gui::ObjRenderer> vase_renderer, shard_renderer;
+    std::shared_ptr<scene::ObjRenderer> vase_renderer, shard_renderer;
     std::shared_ptr<logic::ObjActionDataCompoundSetPart> data = std::make_shared<logic::ObjActionDataCompoundSetPart>();
 
     PartFlight()
@@ -46,8 +47,8 @@ struct PartFlight : ::testing::Test {
         vase = desktop.add_static("Vase", "vase", {300, 200}, 10);
         shard = desktop.add_static("Shard", "shard", {50, 60}, 12);
         shard->edit_position().image_box = korvo::test::box_for(8, 8, 0, 0);
-        vase_renderer = std::make_shared<gui::ObjRenderer>(desktop, vase);
-        shard_renderer = std::make_shared<gui::ObjRenderer>(desktop, shard);
+        vase_renderer = std::make_shared<scene::ObjRenderer>(desktop, vase);
+        shard_renderer = std::make_shared<scene::ObjRenderer>(desktop, shard);
         desktop.shown = {vase_renderer, shard_renderer};
         frame(0.f);
         data->part_index = 0;
@@ -64,9 +65,9 @@ struct PartFlight : ::testing::Test {
         return std::make_unique<gui::SetCompoundPartRenderer>(desktop,
                                                               logic::GameActionData_SetCompoundPart(vase, shard, data));
     }
-    gui::CompoundOutPartDrawer& lid()
+    scene::CompoundOutPartDrawer& lid()
     {
-        auto compound = std::dynamic_pointer_cast<gui::PresentationDrawerCompound>(
+        auto compound = std::dynamic_pointer_cast<scene::PresentationDrawerCompound>(
             vase_renderer->drawer().presentation_drawer_curr());
         EXPECT_TRUE(compound);
         return compound->parts().at(0);
@@ -79,7 +80,7 @@ struct PartFlight : ::testing::Test {
             return idle->value;
         }
         if (id == logic::game_action_compound_obj_part_query) {
-            auto part = std::make_shared<gui::GameAction_CompoundObjPart_Bool>(vase.get(), 0, true);
+            auto part = std::make_shared<scene::GameAction_CompoundObjPart_Bool>(vase.get(), 0, true);
             desktop.sender->send_packet(logic::GameAction(id, part));
             return part->flag;
         }
@@ -124,7 +125,7 @@ TEST_F(PartFlight, AGivenShiftReplacesThePartsPlace)
 TEST_F(PartFlight, ThePartStaysOutUntilTheImageLandsThenFadesInUnderIt)
 {
     auto flight = install();
-    EXPECT_EQ(lid().state(), gui::CompoundOutPartDrawer::waiting);
+    EXPECT_EQ(lid().state(), scene::CompoundOutPartDrawer::waiting);
     frame(0.1f);
     EXPECT_FALSE(vase_renderer->drawer().contains({310, 183})) << "the lid is not drawn while it flies";
     for (int id : {logic::game_action_scene_idle_query, logic::game_action_compound_obj_part_query,
@@ -136,7 +137,7 @@ TEST_F(PartFlight, ThePartStaysOutUntilTheImageLandsThenFadesInUnderIt)
     flight->update(0.01f);
     EXPECT_TRUE(flight->arrived());
     EXPECT_TRUE(answer(logic::game_action_compound_obj_part_query));
-    EXPECT_EQ(lid().state(), gui::CompoundOutPartDrawer::appearing);
+    EXPECT_EQ(lid().state(), scene::CompoundOutPartDrawer::appearing);
     ASSERT_EQ(desktop.added.size(), 1u) << "the stars along the lid's outline";
     EXPECT_EQ(desktop.added[0]->get_level(), 11) << "one level above the vase";
 
@@ -172,7 +173,7 @@ TEST_F(PartFlight, APartMadeAnewWhileTheImageRestsOnItDoesNotHoldTheImageForEver
     auto flight = install();
     fly(*flight);
     flight->update(0.01f);
-    ASSERT_EQ(lid().state(), gui::CompoundOutPartDrawer::appearing);
+    ASSERT_EQ(lid().state(), scene::CompoundOutPartDrawer::appearing);
     // New drawing parameters make the vase's part drawers again, shown and with no fade.
     vase->edit_position().image_box.brightness = 0.2f;
     frame(0.01f);
@@ -193,7 +194,7 @@ TEST_F(PartFlight, WithoutTheAppearanceThePartShowsWhenTheFlightEnds)
     flight->update(0.01f);
     EXPECT_TRUE(flight->expired()) << "it ends on landing, without fading";
     EXPECT_TRUE(desktop.added.empty()) << "no stars";
-    EXPECT_EQ(lid().state(), gui::CompoundOutPartDrawer::waiting);
+    EXPECT_EQ(lid().state(), scene::CompoundOutPartDrawer::waiting);
     flight.reset();
     EXPECT_TRUE(lid().is_shown());
     frame(0.f);

@@ -21,6 +21,7 @@
 namespace {
 
 namespace gui = korvo::game::gui;
+namespace scene = korvo::game::scene;
 namespace logic = korvo::game::logic;
 namespace math = korvo::math;
 
@@ -59,7 +60,7 @@ struct CompoundItems : ::testing::Test {
         flight.set_sender(g.sender.get());
         flight.subscribe(logic::game_action_compound_obj_part_query, [this](const logic::GameAction& a) {
             if (part_flying)
-                a.data<gui::GameAction_CompoundObjPart_Bool>()->flag = false;
+                a.data<scene::GameAction_CompoundObjPart_Bool>()->flag = false;
         });
         renderer = std::make_shared<gui::CompoundObjItemsRenderer>(
             scene, element, [](const logic::MaterialObj&, unsigned) { return korvo::test::plain_square(8, 0xFFFFFFFFu); },
@@ -75,7 +76,7 @@ struct CompoundItems : ::testing::Test {
     }
     int item_for_part(int part)
     {
-        auto ask = std::make_shared<gui::GameAction_GetCompoundObjItemsRenderer>(vase.get(), part);
+        auto ask = std::make_shared<scene::GameAction_GetCompoundObjItemsRenderer>(vase.get(), part);
         g.sender->send(logic::GameAction(logic::game_action_get_compound_obj_items_renderer, ask));
         return ask->renderer.expired() ? -1 : ask->item_index;
     }
@@ -103,15 +104,15 @@ TEST_F(CompoundItems, MissingPartsGetItemsThatAnswerThePartFlight)
 TEST_F(CompoundItems, AnInstalledPartCompletesItsItemOnlyOnceItsFlightHasLanded)
 {
     run(2.f);
-    EXPECT_EQ(gui::obj_items::group_active, renderer->drawer().item_group(0));
+    EXPECT_EQ(scene::obj_items::group_active, renderer->drawer().item_group(0));
     part_flying = true;
     vase->set_compound_part(0);
     run(0.1f);
-    EXPECT_EQ(gui::obj_items::group_active, renderer->drawer().item_group(0)) << "the part still flies";
+    EXPECT_EQ(scene::obj_items::group_active, renderer->drawer().item_group(0)) << "the part still flies";
     part_flying = false;
     run(0.1f);
-    EXPECT_EQ(gui::obj_items::group_complete, renderer->drawer().item_group(0));
-    EXPECT_EQ(gui::obj_items::group_active, renderer->drawer().item_group(1));
+    EXPECT_EQ(scene::obj_items::group_complete, renderer->drawer().item_group(0));
+    EXPECT_EQ(scene::obj_items::group_active, renderer->drawer().item_group(1));
 }
 
 TEST_F(CompoundItems, TheElementWaitsForTheItemsToGoAndTheRendererEndsWithThem)
@@ -136,7 +137,7 @@ TEST_F(CompoundItems, TheElementWaitsForTheItemsToGoAndTheRendererEndsWithThem)
 // a renderer that draws nothing.
 struct FlightScene : korvo::test::ItemsScene {
     const std::shared_ptr<logic::ObjsDataManager>& objs_data_manager() const override { return manager; }
-    std::shared_ptr<gui::BasicGameRenderer> find_renderer(const logic::Obj& obj) const override
+    std::shared_ptr<scene::BasicGameRenderer> find_renderer(const logic::Obj& obj) const override
     {
         if (&obj == compound)
             return compound_renderer;
@@ -144,8 +145,8 @@ struct FlightScene : korvo::test::ItemsScene {
     }
     std::shared_ptr<logic::ObjsDataManager> manager;
     const logic::Obj* compound = nullptr;
-    std::shared_ptr<gui::BasicGameRenderer> compound_renderer = std::make_shared<korvo::test::ShownRenderer>(*this);
-    std::shared_ptr<gui::BasicGameRenderer> part_renderer;
+    std::shared_ptr<scene::BasicGameRenderer> compound_renderer = std::make_shared<korvo::test::ShownRenderer>(*this);
+    std::shared_ptr<scene::BasicGameRenderer> part_renderer;
 };
 
 TEST_F(CompoundItems, AnInstalledPartsImageFliesToItsItemOverTheItems)
@@ -161,7 +162,7 @@ TEST_F(CompoundItems, AnInstalledPartsImageFliesToItsItemOverTheItems)
     const auto shard = g.game.obj_by_name(logic::Name("Shard"));
     ASSERT_TRUE(shard);
     shard->edit_position().image_box = korvo::test::box_for(8, 8, 0, 0);
-    auto shard_renderer = std::make_shared<gui::ObjRenderer>(flight_scene, shard);
+    auto shard_renderer = std::make_shared<scene::ObjRenderer>(flight_scene, shard);
     flight_scene.part_renderer = shard_renderer;
     shard_renderer->update(0.f);
     run(2.f);

@@ -47,10 +47,11 @@ TEST_F(LevelDesktop, the_mission_waits_while_anything_answers_that_the_scene_is_
 namespace {
 
 namespace gui = korvo::game::gui;
+namespace scene = korvo::game::scene;
 
 // A scene that draws the compound object (a renderer that shows nothing) and not the part.
-struct CompoundScene : gui::GameInterfaceDummy {
-    std::shared_ptr<gui::BasicGameRenderer> find_renderer(const logic::Obj& obj) const override
+struct CompoundScene : scene::GameInterfaceDummy {
+    std::shared_ptr<scene::BasicGameRenderer> find_renderer(const logic::Obj& obj) const override
     {
         return &obj == compound.get() ? shown : nullptr;
     }
@@ -58,7 +59,7 @@ struct CompoundScene : gui::GameInterfaceDummy {
 
     logic::GamePacketSender* sender = nullptr;
     std::shared_ptr<logic::MaterialObj> compound;
-    std::shared_ptr<gui::BasicGameRenderer> shown = std::make_shared<korvo::test::ShownRenderer>(*this);
+    std::shared_ptr<scene::BasicGameRenderer> shown = std::make_shared<korvo::test::ShownRenderer>(*this);
 };
 
 TEST(SetCompoundPartFlight, a_part_without_a_picture_holds_nothing_back)

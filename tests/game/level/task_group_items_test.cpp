@@ -21,6 +21,7 @@
 namespace {
 
 namespace gui = korvo::game::gui;
+namespace scene = korvo::game::scene;
 namespace logic = korvo::game::logic;
 
 using korvo::test::plain_square;
@@ -87,7 +88,7 @@ struct GroupItems : ::testing::Test {
     // The item the desktop would fly a taken object to; -1 when no group shows the element.
     int item_asked(logic::TaskElementManagerBase* element_manager)
     {
-        auto ask = std::make_shared<gui::GameAction_GetTaskElementGroupRendererItem>(element_manager);
+        auto ask = std::make_shared<scene::GameAction_GetTaskElementGroupRendererItem>(element_manager);
         g.sender->send(logic::GameAction(logic::game_action_get_task_element_group_renderer_item, ask));
         return ask->renderer.expired() ? -1 : ask->item_index;
     }
@@ -106,7 +107,7 @@ TEST_F(GroupItems, RunningElementsGetActiveItemsAroundTheBaseObjectAndAnswerForT
     run(2.f);
     ASSERT_EQ(2, renderer->drawer().items_num()) << "the spoon waits for the fork";
     for (int i = 0; i < 2; ++i)
-        EXPECT_EQ(gui::obj_items::group_active, renderer->drawer().item_group(i)) << i;
+        EXPECT_EQ(scene::obj_items::group_active, renderer->drawer().item_group(i)) << i;
     EXPECT_NEAR(140.f, renderer->item_position(0).x, 0.5f) << "around the table's middle";
     EXPECT_EQ(0, item_asked(sub(0)));
     EXPECT_EQ(1, item_asked(sub(1)));
@@ -120,15 +121,15 @@ TEST_F(GroupItems, AnElementCompletesOnlyOnceItsItemHasPlayedItsCompletion)
     renderer->set_item_completing_avail(0, false);
     EXPECT_FALSE(may_complete(sub(0))) << "its item has not completed";
     run(1.f);
-    EXPECT_EQ(gui::obj_items::group_active, renderer->drawer().item_group(0)) << "an object still flies to it";
+    EXPECT_EQ(scene::obj_items::group_active, renderer->drawer().item_group(0)) << "an object still flies to it";
     renderer->set_item_completing_avail(0, true);
     run(0.f);
-    EXPECT_EQ(gui::obj_items::completion, renderer->drawer().item_presentation_state(0));
+    EXPECT_EQ(scene::obj_items::completion, renderer->drawer().item_presentation_state(0));
     EXPECT_FALSE(may_complete(sub(0)));
     run(1.f);
     EXPECT_TRUE(renderer->drawer().item_is_done(0));
     EXPECT_TRUE(may_complete(sub(0)));
-    EXPECT_EQ(gui::obj_items::group_active, renderer->drawer().item_group(1)) << "the other item goes on";
+    EXPECT_EQ(scene::obj_items::group_active, renderer->drawer().item_group(1)) << "the other item goes on";
 }
 
 TEST_F(GroupItems, ClicksOnTheBaseObjectHideAndShowTheItems)
@@ -148,7 +149,7 @@ TEST_F(GroupItems, ClicksOnTheBaseObjectHideAndShowTheItems)
     run(2.f);
     EXPECT_TRUE(renderer->drawer().all_items_shown());
     renderer->show_items();
-    EXPECT_EQ(gui::obj_items::active, renderer->drawer().item_presentation_state(0)) << "shown items stay";
+    EXPECT_EQ(scene::obj_items::active, renderer->drawer().item_presentation_state(0)) << "shown items stay";
 }
 
 TEST_F(GroupItems, TheGroupWaitsForItsItemsToGoAndTheRendererEndsAfterItsManager)
@@ -203,14 +204,14 @@ TEST_F(GroupItems, ATakenObjectFliesToItsItemWhichCompletesOnlyAfterTheLanding)
         EXPECT_FALSE(scene_idle()) << "the level waits for the flight";
         for (int frame = 0; frame < 10 && !flight.arrived(); ++frame) {
             run(0.f);
-            EXPECT_NE(gui::obj_items::completion, renderer->drawer().item_presentation_state(1)) << "still flying";
+            EXPECT_NE(scene::obj_items::completion, renderer->drawer().item_presentation_state(1)) << "still flying";
             flight.update(0.1f);
         }
         for (int frame = 0; frame < 200 && !flight.arrived(); ++frame)
             flight.update(0.1f);
         ASSERT_TRUE(flight.arrived());
         run(0.f);
-        EXPECT_EQ(gui::obj_items::group_complete, renderer->drawer().item_group(1)) << "landed: the item completes";
+        EXPECT_EQ(scene::obj_items::group_complete, renderer->drawer().item_group(1)) << "landed: the item completes";
     }
 }
 
@@ -464,8 +465,8 @@ TEST_F(PictureGroupItems, AnItemLightsUpOnlyWhenEveryObjectToTakeForItIsTakeable
         int cup_group;
     };
     const Case cases[] = {
-        {"the cup may not be taken", false, gui::obj_items::group_inactive},
-        {"the cup may be taken", true, gui::obj_items::group_active},
+        {"the cup may not be taken", false, scene::obj_items::group_inactive},
+        {"the cup may be taken", true, scene::obj_items::group_active},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -474,18 +475,18 @@ TEST_F(PictureGroupItems, AnItemLightsUpOnlyWhenEveryObjectToTakeForItIsTakeable
         items.update(0.f);
         ASSERT_EQ(items.drawer().items_num(), 2);
         EXPECT_EQ(items.drawer().item_group(0), c.cup_group);
-        EXPECT_EQ(items.drawer().item_group(1), gui::obj_items::group_active) << "no object to wait for";
+        EXPECT_EQ(items.drawer().item_group(1), scene::obj_items::group_active) << "no object to wait for";
     }
     // An element leaving the task list checks the waiting items again.
     cup_takeable = false;
     gui::TaskElementGroupElementsRenderer items(scene, manager, white_squares());
     items.update(0.f);
-    ASSERT_EQ(items.drawer().item_group(0), gui::obj_items::group_inactive);
+    ASSERT_EQ(items.drawer().item_group(0), scene::obj_items::group_inactive);
     cup_takeable = true;
     items.update(0.f);
-    EXPECT_EQ(items.drawer().item_group(0), gui::obj_items::group_inactive) << "not tested every frame";
+    EXPECT_EQ(items.drawer().item_group(0), scene::obj_items::group_inactive) << "not tested every frame";
     g.sender->send(logic::GameAction(logic::game_action_after_erase_from_task));
-    EXPECT_EQ(items.drawer().item_group(0), gui::obj_items::group_active);
+    EXPECT_EQ(items.drawer().item_group(0), scene::obj_items::group_active);
 }
 
 TEST(GroupTextVariants, ATextTakesTheVariantItFitsBestAndElseTheOneItMissesLeast)

@@ -41,7 +41,7 @@ inline std::shared_ptr<engine::a3d::Animation> animation_of(const std::string& x
     return animation;
 }
 
-struct ItemsScene : game::gui::GameInterfaceDummy {
+struct ItemsScene : game::scene::GameInterfaceDummy {
     game::logic::Game* game() const override { return game_; }
     game::lib::ImagesCache* images_cache() const override { return &images; }
     game::logic::GamePacketSender* packet_sender() const override { return sender; }
@@ -88,11 +88,11 @@ struct ServedItemAnimations {
             R"(<animation><point name="position"><position time="0" x="0" y="0"/><position time="1" x="40" y="0"/></point></animation>)");
         files["items/disappearing.a3d"] = animation_of(
             R"(<animation><point name="position"><position time="0" x="40" y="0"/><position time="1" x="0" y="0"/></point></animation>)");
-        for (int s = 0; s < game::gui::obj_items::presentation_states_num; ++s) {
+        for (int s = 0; s < game::scene::obj_items::presentation_states_num; ++s) {
             auto look = animation_of(R"(<animation><object name="q" texture="CONTENT" width="16" height="16">)"
                                      R"(<position time="0" x="0" y="0"/><position time="0.5" x="0" y="0"/></object></animation>)");
             look->set_texture("CONTENT", plain_square(16, 0xFF2080C0u));
-            files[std::string("items/") + game::gui::obj_items::presentation_state_name(s) + ".a3d"] = look;
+            files[std::string("items/") + game::scene::obj_items::presentation_state_name(s) + ".a3d"] = look;
         }
         game::lib::ImagesCache::set_animation_loader([this](const std::string& path) -> game::lib::ImagesCache::AnimationPtr {
             auto it = files.find(path);

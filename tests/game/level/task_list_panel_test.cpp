@@ -26,6 +26,7 @@
 namespace {
 
 namespace gui = korvo::game::gui;
+namespace scene = korvo::game::scene;
 namespace logic = korvo::game::logic;
 using korvo::math::Point2;
 using korvo::test::TaskPanel;
@@ -319,11 +320,11 @@ TEST_F(TaskPanel, a_flight_to_a_cell_holds_its_disappearance_until_it_arrives)
     ASSERT_TRUE(cell);
 
     // The desktop asks which cell shows the element of the manager.
-    auto query = std::make_shared<gui::GameAction_GetTaskElementInterface>(list->element_manager(0).get());
+    auto query = std::make_shared<scene::GameAction_GetTaskElementInterface>(list->element_manager(0).get());
     sender.send_packet(logic::GameAction(logic::game_action_get_task_element_interface, query));
     ASSERT_EQ(cell, query->element_interface.lock());
 
-    struct Scene : korvo::game::gui::GameInterfaceDummy {
+    struct Scene : korvo::game::scene::GameInterfaceDummy {
         korvo::game::logic::GamePacketSender* sender = nullptr;
         korvo::game::logic::GamePacketSender* packet_sender() const override { return sender; }
     } scene;
@@ -374,7 +375,7 @@ TEST_F(TaskPanel, a_flight_without_a_picture_lets_its_cell_go_at_once)
     hud->update_panels(0.0f);
     auto cell = panel().find_element(0);
     ASSERT_TRUE(cell);
-    struct Scene : korvo::game::gui::GameInterfaceDummy {
+    struct Scene : korvo::game::scene::GameInterfaceDummy {
         korvo::game::logic::GamePacketSender* sender = nullptr;
         korvo::game::logic::GamePacketSender* packet_sender() const override { return sender; }
     } scene;

@@ -66,9 +66,9 @@ protected:
         return nullptr;
     }
     template <class T> int count_of() const { return korvo::test::count_renderers<T>(desktop->renderers().list()); }
-    std::shared_ptr<gui::BasicGameRenderer> ask(const char* appear, const char* moving, Point2F point = {0.f, 0.f})
+    std::shared_ptr<scene::BasicGameRenderer> ask(const char* appear, const char* moving, Point2F point = {0.f, 0.f})
     {
-        auto query = std::make_shared<gui::GameAction_GetTaskPlaceObjRenderer>(korvo::StrDup(appear),
+        auto query = std::make_shared<scene::GameAction_GetTaskPlaceObjRenderer>(korvo::StrDup(appear),
                                                                                  korvo::StrDup(moving));
         query->point = point;
         session->packet_sender().send_packet(logic::GameAction(logic::game_action_get_task_place_obj_renderer, query));
@@ -166,11 +166,11 @@ TEST_F(PlaceOnDesktop, ATipBurstsStarsOnTheOutlineThenShowsTheTipCursorOverIt)
     move(310, 210);
     desktop->game().set_play_time(0.f);
     desktop->show_tip_on_objs({{vase, logic::move_obj_action}});
-    EXPECT_EQ(place->tip_bursts_left(), gui::tip_stars_times());
-    std::vector<std::weak_ptr<gui::BasicGameRenderer>> bursts;
+    EXPECT_EQ(place->tip_bursts_left(), scene::tip_stars_times());
+    std::vector<std::weak_ptr<scene::BasicGameRenderer>> bursts;
     const auto note_new_bursts = [&] {
         for (const auto& r : desktop->renderers().list()) {
-            auto* stars = dynamic_cast<gui::TipStarsByContourRenderer*>(r.get());
+            auto* stars = dynamic_cast<scene::TipStarsByContourRenderer*>(r.get());
             if (!stars || stars->for_object())
                 continue; // the vase's own bursts
             bool known = false;

@@ -29,7 +29,7 @@ using namespace korvo::test;
 // The tip effects installed for one test, and off again after it.
 struct TipEffectsInstalled {
     TipEffectsInstalled() { gui::install_tip_effects(); }
-    ~TipEffectsInstalled() { gui::ObjRenderer::set_tip_stars_factory(nullptr); }
+    ~TipEffectsInstalled() { scene::ObjRenderer::set_tip_stars_factory(nullptr); }
 };
 
 // The common skin's tips: the loupe for every tip, which leaves a large object to the stars.
@@ -46,12 +46,12 @@ protected:
             R"(<position time="0" x="0" y="0"/><position time="3" x="0" y="0"/></object></animation>)",
             error);
         EXPECT_TRUE(animation) << error;
-        std::filesystem::create_directories(std::filesystem::path(gui::tip_loupe_animation_path).parent_path());
-        EXPECT_TRUE(korvo::tools::write_animation_file(*animation, gui::tip_loupe_animation_path));
+        std::filesystem::create_directories(std::filesystem::path(scene::tip_loupe_animation_path).parent_path());
+        EXPECT_TRUE(korvo::tools::write_animation_file(*animation, scene::tip_loupe_animation_path));
     }
 
     // A level object of w x h fully opaque pixels at (100, 100), and its renderer.
-    std::shared_ptr<gui::ObjRenderer> add_object(int w, int h)
+    std::shared_ptr<scene::ObjRenderer> add_object(int w, int h)
     {
         const std::string id = "box" + std::to_string(w);
         images.images[id + ".png"] = image_of(w, h, [](int, int) { return 0xFFFFFFFFu; });
@@ -62,7 +62,7 @@ protected:
         obj->edit_position().image_box = box_for(float(w), float(h), 0, 0);
         desktop->game().add_obj(obj);
         objs.push_back(obj);
-        auto renderer = std::dynamic_pointer_cast<gui::ObjRenderer>(desktop->find_renderer(*obj));
+        auto renderer = std::dynamic_pointer_cast<scene::ObjRenderer>(desktop->find_renderer(*obj));
         EXPECT_TRUE(renderer) << "the desktop draws every material object it is given";
         if (renderer)
             renderer->update(0.f);
@@ -97,12 +97,12 @@ TEST_F(TipOnDesktop, ASmallObjectGetsTheLoupeALargeOneStarBurstsEverySecond)
         ASSERT_TRUE(renderer);
         desktop->game().set_play_time(0.f); // the previous case's level comes back saved, clock and all
         desktop->tips().show_tip_on_obj(renderer);
-        EXPECT_EQ(count_of<gui::TipLoupeRenderer>(), c.loupes);
+        EXPECT_EQ(count_of<scene::TipLoupeRenderer>(), c.loupes);
         // Bursts by their renderers: one not seen before is new (a gone one never matches).
-        std::vector<std::weak_ptr<gui::BasicGameRenderer>> bursts;
+        std::vector<std::weak_ptr<scene::BasicGameRenderer>> bursts;
         const auto note_new_bursts = [&] {
             for (const auto& r : desktop->renderers().list()) {
-                if (!dynamic_cast<gui::TipStarsByContourRenderer*>(r.get()))
+                if (!dynamic_cast<scene::TipStarsByContourRenderer*>(r.get()))
                     continue;
                 bool known = false;
                 for (const auto& b : bursts)
@@ -123,9 +123,9 @@ TEST_F(TipOnDesktop, ASmallObjectGetsTheLoupeALargeOneStarBurstsEverySecond)
         }
         EXPECT_EQ(int(bursts.size()), c.bursts_after_two_seconds);
         if (c.loupes) {
-            const auto* loupe = [&]() -> const gui::TipLoupeRenderer* {
+            const auto* loupe = [&]() -> const scene::TipLoupeRenderer* {
                 for (const auto& r : desktop->renderers().list())
-                    if (auto* l = dynamic_cast<gui::TipLoupeRenderer*>(r.get()))
+                    if (auto* l = dynamic_cast<scene::TipLoupeRenderer*>(r.get()))
                         return l;
                 return nullptr;
             }();
@@ -137,8 +137,8 @@ TEST_F(TipOnDesktop, ASmallObjectGetsTheLoupeALargeOneStarBurstsEverySecond)
 }
 
 // A red 8 x 8 block in the scene.
-struct BlockRenderer : gui::BasicGameRenderer {
-    BlockRenderer(gui::GameInterface& desktop, int x, int y) : BasicGameRenderer(desktop, 0, 5), x(x), y(y) {}
+struct BlockRenderer : scene::BasicGameRenderer {
+    BlockRenderer(scene::GameInterface& desktop, int x, int y) : BasicGameRenderer(desktop, 0, 5), x(x), y(y) {}
     bool expired() const override { return false; }
     void draw(fw::Graphics& g) override
     {
@@ -162,9 +162,9 @@ TEST_F(TipOnDesktop, TheLoupeTakesTheSceneAroundTheObjectWhateverTheViewsZoom)
         auto renderer = add_object(64, 40); // (100, 100) to (164, 140): its middle (132, 120)
         ASSERT_TRUE(renderer);
         desktop->tips().show_tip_on_obj(renderer);
-        const gui::TipLoupeRenderer* loupe = nullptr;
+        const scene::TipLoupeRenderer* loupe = nullptr;
         for (const auto& r : desktop->renderers().list())
-            if (auto* l = dynamic_cast<gui::TipLoupeRenderer*>(r.get()))
+            if (auto* l = dynamic_cast<scene::TipLoupeRenderer*>(r.get()))
                 loupe = l;
         ASSERT_TRUE(loupe);
         auto* fragment = dynamic_cast<fw::MemoryImage*>(loupe->fragment().get());
@@ -183,8 +183,8 @@ namespace {
 using namespace korvo::test;
 
 // Adds `children` renderers of its own kind from its first update.
-struct SpawningRenderer : gui::BasicGameRenderer {
-    SpawningRenderer(gui::GameInterface& desktop, int children, int& updates)
+struct SpawningRenderer : scene::BasicGameRenderer {
+    SpawningRenderer(scene::GameInterface& desktop, int children, int& updates)
         : BasicGameRenderer(desktop, 0, 0), children(children), updates(updates)
     {
     }

@@ -42,6 +42,7 @@
 namespace {
 
 namespace gui = korvo::game::gui;
+namespace scene = korvo::game::scene;
 namespace shell = korvo::game::shell;
 namespace flow = korvo::game::flow;
 namespace lib = korvo::game::lib;
@@ -664,19 +665,19 @@ TEST_F(LevelLessons, TheWrongClicksLessonShowsOverTheLevelAndTheLevelWaitsForIt)
 // points at it from beside it, where it hides none of it.
 TEST_F(LevelLessons, TheGhostLessonLeavesTheGhostBrightAndStandsBesideIt)
 {
-    struct Owner : gui::GhostOwner {
+    struct Owner : scene::GhostOwner {
         float game_time() const override { return 0.f; }
         float step_seconds() const override { return 0.01f; }
         void send_packet(const logic::GameAction&) override {}
     } owner;
     open_level();
-    auto ghost = std::make_shared<gui::Ghost>(owner, 0.f);
+    auto ghost = std::make_shared<scene::Ghost>(owner, 0.f);
     auto picture = std::make_shared<fw::MemoryImage>(90, 70);
     picture->Fill(0xFFFFFFFFu);
     ghost->set_image_in_rect(picture, 0.f, 300.f, 250.f, 700.f, 550.f);
     const korvo::math::RectF box = ghost->box();
     ASSERT_FALSE(box.empty());
-    send(logic::GameAction(logic::game_action_ghost_appeared, std::make_shared<gui::GameActionData_Ghost>(ghost)));
+    send(logic::GameAction(logic::game_action_ghost_appeared, std::make_shared<scene::GameActionData_Ghost>(ghost)));
     frame();
     ASSERT_NE(overlay(), nullptr);
     const auto* lesson = this->lesson<korvo::game::TutorLesson_Ghost>();

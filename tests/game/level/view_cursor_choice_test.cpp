@@ -34,7 +34,7 @@ const char* const ghost_skin = R"(<menu><game><interface>
 class CursorChoice : public LevelDesktop {
 protected:
     // A level with one big ghost grown to its size.
-    std::shared_ptr<gui::GhostRenderer> open_with_ghost()
+    std::shared_ptr<scene::GhostRenderer> open_with_ghost()
     {
         make_skin(ghost_skin);
         images.images["ghost_big"] = image_of(64, 64, [](int, int) { return 0xFFFFFFFFu; });
@@ -57,12 +57,12 @@ protected:
         desktop->update();
         return desktop->cursor().chosen();
     }
-    korvo::math::Point2<int> ghost_middle(const gui::GhostRenderer& ghost) const
+    korvo::math::Point2<int> ghost_middle(const scene::GhostRenderer& ghost) const
     {
         return {static_cast<int>(ghost.ghost().position().x), static_cast<int>(ghost.ghost().position().y)};
     }
     // Clicks the ghost until its life is gone, then lets it fade out.
-    void kill(std::shared_ptr<gui::GhostRenderer> ghost)
+    void kill(std::shared_ptr<scene::GhostRenderer> ghost)
     {
         for (int i = 0; i < 50 && ghost->life() > 0.f; ++i) {
             const auto at = ghost_middle(*ghost);
@@ -92,7 +92,7 @@ TEST_F(CursorChoice, TheLogicsCursorShowsAndAPausedLevelGivesItBack)
 
 TEST_F(CursorChoice, AGhostKicksForHalfASecondAfterAHitThenAimsOnlyOverItself)
 {
-    std::shared_ptr<gui::GhostRenderer> ghost = open_with_ghost();
+    std::shared_ptr<scene::GhostRenderer> ghost = open_with_ghost();
     ASSERT_NE(ghost, nullptr);
     ASSERT_TRUE(ghost->is_clickable());
     const auto middle = ghost_middle(*ghost);
@@ -112,7 +112,7 @@ TEST_F(CursorChoice, AGhostKicksForHalfASecondAfterAHitThenAimsOnlyOverItself)
 
 TEST_F(CursorChoice, AFailedLevelEndsOnlyOnceItsLastGhostHasGone)
 {
-    std::shared_ptr<gui::GhostRenderer> ghost = open_with_ghost();
+    std::shared_ptr<scene::GhostRenderer> ghost = open_with_ghost();
     ASSERT_NE(ghost, nullptr);
     int failed = 0;
     desktop->set_mission_failed_notify([&] { ++failed; });

@@ -17,8 +17,8 @@ namespace {
 using namespace korvo::test;
 
 // An object of one window whose drawing covers the whole desktop in one colour.
-struct CoveringRenderer : gui::BasicGameRenderer {
-    CoveringRenderer(gui::GameInterface& desktop, std::shared_ptr<logic::Obj> of, fw::Color colour, int level)
+struct CoveringRenderer : scene::BasicGameRenderer {
+    CoveringRenderer(scene::GameInterface& desktop, std::shared_ptr<logic::Obj> of, fw::Color colour, int level)
         : BasicGameRenderer(desktop, 0, level), m_obj(std::move(of)), m_colour(colour)
     {
     }

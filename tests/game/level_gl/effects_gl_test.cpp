@@ -32,6 +32,7 @@ namespace {
 
 using namespace korvo::test;
 namespace core = korvo::game::core;
+namespace gui = korvo::game::gui;
 
 constexpr std::uint32_t background = 0xFF141E28u;
 constexpr std::uint32_t box_colour = 0xFFE02010u;

@@ -19,6 +19,7 @@
 namespace {
 
 namespace gui = korvo::game::gui;
+namespace scene = korvo::game::scene;
 namespace shell = korvo::game::shell;
 using korvo::test::H;
 using korvo::test::W;
@@ -34,8 +35,8 @@ std::shared_ptr<fw::MemoryImage> block(std::uint32_t colour)
 }
 
 // One opaque block per renderer.
-struct BlockRenderer : gui::BasicGameRenderer {
-    BlockRenderer(gui::GameInterface& desktop, int plane, int level, int x, int y, std::uint32_t colour)
+struct BlockRenderer : scene::BasicGameRenderer {
+    BlockRenderer(scene::GameInterface& desktop, int plane, int level, int x, int y, std::uint32_t colour)
         : BasicGameRenderer(desktop, plane, level), x(x), y(y), image(block(colour))
     {
     }

@@ -38,6 +38,8 @@ namespace {
 
 using namespace korvo::test;
 namespace core = korvo::game::core;
+namespace gui = korvo::game::gui;
+namespace scene = korvo::game::scene;
 
 constexpr std::uint32_t background = 0xFF141E28u;
 
@@ -161,13 +163,13 @@ TEST_F(OverlaysGl, EachSingleOverlayDrawsOnTheDeviceAsOnTheSoftwarePath)
     flame.file_name = "half_flame";
     flame.play_time = 1;
     lamp.data->light_source_animations = {flame};
-    gui::ObjLightSourceDrawer light;
+    scene::ObjLightSourceDrawer light;
     light.update(lamp, 0.1f);
     ASSERT_TRUE(light.fire().loaded());
     const korvo::math::RectF box = light.fire().box();
 
     lib::ImagesCache cache;
-    gui::ObjItemsDrawer items(cache);
+    scene::ObjItemsDrawer items(cache);
     const auto picture = image_of(8, 8, [](int, int) { return 0xFFFF0000u; });
     for (int i = 0; i < 2; ++i)
         items.add_item({[picture] { return picture; }, "no_items_folder"}, true);
@@ -175,7 +177,7 @@ TEST_F(OverlaysGl, EachSingleOverlayDrawsOnTheDeviceAsOnTheSoftwarePath)
 
     auto rain_data = std::make_shared<logic::presentation_data::RainData>();
     rain_data->darkening_image_path = "dark.png";
-    gui::RainDrawer rain([](std::weak_ptr<gui::lighting::Darkening>) {}, nullptr, rain_data);
+    scene::RainDrawer rain([](std::weak_ptr<scene::lighting::Darkening>) {}, nullptr, rain_data);
     rain.create_darkening();
 
     struct Case {

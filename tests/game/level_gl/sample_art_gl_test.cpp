@@ -45,6 +45,8 @@ namespace {
 
 using namespace korvo::test;
 namespace core = korvo::game::core;
+namespace gui = korvo::game::gui;
+namespace scene = korvo::game::scene;
 namespace fs = std::filesystem;
 
 const fs::path sample_data = fs::path(SAMPLE_DATA_ROOT) / "data";
@@ -231,9 +233,10 @@ TEST_F(SampleArtGl, TheSampleCandlestickShowsItsCandleOnceItIsSet)
     obj->set_from_place_data(place, nullptr);
     m_desktop->game().add_obj(obj);
     m_desktop->update_renderers(0.f);
-    auto renderer = std::dynamic_pointer_cast<gui::ObjRenderer>(m_desktop->find_renderer(*obj));
+    auto renderer = std::dynamic_pointer_cast<scene::ObjRenderer>(m_desktop->find_renderer(*obj));
     ASSERT_TRUE(renderer);
-    auto drawer = std::dynamic_pointer_cast<gui::PresentationDrawerCompound>(renderer->drawer().presentation_drawer_curr());
+    auto drawer =
+        std::dynamic_pointer_cast<scene::PresentationDrawerCompound>(renderer->drawer().presentation_drawer_curr());
     ASSERT_TRUE(drawer && drawer->base_image()) << "the sample's base picture is built";
     // Centred on the screen, on whole pixels.
     const auto r = renderer->drawer().bounding_rect();

@@ -45,7 +45,7 @@
 
 namespace {
 
-namespace gui = korvo::game::gui;
+namespace scene = korvo::game::scene;
 namespace shell = korvo::game::shell;
 namespace flow = korvo::game::flow;
 namespace menu = korvo::game::menu;
@@ -615,7 +615,7 @@ TEST_F(MenuFixture, KeyBOpensTheBrushTuningScreenOnlyUnderItsDebugSwitch)
         app->window()->post_message(korvo::test::key_message(platform::os::MessageType::key_up, 'B'));
         app->step();
         app->step();
-        EXPECT_EQ(top_as<gui::BrushEffectEditor>(*app) != nullptr, c.opens);
+        EXPECT_EQ(top_as<scene::BrushEffectEditor>(*app) != nullptr, c.opens);
         EXPECT_EQ(top_as<menu::MainMenuScreen>(*app) != nullptr, !c.opens);
     }
 }

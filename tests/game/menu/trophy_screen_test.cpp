@@ -36,7 +36,7 @@
 namespace {
 
 namespace core = korvo::game::core;
-namespace gui = korvo::game::gui;
+namespace scene = korvo::game::scene;
 namespace shell = korvo::game::shell;
 namespace flow = korvo::game::flow;
 namespace menu = korvo::game::menu;
@@ -176,7 +176,7 @@ struct TrophyRoom : korvo::test::MenuFixture {
     {
         std::vector<std::string> names;
         for (const auto& renderer : room.renderers())
-            if (auto* trophy = dynamic_cast<gui::TrophyAppearRenderer*>(renderer.get()); trophy && !trophy->expired())
+            if (auto* trophy = dynamic_cast<scene::TrophyAppearRenderer*>(renderer.get()); trophy && !trophy->expired())
                 names.push_back(trophy->item().fname);
         return names;
     }

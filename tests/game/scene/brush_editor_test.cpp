@@ -14,8 +14,8 @@
 
 namespace {
 
-namespace gui = korvo::game::gui;
-using Core = gui::BrushEffectEditorCore;
+namespace scene = korvo::game::scene;
+using Core = scene::BrushEffectEditorCore;
 
 class BrushEditor : public ::testing::Test {
 protected:
@@ -77,8 +77,8 @@ TEST_F(BrushEditor, SavingWritesTheWholeFileAndLoadingReplaysItsPath)
 
     korvo::io::MemStream in(dir.read_file("saved/brush_data.dat"));
     in.read_header();
-    gui::BrushData data;
-    ASSERT_TRUE(gui::read_brush_data(in, data));
+    scene::BrushData data;
+    ASSERT_TRUE(scene::read_brush_data(in, data));
     EXPECT_EQ(data.image_width, 64);
     EXPECT_EQ(data.image_height, 32);
     EXPECT_FLOAT_EQ(data.brush.size, 8);
@@ -92,7 +92,7 @@ TEST_F(BrushEditor, SavingWritesTheWholeFileAndLoadingReplaysItsPath)
 
 TEST(BrushEditorFile, TheBrushDataFileLivesInThePlayersFolder)
 {
-    const std::string path = gui::brush_data_file_path();
+    const std::string path = scene::brush_data_file_path();
     EXPECT_NE(path, "brush_data.dat");
     EXPECT_TRUE(std::filesystem::path(path).is_absolute()) << path;
     EXPECT_EQ(std::filesystem::path(path).filename(), "brush_data.dat");

@@ -18,8 +18,8 @@
 
 namespace {
 
-namespace gui = korvo::game::gui;
-using gui::BrushEffect;
+namespace scene = korvo::game::scene;
+using scene::BrushEffect;
 
 std::shared_ptr<fw::MemoryImage> patterned(int w, int h)
 {
@@ -38,7 +38,7 @@ korvo::game::lib::SoftEdgeParams brush(float size, float alpha_max, float smooth
 
 TEST(BrushEffect, RevealNeverExceedsTheSourcesAlphaAndKeepsItsColours)
 {
-    for (int type : {gui::image_type_simple, gui::image_type_from_parts}) {
+    for (int type : {scene::image_type_simple, scene::image_type_from_parts}) {
         SCOPED_TRACE(type);
         const auto source = patterned(64, 48);
         BrushEffect effect;
@@ -51,7 +51,7 @@ TEST(BrushEffect, RevealNeverExceedsTheSourcesAlphaAndKeepsItsColours)
         for (int y = 0; y < 48; ++y)
             for (int x = 0; x < 64; ++x) {
                 std::uint32_t now;
-                if (type == gui::image_type_simple) {
+                if (type == scene::image_type_simple) {
                     now = effect.image()->GetPixel(x, y);
                 } else {
                     auto& parts = effect.parts();
@@ -78,7 +78,7 @@ TEST(BrushEffect, EraseLowersTheCoreToTheComplementOfTheBrushAlpha)
         auto source = std::make_shared<fw::MemoryImage>(40, 40);
         source->Fill(0xFF336699u);
         BrushEffect effect;
-        effect.init(source, gui::image_type_simple, 10);
+        effect.init(source, scene::image_type_simple, 10);
         effect.start_manual({20, 20}, brush(16, c.alpha_max, 4), BrushEffect::erase);
         for (int i = 0; i < 5; ++i)
             effect.update_manual(0.02f, {20, 20});
@@ -104,7 +104,7 @@ TEST(BrushEffect, StrokesBeyondTheEdgesChangeOnlyPixelsInside)
         auto source = std::make_shared<fw::MemoryImage>(12, 9);
         source->Fill(0xFFFFFFFFu);
         BrushEffect effect;
-        effect.init(source, gui::image_type_simple, 10);
+        effect.init(source, scene::image_type_simple, 10);
         effect.start_manual({0, 0}, brush(8, 255, 2), BrushEffect::reveal);
         effect.apply_stroke({s.x0, s.y0}, {s.x1, s.y1});
         const auto& image = *effect.image();
@@ -120,7 +120,7 @@ TEST(BrushEffect, AWideBrushOnALongShallowStrokeCoversTheImage)
     auto source = std::make_shared<fw::MemoryImage>(12, 9);
     source->Fill(0xFFFFFFFFu);
     BrushEffect effect;
-    effect.init(source, gui::image_type_simple, 10);
+    effect.init(source, scene::image_type_simple, 10);
     effect.start_manual({0, 0}, brush(2.0e6f, 255, 2), BrushEffect::erase);
     effect.apply_stroke({-500000, 4}, {500000, 5});
     const auto& image = *effect.image();
@@ -134,7 +134,7 @@ TEST(BrushEffect, ARunWithoutTimeFinishesAtOnceInItsEndState)
     for (float duration : {0.0f, -1.0f, std::nanf("")}) {
         const auto source = patterned(20, 10);
         BrushEffect effect;
-        effect.init(source, gui::image_type_simple, 10);
+        effect.init(source, scene::image_type_simple, 10);
         effect.start_manual({0, 0}, brush(6, 255, 2), BrushEffect::reveal);
         effect.update_manual(1, {15, 5});
         effect.stop();
@@ -151,7 +151,7 @@ TEST(BrushEffect, APlayedPathRevealsAlongItsKeysInTheRunDuration)
     auto source = std::make_shared<fw::MemoryImage>(100, 20);
     source->Fill(0xFF000000u);
     BrushEffect effect;
-    effect.init(source, gui::image_type_simple, 10);
+    effect.init(source, scene::image_type_simple, 10);
     effect.start_manual({5, 10}, brush(6, 255, 1), BrushEffect::reveal);
     for (int i = 1; i <= 9; ++i)
         effect.update_manual(0.5f, {5.0f + 10.0f * i, 10});
@@ -175,7 +175,7 @@ TEST(BrushEffect, VertexGridsFollowTheCellSize)
     };
     for (const Case c : {Case{15, 15, 10, 2, 2}, Case{100, 50, 10, 10, 5}, Case{30, 30, 0, 30, 30}}) {
         BrushEffect effect;
-        effect.init(std::make_shared<fw::MemoryImage>(c.w, c.h), gui::image_type_with_regular_triangles, c.cell);
+        effect.init(std::make_shared<fw::MemoryImage>(c.w, c.h), scene::image_type_with_regular_triangles, c.cell);
         EXPECT_EQ(effect.regular_triangles().points_by_x(), c.x);
         EXPECT_EQ(effect.regular_triangles().points_by_y(), c.y);
     }
@@ -183,14 +183,14 @@ TEST(BrushEffect, VertexGridsFollowTheCellSize)
 
 TEST(BrushEffect, ImageTypeNamesAndWhatAnEffectHolds)
 {
-    EXPECT_EQ(gui::brush_image_type_from_str("simple"), gui::image_type_simple);
-    EXPECT_EQ(gui::brush_image_type_from_str("from_parts"), gui::image_type_from_parts);
-    EXPECT_EQ(gui::brush_image_type_from_str("regular_triangles"), gui::image_type_with_regular_triangles);
-    EXPECT_EQ(gui::brush_image_type_from_str("Simple"), gui::image_type_unknown);
+    EXPECT_EQ(scene::brush_image_type_from_str("simple"), scene::image_type_simple);
+    EXPECT_EQ(scene::brush_image_type_from_str("from_parts"), scene::image_type_from_parts);
+    EXPECT_EQ(scene::brush_image_type_from_str("regular_triangles"), scene::image_type_with_regular_triangles);
+    EXPECT_EQ(scene::brush_image_type_from_str("Simple"), scene::image_type_unknown);
     BrushEffect effect;
     EXPECT_EQ(effect.brush_pos().x, 0);
     EXPECT_EQ(effect.path_duration(), 0);
-    effect.init(patterned(10, 10), gui::image_type_from_parts, 10);
+    effect.init(patterned(10, 10), scene::image_type_from_parts, 10);
     EXPECT_TRUE(effect.has_image());
     effect.reset();
     EXPECT_FALSE(effect.has_image());
@@ -205,19 +205,19 @@ protected:
 TEST_F(BrushFiles, ARecordingRescalesToTheImageItIsLoadedFor)
 {
     BrushEffect recorder;
-    recorder.init(patterned(200, 100), gui::image_type_simple, 10);
+    recorder.init(patterned(200, 100), scene::image_type_simple, 10);
     recorder.start_manual({10, 20}, brush(40, 200, 8), BrushEffect::reveal);
     recorder.update_manual(0.25f, {50, 60});
     ASSERT_TRUE(recorder.save_brush_data(path));
 
     BrushEffect same;
-    same.init(patterned(200, 100), gui::image_type_simple, 10);
+    same.init(patterned(200, 100), scene::image_type_simple, 10);
     ASSERT_TRUE(same.load_brush_data(path));
     EXPECT_EQ(same.path(), recorder.path());
     EXPECT_FLOAT_EQ(same.brush().size, 40);
 
     BrushEffect wider;
-    wider.init(patterned(400, 100), gui::image_type_simple, 10);
+    wider.init(patterned(400, 100), scene::image_type_simple, 10);
     ASSERT_TRUE(wider.load_brush_data(path));
     ASSERT_EQ(wider.path().positions.size(), 2u);
     EXPECT_FLOAT_EQ(wider.path().positions[1].point.x, 100);
@@ -231,7 +231,7 @@ TEST_F(BrushFiles, ARecordingRescalesToTheImageItIsLoadedFor)
 TEST_F(BrushFiles, ADamagedFileIsRefusedAndTheEffectKeepsItsPath)
 {
     BrushEffect recorder;
-    recorder.init(patterned(50, 50), gui::image_type_simple, 10);
+    recorder.init(patterned(50, 50), scene::image_type_simple, 10);
     recorder.start_manual({1, 2}, brush(10, 255, 5), BrushEffect::reveal);
     for (int i = 0; i < 20; ++i)
         recorder.update_manual(0.1f, {float(i), 3});
@@ -239,7 +239,7 @@ TEST_F(BrushFiles, ADamagedFileIsRefusedAndTheEffectKeepsItsPath)
     std::string bytes = dir.read_file("brush_data.dat");
 
     BrushEffect effect;
-    effect.init(patterned(50, 50), gui::image_type_simple, 10);
+    effect.init(patterned(50, 50), scene::image_type_simple, 10);
     effect.start_manual({7, 7}, brush(3, 255, 1), BrushEffect::reveal);
     const auto kept = effect.path();
     for (std::size_t cut : {bytes.size() - 5, bytes.size() / 2, std::size_t(3)}) {
@@ -250,8 +250,8 @@ TEST_F(BrushFiles, ADamagedFileIsRefusedAndTheEffectKeepsItsPath)
     // A count far beyond the file's bytes is refused before anything is made for it.
     korvo::io::MemStream out;
     out.write_header();
-    gui::BrushData huge;
-    gui::write_brush_data(out, huge);
+    scene::BrushData huge;
+    scene::write_brush_data(out, huge);
     std::string forged = out.str();
     const std::size_t count_at = forged.size() - 12;
     const std::int32_t big = 0x7FFFFFF0;

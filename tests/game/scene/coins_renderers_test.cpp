@@ -16,7 +16,7 @@
 
 namespace {
 
-namespace gui = korvo::game::gui;
+namespace scene = korvo::game::scene;
 namespace logic = korvo::game::logic;
 using korvo::test::CommonSkinFile;
 using korvo::test::EffectsDesktop;
@@ -38,13 +38,13 @@ struct CoinScene {
     {
         images.add("data/gui/images/coin", 16, 32, 0xFFFFD700u);
         images.add("star.png", 4, 4, 0xFFFFFFFFu);
-        drawer = std::make_shared<gui::CoinsDrawerRenderer>(desktop);
+        drawer = std::make_shared<scene::CoinsDrawerRenderer>(desktop);
         desktop.coins_drawer_slot() = drawer;
     }
     CommonSkinFile skin;
     korvo::test::ServedImages images;
     EffectsDesktop desktop;
-    std::shared_ptr<gui::CoinsDrawerRenderer> drawer;
+    std::shared_ptr<scene::CoinsDrawerRenderer> drawer;
 };
 
 TEST(CoinsFlight, TheMiddleKeyLiesNearTheMiddleOfTheWayAndAQuarterOffAtMost)
@@ -54,7 +54,7 @@ TEST(CoinsFlight, TheMiddleKeyLiesNearTheMiddleOfTheWayAndAQuarterOffAtMost)
     scene.desktop.coins_target = {500.f, 100.f};
     for (std::uint32_t seed = 1; seed <= 20; ++seed) {
         korvo::test::SeededRandom random(seed);
-        gui::CoinRenderer coin(scene.desktop, 0);
+        scene::CoinRenderer coin(scene.desktop, 0);
         const auto& keys = coin.flight_keys().positions;
         ASSERT_EQ(keys.size(), 3u);
         const auto middle = keys[1].point;
@@ -79,7 +79,7 @@ TEST(CoinsFlight, AnAcceleratingCoinArrivesSoonerThanItsKeyTime)
         CoinScene scene(coin_skin(100.f, c.acceleration, 0.f));
         korvo::test::SeededRandom random(4);
         scene.desktop.coins_target = {200.f, 0.f};
-        gui::CoinRenderer coin(scene.desktop, 0);
+        scene::CoinRenderer coin(scene.desktop, 0);
         const float key_time = coin.flight_keys().positions.back().time;
         float flown = 0.f;
         while (!coin.expired() && flown < 10.f) {
@@ -98,7 +98,7 @@ TEST(CoinsStars, AsManyStarsAsTheFlightTimeGivesAllOnTheDrawersClock)
     CoinScene scene(coin_skin(100.f, 0.f, 10.f));
     korvo::test::SeededRandom random(7);
     scene.desktop.coins_target = {300.f, 0.f};
-    gui::CoinRenderer coin(scene.desktop, 0);
+    scene::CoinRenderer coin(scene.desktop, 0);
     const float duration = coin.flight_keys().positions.back().time;
     EXPECT_EQ(coin.stars_due(), std::size_t(std::trunc(duration * 10.f)));
     // The drawer's clock runs in real seconds: after the flight time every star is shed.
@@ -113,24 +113,24 @@ TEST(CoinsArrival, ArrivingPaysWithAPopUpThatHoldsTheLevelAndAnExplosion)
 {
     CoinScene scene(coin_skin(400.f, 0.f, 0.f));
     korvo::test::SeededRandom random(9);
-    auto coin = std::make_shared<gui::CoinRenderer>(scene.desktop, 25);
+    auto coin = std::make_shared<scene::CoinRenderer>(scene.desktop, 25);
     EXPECT_FALSE(scene.desktop.may_level_end()) << "a flying coin holds the level";
     while (!coin->expired())
         coin->update(0.02f);
     coin.reset();
     EXPECT_EQ(scene.desktop.score_paid, 25);
-    const auto pop_ups = scene.desktop.added_of<gui::TextRenderer>();
+    const auto pop_ups = scene.desktop.added_of<scene::TextRenderer>();
     ASSERT_EQ(pop_ups.size(), 1u);
     EXPECT_FALSE(pop_ups[0]->lets_level_complete());
     EXPECT_EQ(pop_ups[0]->lines(), (std::vector<std::wstring>{L"+25!"}));
-    EXPECT_EQ(scene.desktop.added_of<gui::ExplosionRenderer>().size(), 1u);
+    EXPECT_EQ(scene.desktop.added_of<scene::ExplosionRenderer>().size(), 1u);
 }
 
 TEST(CoinsArrival, ACoinPaidByTheLevelsCloseEndsSilently)
 {
     CoinScene scene(coin_skin(400.f, 0.f, 0.f));
     korvo::test::SeededRandom random(9);
-    auto coin = std::make_shared<gui::CoinRenderer>(scene.desktop, 25);
+    auto coin = std::make_shared<scene::CoinRenderer>(scene.desktop, 25);
     scene.desktop.sender.send(logic::GameAction(logic::game_action_campaign_score_changed, nullptr));
     EXPECT_EQ(coin->value(), 0u);
     while (!coin->expired())
@@ -147,9 +147,9 @@ TEST(CoinsArrival, ACoinWithoutItsPictureGoesAtOnceAndStillPays)
     korvo::test::ServedImages images;
     images.add("star.png", 4, 4, 0xFFFFFFFFu);
     EffectsDesktop desktop;
-    auto drawer = std::make_shared<gui::CoinsDrawerRenderer>(desktop);
+    auto drawer = std::make_shared<scene::CoinsDrawerRenderer>(desktop);
     desktop.coins_drawer_slot() = drawer;
-    auto coin = std::make_shared<gui::CoinRenderer>(desktop, 12);
+    auto coin = std::make_shared<scene::CoinRenderer>(desktop, 12);
     EXPECT_TRUE(coin->expired());
     coin.reset();
     EXPECT_EQ(desktop.score_paid, 12);
@@ -160,7 +160,7 @@ TEST(CoinsDrawer, DrawsEveryCoinOfTheFrameInOneBatchAndEmptiesIt)
 {
     CoinScene scene(coin_skin(100.f, 0.f, 0.f));
     korvo::test::SeededRandom random(3);
-    gui::CoinRenderer a(scene.desktop, 1), b(scene.desktop, 1);
+    scene::CoinRenderer a(scene.desktop, 1), b(scene.desktop, 1);
     a.update(0.01f);
     b.update(0.01f);
     EXPECT_EQ(scene.drawer->coins_queued(), 2u);

@@ -14,10 +14,10 @@
 
 namespace {
 
-using korvo::game::gui::build_contour_paths;
-using korvo::game::gui::ContourPaths;
-using korvo::game::gui::ContourScanRect;
-using korvo::game::gui::place_along_contours;
+using korvo::game::scene::build_contour_paths;
+using korvo::game::scene::ContourPaths;
+using korvo::game::scene::ContourScanRect;
+using korvo::game::scene::place_along_contours;
 using korvo::math::Point2F;
 using korvo::math::Point2I;
 

@@ -20,7 +20,7 @@
 
 namespace {
 
-namespace gui = korvo::game::gui;
+namespace scene = korvo::game::scene;
 namespace logic = korvo::game::logic;
 using korvo::test::CommonSkinFile;
 using korvo::test::EffectsDesktop;
@@ -41,10 +41,10 @@ TEST(DisappearanceFade, PictureAndShadowFadeTogetherAndThePictureStopsAtZero)
         SCOPED_TRACE(c.shadow_time);
         CommonSkinFile skin(shadow_time_skin(c.shadow_time));
         EffectsDesktop desktop;
-        gui::ObjDrawer drawer(desktop);
+        scene::ObjDrawer drawer(desktop);
         const logic::Position position(0, 0, {0.f, 0.f}, 100, true);
-        gui::ObjDisappearanceByContourAndAlphaRenderer fade(desktop, 0, drawer, {}, position,
-                                                            gui::levels_drawing::disappearance);
+        scene::ObjDisappearanceByContourAndAlphaRenderer fade(desktop, 0, drawer, {}, position,
+                                                              scene::levels_drawing::disappearance);
         EXPECT_TRUE(fade.visible_while_paused());
         float now = 0.f;
         while (!fade.expired() && now < 5.f) {
@@ -61,11 +61,11 @@ TEST(DisappearanceFade, TheLevelWaitsWhileTheFadeLives)
 {
     CommonSkinFile skin(shadow_time_skin(1.f));
     EffectsDesktop desktop;
-    gui::ObjDrawer drawer(desktop);
+    scene::ObjDrawer drawer(desktop);
     const logic::Position position(0, 0, {0.f, 0.f}, 100, true);
     {
-        gui::ObjDisappearanceByContourAndAlphaRenderer fade(desktop, 0, drawer, {}, position,
-                                                            gui::levels_drawing::disappearance);
+        scene::ObjDisappearanceByContourAndAlphaRenderer fade(desktop, 0, drawer, {}, position,
+                                                              scene::levels_drawing::disappearance);
         EXPECT_FALSE(desktop.may_level_end());
     }
     EXPECT_TRUE(desktop.may_level_end());
@@ -78,22 +78,22 @@ TEST(DisappearanceBrush, WithNothingCurrentTheGivenPictureIsWipedAtOnce)
     korvo::test::ServedImages images;
     images.add("brushes/a/brush", 8, 8, 0xFFFFFFFFu);
     EffectsDesktop desktop;
-    gui::ObjDrawer drawer(desktop);
+    scene::ObjDrawer drawer(desktop);
     auto picture = std::make_shared<fw::MemoryImage>(20, 10);
     picture->Fill(0xFF00FF00u);
-    gui::ObjDisappearanceByBrushWithContourRenderer effect(desktop, 1, 300, drawer, "menu/game/TakeObjEffectBrush",
-                                                           picture, {100.5f, 50.f});
+    scene::ObjDisappearanceByBrushWithContourRenderer effect(desktop, 1, 300, drawer, "menu/game/TakeObjEffectBrush",
+                                                             picture, {100.5f, 50.f});
     EXPECT_TRUE(effect.expired()) << "no outline to fade in";
     EXPECT_TRUE(effect.launched());
-    const auto wipes = desktop.added_of<gui::DisappearanceByBrushRenderer>();
-    const auto brushes = desktop.added_of<gui::BrushRenderer>();
+    const auto wipes = desktop.added_of<scene::DisappearanceByBrushRenderer>();
+    const auto brushes = desktop.added_of<scene::BrushRenderer>();
     ASSERT_EQ(wipes.size(), 1u);
     ASSERT_EQ(brushes.size(), 1u);
     EXPECT_EQ(desktop.added.front(), wipes.front()) << "the wipe first, the brush on top";
     EXPECT_EQ(wipes[0]->position(), (korvo::math::Point2F{100.5f, 50.f}));
     EXPECT_EQ(wipes[0]->get_plane(), 1);
     EXPECT_EQ(wipes[0]->get_level(), 300);
-    EXPECT_EQ(brushes[0]->get_level(), gui::levels_drawing::brush);
+    EXPECT_EQ(brushes[0]->get_level(), scene::levels_drawing::brush);
 
     korvo::math::Point2F at;
     ASSERT_TRUE(brushes[0]->image_pos(at));
@@ -105,9 +105,9 @@ TEST(DisappearanceBrush, TheBrushGoesWithItsWipe)
 {
     EffectsDesktop desktop;
     auto picture = std::make_shared<fw::MemoryImage>(4, 4);
-    auto wipe = std::make_shared<gui::DisappearanceByBrushRenderer>(desktop, 0, 0, picture,
-                                                                    korvo::math::Point2F{0.f, 0.f}, "none.dat", 1.f);
-    gui::BrushRenderer brush(desktop, 0, wipe, nullptr, {0, 0});
+    auto wipe = std::make_shared<scene::DisappearanceByBrushRenderer>(desktop, 0, 0, picture,
+                                                                      korvo::math::Point2F{0.f, 0.f}, "none.dat", 1.f);
+    scene::BrushRenderer brush(desktop, 0, wipe, nullptr, {0, 0});
     EXPECT_EQ(brush.expired(), wipe->expired());
     wipe.reset();
     EXPECT_TRUE(brush.expired());
@@ -132,14 +132,14 @@ TEST(DisappearanceBrush, TheOutlineFadesInThenOneWipeStartsAndTheRendererGoesThe
     presentation->set_id(korvo::StrDup("key"), "key.png");
     data->presentations[korvo::StrDup("key")] = presentation;
     desktop.catalogue = std::make_shared<logic::ObjsDataManager>(data);
-    gui::ObjDrawer drawer(desktop);
+    scene::ObjDrawer drawer(desktop);
     drawer.set_presentation(korvo::StrDup("key"), {50.f, 40.f}, logic::ObjBox{}, logic::PresentationStats{}, 0.f,
                             &desktop.cache);
     ASSERT_TRUE(drawer.presentation_drawer_curr());
     auto picture = std::make_shared<fw::MemoryImage>(12, 8);
     picture->Fill(0xFFFF0000u);
-    gui::ObjDisappearanceByBrushWithContourRenderer effect(desktop, 0, 300, drawer, "menu/game/TakeObjEffectBrush",
-                                                           picture, {50.f, 40.f});
+    scene::ObjDisappearanceByBrushWithContourRenderer effect(desktop, 0, 300, drawer, "menu/game/TakeObjEffectBrush",
+                                                             picture, {50.f, 40.f});
     EXPECT_FALSE(effect.expired());
     effect.update(0.25f);
     EXPECT_FALSE(effect.launched()) << "half way in";
@@ -147,12 +147,12 @@ TEST(DisappearanceBrush, TheOutlineFadesInThenOneWipeStartsAndTheRendererGoesThe
     effect.update(0.25f);
     EXPECT_TRUE(effect.launched());
     EXPECT_FALSE(effect.expired()) << "the outline is drawn one more frame";
-    const auto wipes = desktop.added_of<gui::DisappearanceByBrushRenderer>();
+    const auto wipes = desktop.added_of<scene::DisappearanceByBrushRenderer>();
     ASSERT_EQ(wipes.size(), 1u);
     EXPECT_EQ(wipes[0]->position(), (korvo::math::Point2F{48.f, 38.f})) << "the outline's corner";
     effect.update(0.25f);
     EXPECT_TRUE(effect.expired());
-    EXPECT_EQ(desktop.added_of<gui::DisappearanceByBrushRenderer>().size(), 1u) << "exactly one wipe";
+    EXPECT_EQ(desktop.added_of<scene::DisappearanceByBrushRenderer>().size(), 1u) << "exactly one wipe";
 }
 
 } // namespace

@@ -12,22 +12,22 @@
 
 namespace {
 
-namespace gui = korvo::game::gui;
-namespace levels = gui::levels_drawing;
-using gui::DrawEntry;
+namespace scene = korvo::game::scene;
+namespace levels = scene::levels_drawing;
+using scene::DrawEntry;
 
 // Entries whose renderer pointer only names their place in the list.
 std::vector<DrawEntry> entries(const std::vector<std::pair<std::int32_t, std::int32_t>>& keys)
 {
     std::vector<DrawEntry> out;
     for (std::size_t i = 0; i < keys.size(); ++i)
-        out.push_back({keys[i].first, keys[i].second, reinterpret_cast<gui::BasicRenderer*>(i + 1)});
+        out.push_back({keys[i].first, keys[i].second, reinterpret_cast<scene::BasicRenderer*>(i + 1)});
     return out;
 }
 
 std::vector<std::size_t> order_of(std::vector<DrawEntry> list)
 {
-    gui::order_for_drawing(list);
+    scene::order_for_drawing(list);
     std::vector<std::size_t> out;
     for (const DrawEntry& e : list)
         out.push_back(reinterpret_cast<std::size_t>(e.renderer) - 1);
@@ -66,10 +66,10 @@ TEST(DrawingOrder, AgreesWithAStableSortOnRandomLists)
         std::vector<DrawEntry> list;
         for (int i = 0; i < 300; ++i)
             list.push_back({plane(random), level(random) * 100'000'000,
-                            reinterpret_cast<gui::BasicRenderer*>(std::uintptr_t(i + 1))});
+                            reinterpret_cast<scene::BasicRenderer*>(std::uintptr_t(i + 1))});
         std::vector<DrawEntry> ours = list, reference = list;
-        gui::order_for_drawing(ours);
-        gui::order_for_drawing_reference(reference);
+        scene::order_for_drawing(ours);
+        scene::order_for_drawing_reference(reference);
         for (std::size_t i = 0; i < list.size(); ++i)
             ASSERT_EQ(ours[i].renderer, reference[i].renderer) << "round " << round << " entry " << i;
     }
@@ -93,23 +93,23 @@ TEST(DrawingOrder, LightingGoesBeforeTheFirstForegroundOrHighPlaneZeroEntry)
         {"an empty scene", {}, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(gui::lighting_position(entries(c.keys)), c.lighting_at) << c.what;
+        EXPECT_EQ(scene::lighting_position(entries(c.keys)), c.lighting_at) << c.what;
 }
 
 TEST(DrawingOrder, ForegroundEntriesAboveTheBoundariesWaitForTheLateLists)
 {
     struct Case {
         std::int32_t plane, level;
-        gui::DrawList list;
+        scene::DrawList list;
     };
     const Case cases[] = {
-        {-1, 650'000'000, gui::DrawList::scene},  {-1, 650'000'001, gui::DrawList::late_b},
-        {-1, 812'500'000, gui::DrawList::late_b}, {-1, 812'500'001, gui::DrawList::late_a},
-        {-1, levels::purse, gui::DrawList::late_a}, {0, levels::purse, gui::DrawList::scene},
-        {2, 900'000'000, gui::DrawList::scene},
+        {-1, 650'000'000, scene::DrawList::scene},    {-1, 650'000'001, scene::DrawList::late_b},
+        {-1, 812'500'000, scene::DrawList::late_b},   {-1, 812'500'001, scene::DrawList::late_a},
+        {-1, levels::purse, scene::DrawList::late_a}, {0, levels::purse, scene::DrawList::scene},
+        {2, 900'000'000, scene::DrawList::scene},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(gui::draw_list_of({c.plane, c.level, nullptr}), c.list) << c.plane << " / " << c.level;
+        EXPECT_EQ(scene::draw_list_of({c.plane, c.level, nullptr}), c.list) << c.plane << " / " << c.level;
 }
 
 TEST(DrawingOrder, AnOpenedObjectLiftsItsPlaneFromItsLevelToTheObjectMaximum)
@@ -124,17 +124,17 @@ TEST(DrawingOrder, AnOpenedObjectLiftsItsPlaneFromItsLevelToTheObjectMaximum)
         {1, 100, false}, {-1, 100, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(gui::lifted_with_opened_obj(2, 100, c.plane, c.level), c.lifted) << c.plane << " / " << c.level;
-    EXPECT_FALSE(gui::lifted_with_opened_obj(-1, 100, -1, 200)) << "no object open";
+        EXPECT_EQ(scene::lifted_with_opened_obj(2, 100, c.plane, c.level), c.lifted) << c.plane << " / " << c.level;
+    EXPECT_FALSE(scene::lifted_with_opened_obj(-1, 100, -1, 200)) << "no object open";
 }
 
 TEST(DrawingOrder, TheEditorHidesPlanesInFrontOfTheEditedOne)
 {
-    EXPECT_TRUE(gui::passes_editor_plane(-1, 3)) << "the foreground always shows";
-    EXPECT_TRUE(gui::passes_editor_plane(3, 3));
-    EXPECT_TRUE(gui::passes_editor_plane(4, 3));
-    EXPECT_FALSE(gui::passes_editor_plane(2, 3));
-    EXPECT_TRUE(gui::passes_editor_plane(0, 0));
+    EXPECT_TRUE(scene::passes_editor_plane(-1, 3)) << "the foreground always shows";
+    EXPECT_TRUE(scene::passes_editor_plane(3, 3));
+    EXPECT_TRUE(scene::passes_editor_plane(4, 3));
+    EXPECT_FALSE(scene::passes_editor_plane(2, 3));
+    EXPECT_TRUE(scene::passes_editor_plane(0, 0));
 }
 
 } // namespace

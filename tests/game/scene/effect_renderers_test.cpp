@@ -25,7 +25,7 @@
 
 namespace {
 
-namespace gui = korvo::game::gui;
+namespace scene = korvo::game::scene;
 namespace logic = korvo::game::logic;
 using korvo::test::CommonSkinFile;
 using korvo::test::EffectsDesktop;
@@ -46,7 +46,7 @@ TEST(EffectRenderersAnimation, PlaysForItsPlayTimeAndLeavesTheCatalogueAlone)
     EffectsDesktop desktop;
     desktop.catalogue = catalogue_with("door_opens", 5.f);
     const logic::Position position(0, 2, {10.f, 20.f}, 400, true);
-    gui::AnimationRenderer animation(desktop, "door_opens", position, 0.5f);
+    scene::AnimationRenderer animation(desktop, "door_opens", position, 0.5f);
     EXPECT_EQ(animation.get_plane(), 2);
     EXPECT_EQ(animation.get_level(), 400);
     EXPECT_FLOAT_EQ(desktop.catalogue->presentation_data(korvo::StrDup("door_opens"))->play_time, 5.f);
@@ -64,7 +64,7 @@ TEST(EffectRenderersAnimation, ANameWithoutCatalogueDataGoesAtOnce)
 {
     EffectsDesktop desktop;
     desktop.catalogue = catalogue_with("door_opens", 5.f);
-    gui::AnimationRenderer animation(desktop, "no_such", logic::Position(0, 0, {0.f, 0.f}, 1, true), 1.f);
+    scene::AnimationRenderer animation(desktop, "no_such", logic::Position(0, 0, {0.f, 0.f}, 1, true), 1.f);
     EXPECT_TRUE(animation.expired());
     EXPECT_TRUE(desktop.may_level_end());
 }
@@ -84,31 +84,31 @@ TEST(EffectRenderersQuestions, WhoHoldsTheLevelsEnd)
         bool may_end;
     };
     const Case cases[] = {
-        {"purse", [](EffectsDesktop& d) { return std::make_shared<gui::PurseRenderer>(d, 10); }, false},
-        {"coin", [](EffectsDesktop& d) { return std::make_shared<gui::CoinRenderer>(d, 3); }, false},
+        {"purse", [](EffectsDesktop& d) { return std::make_shared<scene::PurseRenderer>(d, 10); }, false},
+        {"coin", [](EffectsDesktop& d) { return std::make_shared<scene::CoinRenderer>(d, 3); }, false},
         {"fading picture",
          [](EffectsDesktop& d) {
-             auto drawer = std::make_shared<gui::ObjDrawer>(d);
-             auto fade = std::make_shared<gui::ObjDisappearanceByContourAndAlphaRenderer>(
-                 d, 0, *drawer, gui::StarEntries{}, logic::Position(0, 0, {0.f, 0.f}, 1, true),
-                 gui::levels_drawing::disappearance);
+             auto drawer = std::make_shared<scene::ObjDrawer>(d);
+             auto fade = std::make_shared<scene::ObjDisappearanceByContourAndAlphaRenderer>(
+                 d, 0, *drawer, scene::StarEntries{}, logic::Position(0, 0, {0.f, 0.f}, 1, true),
+                 scene::levels_drawing::disappearance);
              return std::shared_ptr<void>(
                  std::make_shared<std::pair<std::shared_ptr<void>, std::shared_ptr<void>>>(drawer, fade));
          },
          false},
         {"text told to hold",
          [](EffectsDesktop& d) {
-             auto text = gui::create_pop_up_score(d, 1, {0, 0});
+             auto text = scene::create_pop_up_score(d, 1, {0, 0});
              text->set_lets_level_complete(false);
              return std::shared_ptr<void>(text);
          },
          false},
         {"plain pop-up text",
          [](EffectsDesktop& d) {
-             return gui::create_pop_up_score(d, 1, {0, 0});
+             return scene::create_pop_up_score(d, 1, {0, 0});
          },
          true},
-        {"coins drawer", [](EffectsDesktop& d) { return std::make_shared<gui::CoinsDrawerRenderer>(d); }, true},
+        {"coins drawer", [](EffectsDesktop& d) { return std::make_shared<scene::CoinsDrawerRenderer>(d); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -134,10 +134,10 @@ TEST(EffectRenderersExplosion, ACoinsExplosionFliesAtTheSpeedsOfItsSkin)
     korvo::test::SeededRandom seed(12);
     EffectsDesktop desktop;
     auto explosion =
-        gui::create_explosion(desktop, {50.f, 50.f}, std::string(gui::CoinRenderer::skin_path) + "/explosion");
+        scene::create_explosion(desktop, {50.f, 50.f}, std::string(scene::CoinRenderer::skin_path) + "/explosion");
     ASSERT_EQ(explosion->star_count(), 40u);
     float slowest = 1e9f, fastest = 0.f;
-    for (const gui::StarEntry& entry : explosion->entries()) {
+    for (const scene::StarEntry& entry : explosion->entries()) {
         const float speed = korvo::math::length(entry.star->velocity());
         slowest = std::min(slowest, speed);
         fastest = std::max(fastest, speed);

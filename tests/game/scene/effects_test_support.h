@@ -17,11 +17,11 @@
 
 namespace korvo::test {
 
-struct EffectsDesktop : game::gui::GameInterfaceDummy {
+struct EffectsDesktop : game::scene::GameInterfaceDummy {
     game::logic::GamePacketSender sender;
     game::lib::ImagesCache cache;
     std::shared_ptr<game::logic::ObjsDataManager> catalogue;
-    std::vector<std::shared_ptr<game::gui::BasicGameRenderer>> added;
+    std::vector<std::shared_ptr<game::scene::BasicGameRenderer>> added;
     math::Point2F cursor{0.f, 0.f};
     bool has_hud = true;
     math::Point2F coins_target{400.f, 300.f};
@@ -48,7 +48,7 @@ struct EffectsDesktop : game::gui::GameInterfaceDummy {
     {
         return catalogue ? catalogue : GameInterfaceDummy::objs_data_manager();
     }
-    void add_renderer(std::shared_ptr<game::gui::BasicGameRenderer> renderer) override
+    void add_renderer(std::shared_ptr<game::scene::BasicGameRenderer> renderer) override
     {
         added.push_back(std::move(renderer));
     }

@@ -18,23 +18,23 @@
 
 namespace {
 
-namespace gui = korvo::game::gui;
+namespace scene = korvo::game::scene;
 namespace logic = korvo::game::logic;
 
 struct Desktop : korvo::test::SceneDesktopStub {
     logic::Game level;
     float now = 0.f;
-    std::vector<std::shared_ptr<gui::BasicGameRenderer>> added;
-    std::vector<std::weak_ptr<gui::BasicGameRenderer>> announced;
+    std::vector<std::shared_ptr<scene::BasicGameRenderer>> added;
+    std::vector<std::weak_ptr<scene::BasicGameRenderer>> announced;
 
     logic::Game* game() const override { return const_cast<logic::Game*>(&level); }
     float game_time() const override { return now; }
     korvo::math::RectI free_rect() const override { return {0, 0, 1024, 768}; }
-    void add_renderer(std::shared_ptr<gui::BasicGameRenderer> renderer) override { added.push_back(renderer); }
+    void add_renderer(std::shared_ptr<scene::BasicGameRenderer> renderer) override { added.push_back(renderer); }
     void send_packet(const logic::GameAction& action) override
     {
         if (action.id() == logic::game_action_fairy_appear)
-            if (auto* data = action.data<gui::GameActionData_Fairy>())
+            if (auto* data = action.data<scene::GameActionData_Fairy>())
                 announced.push_back(data->fairy);
     }
 };
@@ -44,9 +44,9 @@ struct FairiesFixture : ::testing::Test {
     korvo::test::SeededRandom seed{3};
     Desktop desktop;
     std::vector<std::string> sounds;
-    gui::FairiesManager fairies{desktop, [this](const std::string& name) { sounds.push_back(name); }};
+    scene::FairiesManager fairies{desktop, [this](const std::string& name) { sounds.push_back(name); }};
 
-    FairiesFixture() { images.add(gui::FairyRenderer::picture_path, 32, 32, 0xFFFFFFFFu); }
+    FairiesFixture() { images.add(scene::FairyRenderer::picture_path, 32, 32, 0xFFFFFFFFu); }
     void play(float seconds)
     {
         for (int i = 0; i < static_cast<int>(seconds * 10.f + 0.5f); ++i) {
@@ -79,11 +79,11 @@ TEST_F(FairiesFixture, AFairyComesBetweenTenAndFifteenSecondsAfterTheChargeDrops
     for (int step = 0; step < 4 && desktop.added.empty(); ++step)
         play(0.1f);
     ASSERT_EQ(desktop.added.size(), 1u) << "within a few steps of its time";
-    auto fairy = std::dynamic_pointer_cast<gui::FairyRenderer>(desktop.added[0]);
+    auto fairy = std::dynamic_pointer_cast<scene::FairyRenderer>(desktop.added[0]);
     ASSERT_TRUE(fairy);
     ASSERT_EQ(desktop.announced.size(), 1u);
     EXPECT_EQ(desktop.announced[0].lock(), desktop.added[0]) << "the announcement names the renderer";
-    EXPECT_EQ(sounds, std::vector<std::string>{gui::FairiesManager::appear_sound});
+    EXPECT_EQ(sounds, std::vector<std::string>{scene::FairiesManager::appear_sound});
     EXPECT_EQ(fairies.last_fairy(), fairy);
 
     // The next one is scheduled from the step after the last came.

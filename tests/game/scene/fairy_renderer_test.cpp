@@ -18,7 +18,7 @@
 
 namespace {
 
-namespace gui = korvo::game::gui;
+namespace scene = korvo::game::scene;
 namespace logic = korvo::game::logic;
 
 struct Desktop : korvo::test::SceneDesktopStub {
@@ -48,8 +48,8 @@ struct FairyFixture : ::testing::Test {
     korvo::test::ServedImages images;
     korvo::test::SeededRandom seed{6};
     Desktop desktop;
-    FairyFixture() { images.add(gui::FairyRenderer::picture_path, 32, 32, 0xFFFFFFFFu); }
-    void fly(gui::FairyRenderer& fairy, float seconds)
+    FairyFixture() { images.add(scene::FairyRenderer::picture_path, 32, 32, 0xFFFFFFFFu); }
+    void fly(scene::FairyRenderer& fairy, float seconds)
     {
         for (int i = 0; i < static_cast<int>(seconds * 100.f + 0.5f); ++i) {
             desktop.now += 0.01f;
@@ -60,7 +60,7 @@ struct FairyFixture : ::testing::Test {
 
 TEST_F(FairyFixture, SeventyPixelsMissAndSixtyNineCatch)
 {
-    auto fairy = std::make_unique<gui::FairyRenderer>(desktop);
+    auto fairy = std::make_unique<scene::FairyRenderer>(desktop);
     fly(*fairy, 1.f);
     const korvo::math::Point2I at{int(fairy->position().x), int(fairy->position().y)};
     desktop.cursor = {at.x + 70, at.y};
@@ -81,7 +81,7 @@ TEST_F(FairyFixture, SeventyPixelsMissAndSixtyNineCatch)
 TEST_F(FairyFixture, LeftAloneItFliesOffAfterItsTimeAndGivesNothing)
 {
     desktop.level.set_tip_progress(0.25f);
-    auto fairy = std::make_unique<gui::FairyRenderer>(desktop);
+    auto fairy = std::make_unique<scene::FairyRenderer>(desktop);
     EXPECT_GE(fairy->leave_time(), 20.f);
     EXPECT_LE(fairy->leave_time(), 30.f);
     fly(*fairy, fairy->leave_time() - 0.5f);
@@ -98,7 +98,7 @@ TEST(FairyRenderer, WithoutItsPictureItGoesAtOnce)
 {
     korvo::test::ServedImages none;
     Desktop desktop;
-    gui::FairyRenderer fairy(desktop);
+    scene::FairyRenderer fairy(desktop);
     EXPECT_TRUE(fairy.expired());
 }
 

@@ -28,7 +28,7 @@
 
 namespace {
 
-namespace gui = korvo::game::gui;
+namespace scene = korvo::game::scene;
 namespace logic = korvo::game::logic;
 
 TEST(FireCurve, IntensityIsInterpolatedAndHeldAtBothEnds)
@@ -38,8 +38,8 @@ TEST(FireCurve, IntensityIsInterpolatedAndHeldAtBothEnds)
         float time, intensity;
     };
     for (const Case c : {Case{-1, 0.2f}, Case{0, 0.2f}, Case{0.5f, 0.6f}, Case{1, 1}, Case{2, 1}})
-        EXPECT_FLOAT_EQ(gui::interpolate_curve(curve, c.time), c.intensity) << c.time;
-    EXPECT_EQ(gui::interpolate_curve({}, 3), 0);
+        EXPECT_FLOAT_EQ(scene::interpolate_curve(curve, c.time), c.intensity) << c.time;
+    EXPECT_EQ(scene::interpolate_curve({}, 3), 0);
 }
 
 using Lamp = korvo::test::LampObj;
@@ -62,7 +62,7 @@ TEST(ObjLightSource, EachFlamePlaysItsCyclesThenTheNextOne)
     Lamp lamp;
     lamp.data->light_source_animations = {flame("flame_a", {{0, 0.2f}, {1, 1}}), flame("flame_b")};
     lamp.data->animations_changing = {{1, 1}, {2, 3}};
-    gui::ObjLightSourceDrawer light;
+    scene::ObjLightSourceDrawer light;
     // The fire's finished cycles at each change of flame.
     std::vector<std::pair<int, std::uint32_t>> changes;
     for (int step = 0; step < 80; ++step) {
@@ -99,7 +99,7 @@ TEST(ObjLightSource, AFlameWithoutCurveLightsFullyAndOneWithoutFileLoadsNothing)
     images.add("data\\Gui\\Objects/flame_a", 8, 8, 0xFFFFFFFFu);
     Lamp lamp;
     lamp.data->light_source_animations = {flame("flame_a")};
-    gui::ObjLightSourceDrawer light;
+    scene::ObjLightSourceDrawer light;
     light.update(lamp, 0.1f);
     EXPECT_EQ(light.intensity(), 1);
     EXPECT_EQ(light.state_index(), 0);
@@ -109,7 +109,7 @@ TEST(ObjLightSource, AFlameWithoutCurveLightsFullyAndOneWithoutFileLoadsNothing)
 
     Lamp missing;
     missing.data->light_source_animations = {flame("nowhere")};
-    gui::ObjLightSourceDrawer dark;
+    scene::ObjLightSourceDrawer dark;
     dark.update(missing, 0.1f);
     EXPECT_FALSE(dark.fire().loaded());
 }
@@ -139,7 +139,7 @@ TEST(ObjLightSource, AFlamesRowsAreItsFrames)
             torch.num_rows = c.rows;
             lamp->data->light_source_animations = {torch};
         }
-        gui::ObjLightSourceDrawer one(&desktop), two(&desktop);
+        scene::ObjLightSourceDrawer one(&desktop), two(&desktop);
         one.update(first, 0.1f);
         two.update(second, 0.1f);
         const auto& spot = one.fire().spot();
@@ -152,7 +152,7 @@ TEST(ObjLightSource, AFlamesRowsAreItsFrames)
         EXPECT_FLOAT_EQ(box.right - box.left, 10.f);
         EXPECT_FLOAT_EQ(box.bottom - box.top, float(c.frame_h));
     }
-    EXPECT_EQ(gui::ObjFireDrawer().box(), korvo::math::RectF()) << "no flame: no box";
+    EXPECT_EQ(scene::ObjFireDrawer().box(), korvo::math::RectF()) << "no flame: no box";
 }
 
 } // namespace

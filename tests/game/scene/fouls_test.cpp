@@ -19,7 +19,7 @@
 
 namespace {
 
-namespace gui = korvo::game::gui;
+namespace scene = korvo::game::scene;
 using korvo::test::SkinFileScope;
 
 struct Desktop : korvo::test::SceneDesktopStub {
@@ -43,7 +43,7 @@ const char* const blot_skin = R"(<menu><game><fouls>
 
 TEST(FoulBlot, BlotsGrowInNumberThenInSize)
 {
-    gui::FoulBlot blot;
+    scene::FoulBlot blot;
     const std::vector<std::pair<int, float>> per_foul = {{1, 0.25f}, {2, 0.25f}, {3, 0.25f},
                                                          {3, 0.5f},  {3, 0.75f}, {3, 1.f}, {3, 1.f}};
     for (std::size_t i = 0; i < per_foul.size(); ++i) {
@@ -58,10 +58,10 @@ struct BlotFixture : ::testing::Test {
     korvo::test::SeededRandom seed{8};
     korvo::game::lib::ImagesCache cache;
     Desktop desktop;
-    gui::FoulBlot blot;
+    scene::FoulBlot blot;
     BlotFixture()
     {
-        images.add(std::string(gui::FoulBlot::blot_images) + "0", 16, 16, 0xFF202020u);
+        images.add(std::string(scene::FoulBlot::blot_images) + "0", 16, 16, 0xFF202020u);
         blot.init(desktop, cache);
     }
 };
@@ -102,7 +102,7 @@ TEST_F(BlotFixture, ASavedBlotComesBackBesideItsGameAndIsRubbedOnFromThere)
     blot.save(out, save);
     EXPECT_TRUE(std::filesystem::exists(dir / "player" / "study_foul_blot_1.png")) << "under a name of its own";
 
-    gui::FoulBlot restored;
+    scene::FoulBlot restored;
     Desktop other;
     other.cursor = {2000, 2000}; // far from the blot: this update rubs nothing
     restored.init(other, cache);
@@ -154,7 +154,7 @@ TEST_F(BlotFixture, ARecordReadsOnlyThePictureItNamesAmongItsSavedGamesOwn)
                << std::int32_t(5);
         if (c.version >= 1)
             record << c.name;
-        gui::FoulBlot restored;
+        scene::FoulBlot restored;
         korvo::io::MemStream in(record.str());
         restored.load(in, save);
         EXPECT_FALSE(in.fail());
@@ -168,8 +168,8 @@ TEST(FoulCursorTakeAway, CarriesTheCursorNearWhereItWasAndGivesItBack)
     korvo::test::SeededRandom seed(5);
     Desktop desktop;
     desktop.cursor = {300, 200};
-    gui::FoulCursorTakeAway foul;
-    gui::FoulCursorTakeAway::Params params;
+    scene::FoulCursorTakeAway foul;
+    scene::FoulCursorTakeAway::Params params;
     params.time = 1.f;
     foul.init(desktop, params);
     foul.start();

@@ -15,7 +15,7 @@
 
 namespace {
 
-namespace gui = korvo::game::gui;
+namespace scene = korvo::game::scene;
 using korvo::math::Point2F;
 
 struct Host : korvo::test::SceneDesktopStub {
@@ -38,19 +38,19 @@ struct BigGhostFixture : ::testing::Test {
 
     BigGhostFixture()
     {
-        images.add(gui::GhostRenderer::picture_path, 40, 40, 0xFFFFFFFFu);
-        gui::GhostRenderer::reset_bar_slide();
+        images.add(scene::GhostRenderer::picture_path, 40, 40, 0xFFFFFFFFu);
+        scene::GhostRenderer::reset_bar_slide();
     }
-    std::shared_ptr<gui::Ghost> small_ghost()
+    std::shared_ptr<scene::Ghost> small_ghost()
     {
-        auto ghost = std::make_shared<gui::Ghost>(host, 0.5f);
+        auto ghost = std::make_shared<scene::Ghost>(host, 0.5f);
         auto picture = std::make_shared<fw::MemoryImage>(20, 20);
         picture->Fill(0xFFFFFFFFu);
         ghost->set_motion(50.f, 0.f, 0.f, 5);
         ghost->set_image_in_rect(picture, 0.f, 0.f, 0.f, 800.f, 600.f);
         return ghost;
     }
-    void run(gui::GhostRenderer& renderer, float seconds)
+    void run(scene::GhostRenderer& renderer, float seconds)
     {
         for (int i = 0; i < static_cast<int>(seconds * 100.f + 0.5f); ++i) {
             host.now += 0.01f;
@@ -58,12 +58,12 @@ struct BigGhostFixture : ::testing::Test {
         }
     }
     // A click on the ghost's middle.
-    static void hit(gui::GhostRenderer& renderer) { renderer.on_click(renderer.ghost().position()); }
+    static void hit(scene::GhostRenderer& renderer) { renderer.on_click(renderer.ghost().position()); }
 };
 
 TEST_F(BigGhostFixture, GrowsFirstAndThenTenHitsKillIt)
 {
-    gui::GhostRenderer renderer(host, small_ghost());
+    scene::GhostRenderer renderer(host, small_ghost());
     EXPECT_FLOAT_EQ(renderer.ghost().scale(), 0.5f) << "from the HUD picture's size";
     hit(renderer);
     EXPECT_EQ(host.hits, 0) << "a growing ghost ignores clicks";
@@ -85,7 +85,7 @@ TEST_F(BigGhostFixture, GrowsFirstAndThenTenHitsKillIt)
 
 TEST_F(BigGhostFixture, AHitSpeedsItUpForAWhileAndThePlayTimeRunsFasterWhileItLives)
 {
-    gui::GhostRenderer renderer(host, small_ghost());
+    scene::GhostRenderer renderer(host, small_ghost());
     run(renderer, 0.6f);
     host.play_time = 0.f;
     hit(renderer);
@@ -101,8 +101,8 @@ TEST_F(BigGhostFixture, AHitSpeedsItUpForAWhileAndThePlayTimeRunsFasterWhileItLi
 
 TEST_F(BigGhostFixture, ClicksOnObjectsStayOffUntilTheLastBigGhostGoes)
 {
-    auto first = std::make_unique<gui::GhostRenderer>(host, small_ghost());
-    auto second = std::make_unique<gui::GhostRenderer>(host, small_ghost());
+    auto first = std::make_unique<scene::GhostRenderer>(host, small_ghost());
+    auto second = std::make_unique<scene::GhostRenderer>(host, small_ghost());
     EXPECT_EQ(host.blocked, 2);
     first.reset();
     EXPECT_EQ(host.blocked, 1) << "the second ghost still keeps them off";

@@ -14,10 +14,10 @@
 
 namespace {
 
-using korvo::game::gui::Ghost;
+using korvo::game::scene::Ghost;
 using korvo::math::Point2F;
 
-struct FakeOwner : korvo::game::gui::GhostOwner {
+struct FakeOwner : korvo::game::scene::GhostOwner {
     float game_time() const override { return now; }
     float step_seconds() const override { return 0.01f; }
     void send_packet(const korvo::game::logic::GameAction& action) override { sent.push_back(action.id()); }

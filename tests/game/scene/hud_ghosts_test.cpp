@@ -13,10 +13,10 @@
 
 namespace {
 
-namespace gui = korvo::game::gui;
+namespace scene = korvo::game::scene;
 namespace engine = korvo::engine;
 
-struct Clock : gui::GhostOwner {
+struct Clock : scene::GhostOwner {
     float game_time() const override { return 0.f; }
     float step_seconds() const override { return 0.01f; }
     void send_packet(const korvo::game::logic::GameAction&) override {}
@@ -33,7 +33,7 @@ TEST(HudGhosts, OnePerFoulLeftAndATakenOneIsNotPutBack)
     korvo::test::SkinFileScope skin(korvo::test::SkinFileScope::application, fouls_skin);
     korvo::test::SeededRandom seed(3);
     Clock clock;
-    gui::HudGhosts crowd(clock);
+    scene::HudGhosts crowd(clock);
     ASSERT_TRUE(crowd.enabled());
     EXPECT_EQ(crowd.ghosts_rect(), (korvo::math::RectI{10, 20, 210, 120}));
     crowd.update(0.01f, 3, 0.f);
@@ -50,7 +50,7 @@ TEST(HudGhosts, TheyHurryWithTheBadClickLevel)
 {
     korvo::test::SkinFileScope skin(korvo::test::SkinFileScope::application, fouls_skin);
     Clock clock;
-    gui::HudGhosts crowd(clock);
+    scene::HudGhosts crowd(clock);
     crowd.update(0.01f, 2, 0.5f);
     for (const auto& ghost : crowd.ghosts())
         EXPECT_FLOAT_EQ(ghost->speed_up(), 0.5f);
@@ -63,7 +63,7 @@ TEST(HudGhosts, WithoutTheGhostsSpeedTheCrowdIsOff)
 {
     korvo::test::SkinFileScope skin(korvo::test::SkinFileScope::application, "<menu><game><interface><fouls position=\"1,2\" dimensions=\"3,4\"/></interface></game></menu>");
     Clock clock;
-    gui::HudGhosts crowd(clock);
+    scene::HudGhosts crowd(clock);
     EXPECT_FALSE(crowd.enabled());
     crowd.update(0.01f, 3, 0.f);
     EXPECT_EQ(crowd.size(), 0u);

@@ -11,7 +11,7 @@
 
 namespace korvo::test {
 
-class LampObj : public game::gui::ObjInterface {
+class LampObj : public game::scene::ObjInterface {
 public:
     LampObj()
     {

@@ -17,9 +17,9 @@
 
 namespace {
 
-namespace gui = korvo::game::gui;
-using gui::Lighting;
-using gui::lighting::DrawingByMesh;
+namespace scene = korvo::game::scene;
+using scene::Lighting;
+using scene::lighting::DrawingByMesh;
 
 constexpr std::uint32_t white = 0xFFFFFFFFu;
 
@@ -41,8 +41,8 @@ TEST(LightIntensity, WholeUnitsAddInWhiteAndTheFractionInGrey)
         {0.999f, {grey(254)}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(gui::light_passes(c.intensity), c.passes) << "intensity " << c.intensity;
-    EXPECT_LE(gui::light_passes(1e30f).size(), 255u) << "a runaway intensity stays bounded";
+        EXPECT_EQ(scene::light_passes(c.intensity), c.passes) << "intensity " << c.intensity;
+    EXPECT_LE(scene::light_passes(1e30f).size(), 255u) << "a runaway intensity stays bounded";
 }
 
 TEST(LightIntensity, ALayerAboveOneIsTintedDownAndOneBelowIsNot)
@@ -52,7 +52,7 @@ TEST(LightIntensity, ALayerAboveOneIsTintedDownAndOneBelowIsNot)
         std::uint32_t color;
     };
     for (const Case c : {Case{0.5f, white}, Case{1, grey(255)}, Case{2, grey(127)}, Case{4, grey(63)}})
-        EXPECT_EQ(gui::layer_color(c.intensity), c.color) << "intensity " << c.intensity;
+        EXPECT_EQ(scene::layer_color(c.intensity), c.color) << "intensity " << c.intensity;
 }
 
 // A desktop of 8 × 4 pixels with its darkening images served by path.
@@ -83,7 +83,7 @@ TEST_F(LightingComposition, DarkeningLayersMultiplyAndLightsAdd)
 {
     Lighting lighting = make(false);
     lighting.set_level_darkening("night", false);
-    auto dark = std::make_shared<gui::lighting::Darkening>("rain_dark");
+    auto dark = std::make_shared<scene::lighting::Darkening>("rain_dark");
     lighting.add_darkening(dark);
     auto owner = std::make_shared<int>(1);
     lighting.add_light_source(owner, [this] {
@@ -106,7 +106,7 @@ TEST_F(LightingComposition, DarkeningLayersMultiplyAndLightsAdd)
 TEST_F(LightingComposition, ALayerBelowFullIntensityIsLightenedByItsInverse)
 {
     Lighting lighting = make(false);
-    auto dark = std::make_shared<gui::lighting::Darkening>("rain_dark");
+    auto dark = std::make_shared<scene::lighting::Darkening>("rain_dark");
     dark->set_intensity(0.5f);
     lighting.add_darkening(dark);
     lighting.rebuild();
@@ -118,7 +118,7 @@ TEST_F(LightingComposition, NothingActiveDrawsNothingAndAnIdleTorchIsNotRecompos
 {
     {
         Lighting idle = make(false);
-        auto dark = std::make_shared<gui::lighting::Darkening>("rain_dark");
+        auto dark = std::make_shared<scene::lighting::Darkening>("rain_dark");
         dark->set_intensity(0);
         idle.add_darkening(dark);
         EXPECT_FALSE(idle.is_active());
@@ -230,7 +230,7 @@ TEST(LayerBlend, ClippedMirroredMultiplyMatchesAPixelByPixelReference)
         for (int x = 0; x < 4; ++x)
             source.SetPixel(x, y, fw::argb(255, 60u * x + 10, 255 - 100u * y, 128));
     fw::MemoryImage expected(target);
-    gui::lighting::blend_layer(target, source, 4, 2, white, true, gui::lighting::Blend::multiply);
+    scene::lighting::blend_layer(target, source, 4, 2, white, true, scene::lighting::Blend::multiply);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 6; ++x) {
             std::uint32_t want = expected.GetPixel(x, y);

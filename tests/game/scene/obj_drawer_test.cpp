@@ -32,11 +32,11 @@ protected:
         drawer.set_presentation(logic::Name(presentation), at, box, logic::PresentationStats(), 0.f, nullptr);
     }
 
-    std::shared_ptr<gui::PresentationDrawer> drawer_of_current() const { return drawer.presentation_drawer_curr(); }
+    std::shared_ptr<scene::PresentationDrawer> drawer_of_current() const { return drawer.presentation_drawer_curr(); }
 
     ObjectImages images;
     SceneDesktop desktop;
-    gui::ObjDrawer drawer{desktop};
+    scene::ObjDrawer drawer{desktop};
 };
 
 TEST_F(ObjDrawerTest, TheThresholdDecidesAHit)
@@ -123,7 +123,7 @@ TEST_F(ObjDrawerTest, HitsFollowTheJunctionMirrorsAndAdditiveBrightness)
         {"additive: brightness 192 of a transparent pixel hits", "glow", false, false, {99.5f, 99.5f}},
     };
     for (const Case& c : cases) {
-        gui::ObjDrawer fresh(desktop);
+        scene::ObjDrawer fresh(desktop);
         logic::ObjBox box = box_for(4, 2, 2, 1);
         box.mirror_x = c.mirror_x;
         box.mirror_y = c.mirror_y;
@@ -146,7 +146,7 @@ TEST_F(ObjDrawerTest, ARotatedObjectIsHitWhereItsBoxPutsTheOpaqueTexel)
     });
     desktop.add_presentation("flag", "flag.png", {20, 10});
     for (const float angle : {std::numbers::pi_v<float> / 2, std::numbers::pi_v<float> / 6, -1.f}) {
-        gui::ObjDrawer fresh(desktop);
+        scene::ObjDrawer fresh(desktop);
         logic::ObjBox box = box_for(40, 20, 20, 10);
         ASSERT_TRUE(box.set_angle(angle));
         fresh.set_presentation(logic::Name("flag"), {200, 200}, box, logic::PresentationStats(), 0.f, nullptr);
@@ -188,13 +188,13 @@ TEST_F(ObjDrawerTest, ResettingThePresentationWaitsForTheNextUpdate)
 }
 
 // A drawer kind that counts what the drawing state tells it.
-struct CountingDrawer : gui::PresentationDrawer {
+struct CountingDrawer : scene::PresentationDrawer {
     RectF rect(const Point2F&) override { return {}; }
     int pixel_alpha(const Point2F&) override { return 0; }
     Point2F texel_pos_out(const Point2F&) override { return {}; }
     void on_activated() override { ++activated; }
     void on_deactivated() override { ++deactivated; }
-    void on_update(gui::GameInterface&, float dt, lib::ImagesCache*) override { updates_dt.push_back(dt); }
+    void on_update(scene::GameInterface&, float dt, lib::ImagesCache*) override { updates_dt.push_back(dt); }
     int activated = 0, deactivated = 0;
     std::vector<float> updates_dt;
 };
@@ -202,12 +202,13 @@ struct CountingDrawer : gui::PresentationDrawer {
 struct CountingKind {
     CountingKind()
     {
-        gui::register_presentation_drawer(logic::presentation_data::out_cyclic, -1, [this](const logic::PresentationData&) {
-            made.push_back(std::make_shared<CountingDrawer>());
-            return made.back();
-        });
+        scene::register_presentation_drawer(logic::presentation_data::out_cyclic, -1,
+                                            [this](const logic::PresentationData&) {
+                                                made.push_back(std::make_shared<CountingDrawer>());
+                                                return made.back();
+                                            });
     }
-    ~CountingKind() { gui::reset_presentation_drawers(); }
+    ~CountingKind() { scene::reset_presentation_drawers(); }
     std::vector<std::shared_ptr<CountingDrawer>> made;
 };
 
@@ -318,7 +319,7 @@ TEST_F(ObjDrawerTest, ALoopedAnimationWithAPauseRestartsWithinItsInterval)
         drawer.set_presentation(logic::Name("blink"), {100, 100}, box_for(4, 4, 0, 0), {}, 0.05f, nullptr);
     };
     set("blink", box_for(4, 4, 0, 0));
-    const auto current = std::dynamic_pointer_cast<gui::PresentationDrawerImage>(drawer_of_current());
+    const auto current = std::dynamic_pointer_cast<scene::PresentationDrawerImage>(drawer_of_current());
     ASSERT_TRUE(current && current->is_animation());
     std::vector<float> stops, starts;
     bool playing = current->animation_drawer().is_playing();

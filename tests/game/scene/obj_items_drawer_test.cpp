@@ -14,8 +14,8 @@
 #include <numbers>
 #include <string>
 
-namespace gui = korvo::game::gui;
-namespace items = korvo::game::gui::obj_items;
+namespace scene = korvo::game::scene;
+namespace items = korvo::game::scene::obj_items;
 namespace lib = korvo::game::lib;
 namespace a3d = korvo::engine::a3d;
 using korvo::math::Point2F;
@@ -73,7 +73,7 @@ bool is_passage(int state)
 struct ItemsDrawer : ::testing::Test {
     std::map<std::string, std::shared_ptr<a3d::Animation>> files;
     lib::ImagesCache images;
-    gui::ObjItemsDrawer drawer{images};
+    scene::ObjItemsDrawer drawer{images};
     std::shared_ptr<fw::MemoryImage> picture = plain(8, 8, 0xFFFFFFFFu);
 
     ItemsDrawer()
@@ -164,7 +164,7 @@ TEST_F(ItemsDrawer, ItemsBecomeActiveAndCompleteInThePhaseOfTheirFlight)
         {0.2f, true, items::active_disappearing, items::complete_disappearing},
     };
     for (const Case& c : cases) {
-        gui::ObjItemsDrawer d(images);
+        scene::ObjItemsDrawer d(images);
         d.add_item({[this] { return picture; }, "items"}, false);
         if (c.back) {
             d.update({-1000.f, -1000.f}, 2.f);
@@ -248,7 +248,7 @@ TEST_F(ItemsDrawer, ItemsSettleByHeightOnTheEllipseOrStayUnturnedWhenTheyDoNotFi
         {10.f, 10.f, 0.f, 1.f, false},  // no ellipse
     };
     for (const Case& c : cases) {
-        gui::ObjItemsDrawer d(images);
+        scene::ObjItemsDrawer d(images);
         d.place_by_y(c.first, c.step, c.sx, c.sy);
         for (int i = 0; i < 2; ++i)
             d.add_item({[this] { return picture; }, "items"}, true);

@@ -23,7 +23,7 @@ using namespace korvo::test;
 using korvo::math::Point2F;
 
 // Tip stars that stand in the scene and do nothing, for tests that only count them.
-struct QuietStars : gui::BasicGameRenderer {
+struct QuietStars : scene::BasicGameRenderer {
     using BasicGameRenderer::BasicGameRenderer;
     bool expired() const override { return false; }
     void draw(fw::Graphics&) override {}
@@ -55,7 +55,7 @@ protected:
 TEST_F(ObjRendererTest, FollowsTheObjectsPlaneLevelAndPresentation)
 {
     auto obj = add_cup(10);
-    gui::ObjRenderer renderer(desktop, obj);
+    scene::ObjRenderer renderer(desktop, obj);
     EXPECT_EQ(renderer.level, 10);
     obj->edit_position().plane = 2;
     obj->edit_position().set_level(300);
@@ -72,11 +72,12 @@ TEST_F(ObjRendererTest, LevelsAboveTheObjectRangeAreReportedButUsed)
         int level;
         int reports;
     };
-    const Case cases[] = {{gui::levels_drawing::obj_max, 0}, {gui::levels_drawing::caustic_lighting, 0}, {500'000'000, 2}};
+    const Case cases[] = {
+        {scene::levels_drawing::obj_max, 0}, {scene::levels_drawing::caustic_lighting, 0}, {500'000'000, 2}};
     const std::string check = "level() <= levels_drawing::obj_max || level() == levels_drawing::caustic_lighting";
     for (const Case& c : cases) {
         auto obj = add_cup(c.level);
-        gui::ObjRenderer renderer(desktop, obj);
+        scene::ObjRenderer renderer(desktop, obj);
         korvo::test::LogCapture log;
         renderer.update(0.f);
         const std::string text = log.text();
@@ -92,7 +93,7 @@ TEST_F(ObjRendererTest, AHiddenObjectIsNotDrawnButItsDrawerFollows)
 {
     auto obj = add_cup();
     obj->edit_position().active = false;
-    gui::ObjRenderer renderer(desktop, obj);
+    scene::ObjRenderer renderer(desktop, obj);
     renderer.update(0.f);
     fw::MemoryImage target(200, 200);
     target.Clear();
@@ -109,10 +110,10 @@ TEST_F(ObjRendererTest, AHiddenObjectIsNotDrawnButItsDrawerFollows)
 TEST_F(ObjRendererTest, TheFadeInShowsTheObjectThroughItsAlphaAndThenNormally)
 {
     auto obj = add_cup();
-    gui::ObjRenderer renderer(desktop, obj);
+    scene::ObjRenderer renderer(desktop, obj);
     renderer.update(0.f);
     renderer.start_appearance({255.f, 510.f});
-    EXPECT_EQ(renderer.mode(), gui::ObjRenderer::appearing);
+    EXPECT_EQ(renderer.mode(), scene::ObjRenderer::appearing);
     renderer.update(0.25f); // half way
     fw::MemoryImage target(100, 100);
     target.Fill(0xFF000000u);
@@ -123,22 +124,22 @@ TEST_F(ObjRendererTest, TheFadeInShowsTheObjectThroughItsAlphaAndThenNormally)
     EXPECT_NEAR(int(target.GetPixel(51, 61) >> 16 & 255), 127, 2) << "half the red over black";
     EXPECT_EQ(target.GetPixel(55, 61), 0xFF000000u) << "the transparent half";
     renderer.update(0.5f);
-    EXPECT_EQ(renderer.mode(), gui::ObjRenderer::normal);
+    EXPECT_EQ(renderer.mode(), scene::ObjRenderer::normal);
 }
 
 TEST_F(ObjRendererTest, ClickingTheObjectStopsTheStarsStillToCome)
 {
     auto obj = add_cup();
     auto other = add_cup(10, {200, 200});
-    gui::ObjRenderer renderer(desktop, obj);
+    scene::ObjRenderer renderer(desktop, obj);
     int made = 0;
-    gui::ObjRenderer::set_tip_stars_factory([&](gui::GameInterface&, gui::ObjRenderer&, std::int32_t level) {
+    scene::ObjRenderer::set_tip_stars_factory([&](scene::GameInterface&, scene::ObjRenderer&, std::int32_t level) {
         ++made;
-        EXPECT_EQ(level, gui::levels_drawing::tip_stars);
+        EXPECT_EQ(level, scene::levels_drawing::tip_stars);
         return std::make_shared<QuietStars>(desktop, -1, level);
     });
     struct Restore {
-        ~Restore() { gui::ObjRenderer::set_tip_stars_factory(nullptr); }
+        ~Restore() { scene::ObjRenderer::set_tip_stars_factory(nullptr); }
     } restore;
     renderer.start_tip();
     EXPECT_EQ(renderer.tip_stars_remaining(), 3) << "the skin's default";
@@ -161,9 +162,9 @@ TEST_F(ObjRendererTest, ClickingTheObjectStopsTheStarsStillToCome)
 TEST_F(ObjRendererTest, TheInterfaceFallsBackOnceTheObjectIsGone)
 {
     auto obj = add_cup();
-    auto renderer = std::make_unique<gui::ObjRenderer>(desktop, obj);
+    auto renderer = std::make_unique<scene::ObjRenderer>(desktop, obj);
     renderer->update(0.f);
-    const gui::ObjInterface& view = renderer->obj_interface();
+    const scene::ObjInterface& view = renderer->obj_interface();
     EXPECT_FALSE(view.expired());
     EXPECT_EQ(view.obj_data_id().str(), "cup_kind");
     EXPECT_EQ(view.presentation_curr_name().str(), "cup");
@@ -193,9 +194,9 @@ TEST_F(ObjRendererTest, TheInterfaceFallsBackOnceTheObjectIsGone)
 TEST_F(ObjRendererTest, TheInterfaceOfAnObjectThatLeftItsLevelAsksNothingOfIt)
 {
     auto obj = add_cup();
-    auto renderer = std::make_unique<gui::ObjRenderer>(desktop, obj);
+    auto renderer = std::make_unique<scene::ObjRenderer>(desktop, obj);
     renderer->update(0.f);
-    const gui::ObjInterface& view = renderer->obj_interface();
+    const scene::ObjInterface& view = renderer->obj_interface();
     EXPECT_TRUE(view.presentation_data());
 
     obj->detach(); // as the level lets a taken object go
@@ -224,14 +225,14 @@ TEST(ObjContours, OnlyPlainIdsNameAPicture)
         {"c:cup", std::nullopt},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(gui::contour_picture_path(c.id), c.path) << c.id;
+        EXPECT_EQ(scene::contour_picture_path(c.id), c.path) << c.id;
 }
 
 TEST(ObjContours, TheObjectAndItsOutlineStandSideBySideCentred)
 {
     const auto obj = image_of(100, 40, [](int, int) { return 0xFF0000FFu; });
     const auto contour = image_of(110, 50, [](int, int) { return 0xFFFF0000u; });
-    const auto picture = gui::contour_picture(*obj, *contour);
+    const auto picture = scene::contour_picture(*obj, *contour);
     ASSERT_EQ(picture->GetWidth(), 260);
     ASSERT_EQ(picture->GetHeight(), 50);
     EXPECT_EQ(picture->GetPixel(0, 4), 0u);
@@ -244,9 +245,9 @@ TEST(ObjContours, TheObjectAndItsOutlineStandSideBySideCentred)
 
 TEST(ObjContours, TipStarTimingDefaultsWithoutASkin)
 {
-    EXPECT_EQ(gui::tip_stars_times(), 3);
-    EXPECT_FLOAT_EQ(gui::tip_stars_dtime(), 1.f);
-    EXPECT_FALSE(gui::create_task_list_contours_enabled());
+    EXPECT_EQ(scene::tip_stars_times(), 3);
+    EXPECT_FLOAT_EQ(scene::tip_stars_dtime(), 1.f);
+    EXPECT_FALSE(scene::create_task_list_contours_enabled());
 }
 
 } // namespace
@@ -282,7 +283,7 @@ TEST_F(ObjRendererTest, TheShadowsJunctionPointLandsOnTheObjectsPoint)
         }
         obj->edit_position().set_name("cup_shadow");
         obj->edit_position().shadow_box.mirror_x = c.mirror;
-        gui::ObjRenderer renderer(desktop, obj);
+        scene::ObjRenderer renderer(desktop, obj);
         renderer.update(0.f);
         fw::MemoryImage target(100, 100);
         target.Fill(0xFFFFFFFFu);
@@ -304,13 +305,14 @@ namespace {
 struct TipStarsSeen {
     TipStarsSeen()
     {
-        gui::ObjRenderer::set_tip_stars_factory([this](gui::GameInterface& desktop, gui::ObjRenderer& target, std::int32_t level) {
-            round.push_back(&target);
-            return std::make_shared<QuietStars>(desktop, -1, level);
-        });
+        scene::ObjRenderer::set_tip_stars_factory(
+            [this](scene::GameInterface& desktop, scene::ObjRenderer& target, std::int32_t level) {
+                round.push_back(&target);
+                return std::make_shared<QuietStars>(desktop, -1, level);
+            });
     }
-    ~TipStarsSeen() { gui::ObjRenderer::set_tip_stars_factory(nullptr); }
-    std::vector<gui::ObjRenderer*> round;
+    ~TipStarsSeen() { scene::ObjRenderer::set_tip_stars_factory(nullptr); }
+    std::vector<scene::ObjRenderer*> round;
 };
 
 // What a tip shows is the skin's to say: the first tip on an object takes the first tip
@@ -341,13 +343,13 @@ TEST_F(ObjRendererTest, TheSkinsTipDataDecideBetweenStarsAndTheLoupe)
         auto obj = c.large ? desktop.add_static("wardrobe_kind", "wardrobe", {10, 10}, 10) : add_cup();
         if (c.large)
             obj->edit_position().image_box = box_for(300, 300, 0, 0);
-        auto renderer = std::make_shared<gui::ObjRenderer>(desktop, obj);
+        auto renderer = std::make_shared<scene::ObjRenderer>(desktop, obj);
         desktop.shown = {renderer};
         renderer->update(0.f);
         for (const Shown expected : {c.first, c.second}) {
             korvo::test::LogCapture log;
             const std::size_t bursts = seen.round.size();
-            const std::shared_ptr<gui::ObjRenderer> magnified = renderer->start_tip();
+            const std::shared_ptr<scene::ObjRenderer> magnified = renderer->start_tip();
             renderer->update(0.f);
             EXPECT_EQ(magnified, expected == loupe ? renderer : nullptr);
             EXPECT_EQ(seen.round.size() > bursts, expected == stars);
@@ -370,8 +372,8 @@ TEST_F(ObjRendererTest, AHiddenObjectsTipFallsBackToItsParent)
     auto child = add_cup();
     child->edit_position().active = false;
     child->set_parent(parent, {});
-    auto parent_renderer = std::make_shared<gui::ObjRenderer>(desktop, parent);
-    auto child_renderer = std::make_shared<gui::ObjRenderer>(desktop, child);
+    auto parent_renderer = std::make_shared<scene::ObjRenderer>(desktop, parent);
+    auto child_renderer = std::make_shared<scene::ObjRenderer>(desktop, child);
     desktop.shown = {parent_renderer, child_renderer};
     EXPECT_EQ(child_renderer->start_tip(), nullptr);
     child_renderer->update(0.f);
@@ -383,7 +385,7 @@ TEST_F(ObjRendererTest, AHiddenObjectsTipFallsBackToItsParent)
 
     auto orphan = add_cup(12, {400, 400});
     orphan->edit_position().active = false;
-    auto orphan_renderer = std::make_shared<gui::ObjRenderer>(desktop, orphan);
+    auto orphan_renderer = std::make_shared<scene::ObjRenderer>(desktop, orphan);
     desktop.shown.push_back(orphan_renderer);
     korvo::test::LogCapture log;
     orphan_renderer->start_tip();

@@ -29,10 +29,10 @@ std::shared_ptr<fw::MemoryImage> checker_gradient(int w, int h)
     });
 }
 
-gui::MeshQuad quad_of(const Quad& q)
+scene::MeshQuad quad_of(const Quad& q)
 {
-    return {gui::MeshVertex{q[0].x, q[0].y, 0, 0}, gui::MeshVertex{q[1].x, q[1].y, 1, 0},
-            gui::MeshVertex{q[2].x, q[2].y, 1, 1}, gui::MeshVertex{q[3].x, q[3].y, 0, 1}};
+    return {scene::MeshVertex{q[0].x, q[0].y, 0, 0}, scene::MeshVertex{q[1].x, q[1].y, 1, 0},
+            scene::MeshVertex{q[2].x, q[2].y, 1, 1}, scene::MeshVertex{q[3].x, q[3].y, 0, 1}};
 }
 
 // Each texel's colour names it: red 4 x, green 4 y.
@@ -88,7 +88,7 @@ TEST(PerspectiveWarp, MatchesPixmansProjectiveTransform)
         {"a strong perspective", {Point2F(115.1f, 0), Point2F(185.3f, 0), Point2F(300.3f, 200.7f), Point2F(0, 200.7f)}},
     };
     for (const Case& c : cases) {
-        const auto ours = gui::warp_image(texture, quad_of(c.quad), 0.f);
+        const auto ours = scene::warp_image(texture, quad_of(c.quad), 0.f);
         const auto theirs = pixman_warp(*texture, c.quad, ours->GetWidth(), ours->GetHeight(), {0, 0});
         const Comparison result = compare(*ours, *theirs);
         // The mesh is tilewise affine and pixman's matrix is fixed-point: either may land
@@ -104,7 +104,7 @@ TEST(PerspectiveWarp, SamplesWhereTheExactMappingDoes)
 {
     const auto texture = texel_names(64);
     const Quad quad{Point2F(40.3f, 0), Point2F(160.1f, 0), Point2F(200.7f, 120.3f), Point2F(0, 120.3f)};
-    const auto ours = gui::warp_image(texture, quad_of(quad), 0.f);
+    const auto ours = scene::warp_image(texture, quad_of(quad), 0.f);
     const std::array<double, 9> to_texture = inverse(square_to_quad(quad));
     int compared = 0, off = 0, worst = 0;
     for (int y = 0; y < ours->GetHeight(); ++y)
@@ -139,13 +139,13 @@ TEST(PerspectiveWarp, TilesStayNearTheTargetEdgeAndTheCap)
         {"a large quad reaches the cap", {Point2F(0, 0), Point2F(2000, 100), Point2F(1900, 1500), Point2F(50, 1400)}, 512},
     };
     for (const Case& c : cases) {
-        const gui::PerspectiveMesh mesh(texture, quad_of(c.quad), 0.f);
+        const scene::PerspectiveMesh mesh(texture, quad_of(c.quad), 0.f);
         const auto tiles = mesh.tiles();
         EXPECT_LE(tiles.size(), c.at_most) << c.what;
-        if (tiles.size() < gui::PerspectiveMesh::max_tiles && tiles.size() > 1) {
-            for (const gui::MeshQuad& p : tiles) {
+        if (tiles.size() < scene::PerspectiveMesh::max_tiles && tiles.size() > 1) {
+            for (const scene::MeshQuad& p : tiles) {
                 for (int e = 0; e < 4; ++e) {
-                    EXPECT_LE(gui::quad_edge_length(p, e), gui::PerspectiveMesh::target_edge + 1e-3f) << c.what;
+                    EXPECT_LE(scene::quad_edge_length(p, e), scene::PerspectiveMesh::target_edge + 1e-3f) << c.what;
                 }
             }
         }
@@ -156,9 +156,9 @@ TEST(PerspectiveWarp, AParallelogramIsCutAtEqualStepsOfTheTexture)
 {
     const auto texture = checker_gradient(64, 64);
     const Quad q{Point2F(30, 0), Point2F(130, 0), Point2F(100, 80), Point2F(0, 80)};
-    const gui::PerspectiveMesh mesh(texture, quad_of(q), 0.f);
-    for (const gui::MeshQuad& p : mesh.tiles())
-        for (const gui::MeshVertex& v : p) {
+    const scene::PerspectiveMesh mesh(texture, quad_of(q), 0.f);
+    for (const scene::MeshQuad& p : mesh.tiles())
+        for (const scene::MeshVertex& v : p) {
             // In a parallelogram the texture follows the position affinely.
             const float u = (v.x - 30.f + 30.f * v.y / 80.f) / 100.f, w = v.y / 80.f;
             EXPECT_NEAR(v.u, u, 1e-3f);
@@ -182,7 +182,7 @@ TEST_F(ImageCache, TheImagesOwnRectangleGivesTheFileUnchanged)
     const auto file = checker_gradient(16, 8);
     images.images["vase"] = file;
     korvo::test::LogCapture log;
-    const auto cache = gui::PerspectiveDrawer::create_image_cache(presentation, box_for(16, 8, 8, 4), nullptr);
+    const auto cache = scene::PerspectiveDrawer::create_image_cache(presentation, box_for(16, 8, 8, 4), nullptr);
     ASSERT_TRUE(cache);
     EXPECT_EQ(cache->image, file);
     EXPECT_EQ(cache->offset, Point2F(8, 4));
@@ -194,7 +194,7 @@ TEST_F(ImageCache, ARotatedBoxIsWarpedWithTransparentCorners)
     images.images["vase"] = checker_gradient(16, 8);
     logic::ObjBox box = box_for(16, 8, 8, 4);
     ASSERT_TRUE(box.set_angle(std::numbers::pi_v<float> / 4));
-    const auto cache = gui::PerspectiveDrawer::create_image_cache(presentation, box, nullptr);
+    const auto cache = scene::PerspectiveDrawer::create_image_cache(presentation, box, nullptr);
     ASSERT_TRUE(cache);
     auto* image = cache->image->as_memory_image();
     ASSERT_NE(image, nullptr);
@@ -210,7 +210,7 @@ TEST_F(ImageCache, AWarpKeepsHalfTransparentPixelsAsTheFileHasThem)
     images.images["vase"] = image_of(16, 8, [](int, int) { return 0x80FF8040u; });
     logic::ObjBox box = box_for(16, 8, 8, 4);
     box.set_corners({Point2F(-8, -4), Point2F(8, -6), Point2F(8, 6), Point2F(-8, 4)});
-    const auto cache = gui::PerspectiveDrawer::create_image_cache(presentation, box, nullptr);
+    const auto cache = scene::PerspectiveDrawer::create_image_cache(presentation, box, nullptr);
     ASSERT_TRUE(cache);
     auto* image = cache->image->as_memory_image();
     ASSERT_NE(image, nullptr);
@@ -222,7 +222,7 @@ TEST_F(ImageCache, ABoxOfFractionalBoundsRoundsTheImageUp)
     images.images["vase"] = checker_gradient(16, 8);
     logic::ObjBox box = box_for(16, 8, 8, 4);
     box.set_corners({Point2F(0, 0), Point2F(10.6f, 0.4f), Point2F(10.2f, 3.2f), Point2F(0.3f, 2.9f)});
-    const auto cache = gui::PerspectiveDrawer::create_image_cache(presentation, box, nullptr);
+    const auto cache = scene::PerspectiveDrawer::create_image_cache(presentation, box, nullptr);
     ASSERT_TRUE(cache);
     EXPECT_EQ(cache->image->GetWidth(), 11);
     EXPECT_EQ(cache->image->GetHeight(), 4);
@@ -231,8 +231,8 @@ TEST_F(ImageCache, ABoxOfFractionalBoundsRoundsTheImageUp)
 TEST_F(ImageCache, APathThatFailedIsNotLoadedAgain)
 {
     korvo::test::LogCapture log;
-    EXPECT_FALSE(gui::PerspectiveDrawer::create_image_cache(presentation, box_for(16, 8, 8, 4), nullptr));
-    EXPECT_FALSE(gui::PerspectiveDrawer::create_image_cache(presentation, box_for(16, 8, 8, 4), nullptr));
+    EXPECT_FALSE(scene::PerspectiveDrawer::create_image_cache(presentation, box_for(16, 8, 8, 4), nullptr));
+    EXPECT_FALSE(scene::PerspectiveDrawer::create_image_cache(presentation, box_for(16, 8, 8, 4), nullptr));
     int loads = 0;
     for (const auto& [path, n] : images.loads)
         loads += n;
@@ -247,7 +247,7 @@ TEST_F(ImageCache, AnAnimationKeepsItsFramesUnwarped)
     logic::ObjBox box = box_for(16, 8, 8, 4);
     box.set_corners({Point2F(-8, -4), Point2F(8, -6), Point2F(8, 4), Point2F(-8, 4)});
     korvo::test::LogCapture log;
-    const auto cache = gui::PerspectiveDrawer::create_image_cache(presentation, box, nullptr);
+    const auto cache = scene::PerspectiveDrawer::create_image_cache(presentation, box, nullptr);
     ASSERT_TRUE(cache);
     EXPECT_EQ(cache->animation_orig_data->frame_count(), 2);
     EXPECT_EQ(cache->image, images.images["vase"]);
@@ -284,7 +284,7 @@ TEST(ImageAdjustments, ColourAdjustmentsChangeEachPixelAsTheBoxSays)
         logic::ObjBox box;
         c.set(box);
         const auto in = image_of(1, 1, [&](int, int) { return c.in; });
-        const auto out = gui::adjusted_image(in, box, true);
+        const auto out = scene::adjusted_image(in, box, true);
         ASSERT_NE(out, in) << c.what;
         const std::uint32_t got = out->as_memory_image()->GetPixel(0, 0);
         for (int shift = 0; shift < 32; shift += 8)
@@ -293,7 +293,7 @@ TEST(ImageAdjustments, ColourAdjustmentsChangeEachPixelAsTheBoxSays)
     const auto plain = image_of(1, 1, [](int, int) { return 0xFF123456u; });
     logic::ObjBox mirrored;
     mirrored.mirror_x = true;
-    EXPECT_EQ(gui::adjusted_image(plain, mirrored, false), plain) << "mirrors that do not count change nothing";
+    EXPECT_EQ(scene::adjusted_image(plain, mirrored, false), plain) << "mirrors that do not count change nothing";
 }
 
 } // namespace

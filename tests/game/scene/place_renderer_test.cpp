@@ -31,7 +31,7 @@ public:
     korvo::math::Point2F cursor{0, 0};
 };
 
-class EditorView : public gui::PlaceEditorView {
+class EditorView : public scene::PlaceEditorView {
 public:
     bool show_inactive_places() const override { return show_inactive; }
     const logic::Place* selected_place() const override { return selected; }
@@ -57,7 +57,7 @@ protected:
         place.m_obj_creation_data.obj_name = logic::Name("clock");
         desktop.logic_game.set_editor_mode(logic::Game::editor);
     }
-    std::uint32_t drawn_at(gui::PlaceRenderer& renderer, int x, int y)
+    std::uint32_t drawn_at(scene::PlaceRenderer& renderer, int x, int y)
     {
         fw::MemoryImage target(200, 200);
         target.Fill(0);
@@ -78,14 +78,14 @@ protected:
 
 TEST_F(PlaceRendererTest, LivesOnlyInTheEditorAndWhileTheEditorKeepsItsPlace)
 {
-    gui::PlaceRenderer renderer(desktop, &place, &editor);
+    scene::PlaceRenderer renderer(desktop, &place, &editor);
     EXPECT_FALSE(renderer.expired());
     EXPECT_EQ(renderer.get_level(), 5) << "the place's drawing level";
     renderer.reset_editor_state();
     EXPECT_TRUE(renderer.expired());
 
     desktop.logic_game.set_editor_mode(logic::Game::game);
-    gui::PlaceRenderer in_play(desktop, &place, &editor);
+    scene::PlaceRenderer in_play(desktop, &place, &editor);
     EXPECT_TRUE(in_play.expired()) << "in play nothing shows marking places";
 }
 
@@ -117,7 +117,7 @@ TEST_F(PlaceRendererTest, IsDrawnByTheRulesOfTheMarking)
             dyn_objs.push_back(door);
         }
         editor.show_inactive = c.show_inactive;
-        gui::PlaceRenderer renderer(desktop, &shown, &editor);
+        scene::PlaceRenderer renderer(desktop, &shown, &editor);
         renderer.update(0.f);
         EXPECT_EQ(renderer.visible(), c.visible);
         EXPECT_EQ(drawn_at(renderer, 24, 34) != 0u, c.visible);
@@ -126,7 +126,7 @@ TEST_F(PlaceRendererTest, IsDrawnByTheRulesOfTheMarking)
 
 TEST_F(PlaceRendererTest, RightPressesOnItsPixelsStepThroughTheKindsStates)
 {
-    gui::PlaceRenderer renderer(desktop, &place, &editor);
+    scene::PlaceRenderer renderer(desktop, &place, &editor);
     renderer.update(0.f);
     ASSERT_EQ(drawn_at(renderer, 24, 34), red);
     std::vector<std::uint32_t> shown;
@@ -151,7 +151,7 @@ TEST_F(PlaceRendererTest, AShadowTheCatalogueNamesButThatDidNotLoadIsReportedAtE
     logic::Place shaded{3, logic::Position(0, 0, {20, 30}, 5, true)};
     shaded.m_obj_creation_data.obj_name = logic::Name("clock");
     shaded.m_obj_creation_data.positions.front().set_name("round");
-    gui::PlaceRenderer renderer(desktop, &shaded, &editor);
+    scene::PlaceRenderer renderer(desktop, &shaded, &editor);
     LogCapture log;
     renderer.update(0.f);
     fw::MemoryImage target(64, 64);
@@ -194,17 +194,18 @@ TEST(ObjDrawerFlame, IsDrawnOnTheSideOfTheObjectItsLightSourceNames)
         presentation->light_source->fire_point = {4, 4};
         presentation->light_source->draw_order = c.draw_order;
 
-        std::shared_ptr<gui::ObjRenderer> renderer;
-        desktop.logic_game.set_shape_function([&](logic::MaterialObj& obj) { return gui::obj_shape_for(desktop, obj); });
+        std::shared_ptr<scene::ObjRenderer> renderer;
+        desktop.logic_game.set_shape_function(
+            [&](logic::MaterialObj& obj) { return scene::obj_shape_for(desktop, obj); });
         auto lamp = desktop.add_static("lamp_kind", "lamp", {50, 60});
         lamp->edit_position().image_box = box_for(8, 8, 0, 0);
-        renderer = std::make_shared<gui::ObjRenderer>(desktop, lamp);
+        renderer = std::make_shared<scene::ObjRenderer>(desktop, lamp);
         desktop.shown.push_back(renderer);
         lamp->on_attached(); // the shape is the renderer's now
         logic::set_light_on(*lamp, true);
         renderer->update(0.f);
         renderer->update(0.f);
-        EXPECT_EQ(gui::ObjLightSourceDrawer().state_index(), -1);
+        EXPECT_EQ(scene::ObjLightSourceDrawer().state_index(), -1);
         EXPECT_EQ(renderer->drawer().light_source().state_index(), 0);
         EXPECT_FLOAT_EQ(renderer->drawer().light_source().intensity(), 1.f) << "no curve: full light";
 

@@ -23,7 +23,7 @@
 
 namespace {
 
-namespace gui = korvo::game::gui;
+namespace scene = korvo::game::scene;
 namespace a3d = korvo::engine::a3d;
 
 std::shared_ptr<a3d::Animation> two_second_animation(bool looping)
@@ -46,7 +46,7 @@ struct ServedAnimation {
     std::shared_ptr<a3d::Animation> animation;
 };
 
-struct LevelWithMinimum : gui::GameInterfaceDummy {
+struct LevelWithMinimum : scene::GameInterfaceDummy {
     float level_marking_value() const override { return 5; }
 };
 
@@ -72,7 +72,7 @@ TEST(PresentationA3D, AnAnimationHoldsTheLevelUntilItEndsOrHasPlayedTheMinimumAc
         auto data = std::make_shared<korvo::game::logic::PresentationData>();
         data->file_name = "lamp";
         data->out_type = korvo::game::logic::presentation_data::out_animation_3d;
-        gui::PresentationDrawerA3D drawer;
+        scene::PresentationDrawerA3D drawer;
         drawer.presentation_data = data;
         LevelWithMinimum level;
         float now = 0;
@@ -111,7 +111,7 @@ TEST(PresentationA3D, ATorchDependentAnimationShowsAsMuchAsTheTorchCoversItsObje
         {"an object of no size", {10, 10, 10, 10}, {0, 0, 100, 100}, false, fw::Color(0, 0, 0, 0)},
     };
     for (const Case& c : cases) {
-        const fw::Color got = gui::torch_overlap_color(c.obj, c.torch, c.additive);
+        const fw::Color got = scene::torch_overlap_color(c.obj, c.torch, c.additive);
         EXPECT_EQ(got.ToInt(), c.color.ToInt()) << c.what;
     }
 }
@@ -123,9 +123,9 @@ TEST(PresentationA3D, WithoutTheNamedObjectATorchDependentAnimationStaysInvisibl
     auto data = std::make_shared<korvo::game::logic::PresentationData>();
     data->color_dependence = std::make_shared<korvo::game::logic::presentation_data::ColorDependence>();
     data->color_dependence->obj_data_id = korvo::StrDup("chest");
-    gui::PresentationDrawerA3D drawer;
+    scene::PresentationDrawerA3D drawer;
     drawer.presentation_data = data;
-    gui::GameInterfaceDummy level; // it has no object of that name
+    scene::GameInterfaceDummy level; // it has no object of that name
     drawer.on_update(level, 0.1f, nullptr);
     EXPECT_EQ(drawer.color().ToInt(), fw::Color(0, 0, 0, 0).ToInt());
 
@@ -136,12 +136,12 @@ TEST(PresentationA3D, WithoutTheNamedObjectATorchDependentAnimationStaysInvisibl
 
 // A level with a chest drawn at (50, 60), 8 x 8, and a torch the test places.
 struct TorchOverChest : korvo::test::SceneDesktop {
-    gui::ObjDrawer* obj_drawer(korvo::StrDup name) const override
+    scene::ObjDrawer* obj_drawer(korvo::StrDup name) const override
     {
         return name.str() == "chest" && chest ? &chest->drawer() : nullptr;
     }
     LightSourceImage light_source_image() const override { return torch; }
-    std::shared_ptr<gui::ObjRenderer> chest;
+    std::shared_ptr<scene::ObjRenderer> chest;
     LightSourceImage torch;
 };
 
@@ -154,14 +154,14 @@ TEST(PresentationA3D, ATorchDependentAnimationFollowsTheTorchOverItsObject)
     level.add_presentation("chest", "chest.png");
     auto chest = level.add_static("chest", "chest", {50, 60});
     chest->edit_position().image_box = korvo::test::box_for(8, 8, 0, 0);
-    level.chest = std::make_shared<gui::ObjRenderer>(level, chest);
+    level.chest = std::make_shared<scene::ObjRenderer>(level, chest);
     level.chest->update(0.f);
 
     ServedAnimation served(true);
     auto data = std::make_shared<korvo::game::logic::PresentationData>();
     data->color_dependence = std::make_shared<korvo::game::logic::presentation_data::ColorDependence>();
     data->color_dependence->obj_data_id = korvo::StrDup("chest");
-    gui::PresentationDrawerA3D drawer;
+    scene::PresentationDrawerA3D drawer;
     drawer.presentation_data = data;
 
     level.torch.image = std::make_shared<fw::MemoryImage>(8, 8);
@@ -189,15 +189,15 @@ TEST(PresentationA3D, ItsTimingIsItsAnimationsAndAnObjectWhoseAnimationPlayedSay
 {
     korvo::test::VisibleThreshold threshold{128u};
     struct A3dDrawersScope {
-        A3dDrawersScope() { gui::register_a3d_presentation_drawer(); }
-        ~A3dDrawersScope() { gui::reset_presentation_drawers(); }
+        A3dDrawersScope() { scene::register_a3d_presentation_drawer(); }
+        ~A3dDrawersScope() { scene::reset_presentation_drawers(); }
     } registered;
     ServedAnimation served(false); // two seconds, played once
     korvo::test::SceneDesktop level;
     auto look = level.add_presentation("swing", "swing");
     look->out_type = korvo::game::logic::presentation_data::out_animation_3d;
     auto lamp = level.add_static("lamp", "swing", {100, 100});
-    auto renderer = std::make_shared<gui::ObjRenderer>(level, lamp);
+    auto renderer = std::make_shared<scene::ObjRenderer>(level, lamp);
     level.shown.push_back(renderer);
     int played = 0;
     korvo::game::logic::GamePacketClient listener(level.sender.get());
@@ -220,10 +220,10 @@ TEST(PresentationA3D, ItsTimingIsItsAnimationsAndAnObjectWhoseAnimationPlayedSay
         }
         SCOPED_TRACE(now);
         const auto drawer = renderer->drawer().presentation_drawer_curr();
-        ASSERT_TRUE(std::dynamic_pointer_cast<gui::PresentationDrawerA3D>(drawer));
-        EXPECT_FLOAT_EQ(gui::presentation_animation_length(*drawer), 2.f);
-        EXPECT_NEAR(gui::presentation_animation_time(*drawer), s.time, 1e-3f);
-        EXPECT_EQ(gui::presentation_animation_has_played(*drawer), s.has_played);
+        ASSERT_TRUE(std::dynamic_pointer_cast<scene::PresentationDrawerA3D>(drawer));
+        EXPECT_FLOAT_EQ(scene::presentation_animation_length(*drawer), 2.f);
+        EXPECT_NEAR(scene::presentation_animation_time(*drawer), s.time, 1e-3f);
+        EXPECT_EQ(scene::presentation_animation_has_played(*drawer), s.has_played);
         EXPECT_NEAR(renderer->obj_interface().animation_time(), s.time, 1e-3f) << "what a flame on the lamp follows";
         EXPECT_FLOAT_EQ(renderer->obj_interface().animation_cycle_time(), 2.f);
         EXPECT_EQ(played > 0, s.has_played) << "the played action";
@@ -243,14 +243,14 @@ TEST(PresentationA3D, AnA3dLookWithoutItsAnimationCountsAsPlayedOnceItTriedToLoa
     auto data = std::make_shared<korvo::game::logic::PresentationData>();
     data->file_name = "gone";
     data->out_type = korvo::game::logic::presentation_data::out_animation_3d;
-    gui::PresentationDrawerA3D drawer;
+    scene::PresentationDrawerA3D drawer;
     drawer.presentation_data = data;
     korvo::test::LogCapture log;
-    EXPECT_FALSE(gui::presentation_animation_has_played(drawer)) << "not loaded yet";
-    gui::GameInterfaceDummy level;
+    EXPECT_FALSE(scene::presentation_animation_has_played(drawer)) << "not loaded yet";
+    scene::GameInterfaceDummy level;
     drawer.on_update(level, 0.1f, nullptr);
-    EXPECT_TRUE(gui::presentation_animation_has_played(drawer)) << "nothing is left to wait for";
-    EXPECT_EQ(gui::presentation_animation_length(drawer), 0.f);
+    EXPECT_TRUE(scene::presentation_animation_has_played(drawer)) << "nothing is left to wait for";
+    EXPECT_EQ(scene::presentation_animation_length(drawer), 0.f);
 }
 
 } // namespace

@@ -24,7 +24,7 @@
 
 namespace {
 
-namespace gui = korvo::game::gui;
+namespace scene = korvo::game::scene;
 namespace logic = korvo::game::logic;
 namespace math = korvo::math;
 using korvo::test::image_of;
@@ -41,9 +41,9 @@ std::shared_ptr<fw::MemoryImage> marked(int w, int h, std::uint32_t colour)
 // and a 6 x 6 blue handle shifted (-30, 0).
 struct Vase {
     korvo::test::ObjectImages images;
-    gui::GameInterfaceDummy level;
+    scene::GameInterfaceDummy level;
     std::shared_ptr<logic::PresentationData> data = std::make_shared<logic::PresentationData>();
-    gui::PresentationDrawerCompound drawer;
+    scene::PresentationDrawerCompound drawer;
 
     Vase()
     {
@@ -114,7 +114,7 @@ TEST(PresentationCompound, APartsPictureMirrorsWithTheObject)
         box.mirror_x = c.hor;
         box.mirror_y = c.ver;
         vase.update({true, false}, box);
-        const gui::CompoundOutPartDrawer& lid = vase.drawer.parts().at(0);
+        const scene::CompoundOutPartDrawer& lid = vase.drawer.parts().at(0);
         const math::Point2F at = lid.image_pos({100, 100});
         EXPECT_FLOAT_EQ(at.x, c.image_pos.x);
         EXPECT_FLOAT_EQ(at.y, c.image_pos.y);
@@ -209,25 +209,25 @@ TEST(PresentationCompound, AScaledBoxDrawsTheBaseAndItsPartsAtItsScale)
     EXPECT_EQ(log.text().find("scale() == 1"), std::string::npos) << log.text();
 }
 
-struct Stars : gui::GameInterfaceDummy {
-    void add_renderer(std::shared_ptr<gui::BasicGameRenderer> r) override { added.push_back(std::move(r)); }
-    std::vector<std::shared_ptr<gui::BasicGameRenderer>> added;
+struct Stars : scene::GameInterfaceDummy {
+    void add_renderer(std::shared_ptr<scene::BasicGameRenderer> r) override { added.push_back(std::move(r)); }
+    std::vector<std::shared_ptr<scene::BasicGameRenderer>> added;
 };
 
 TEST(PresentationCompound, APictureComesInByAFadeWithStarsOneLevelAboveTheObject)
 {
     Vase vase;
     vase.update({true, false});
-    gui::CompoundOutPartDrawer& lid = vase.drawer.parts().at(0);
+    scene::CompoundOutPartDrawer& lid = vase.drawer.parts().at(0);
     lid.set_waiting();
     vase.update({true, false}, {}, 5.f);
-    EXPECT_EQ(lid.state(), gui::CompoundOutPartDrawer::waiting) << "waiting does not end by itself";
+    EXPECT_EQ(lid.state(), scene::CompoundOutPartDrawer::waiting) << "waiting does not end by itself";
     Stars desktop;
     lid.start(desktop, logic::Position(0, 2, {100, 100}, 40, true));
     ASSERT_EQ(desktop.added.size(), 1u);
     EXPECT_EQ(desktop.added[0]->get_plane(), 2);
     EXPECT_EQ(desktop.added[0]->get_level(), 41);
-    EXPECT_EQ(lid.state(), gui::CompoundOutPartDrawer::appearing);
+    EXPECT_EQ(lid.state(), scene::CompoundOutPartDrawer::appearing);
     EXPECT_FALSE(lid.is_shown());
     vase.update({true, false}, {}, 0.5f);
     ASSERT_TRUE(lid.appearance());
@@ -268,10 +268,10 @@ TEST(PresentationCompound, AnAnimatedPartRestartsWhenItComesInAndGivesTheObjects
     Vase vase;
     vase.data->compound_out_data.parts = {{"lid", {5, -20}}, {"gear", {0, 0}}};
     vase.update({true, true});
-    gui::CompoundOutPartDrawer& gear = vase.drawer.parts().at(1);
+    scene::CompoundOutPartDrawer& gear = vase.drawer.parts().at(1);
     ASSERT_TRUE(gear.has_animation());
     EXPECT_FLOAT_EQ(vase.drawer.play_time(), 2.f);
-    EXPECT_FLOAT_EQ(gui::presentation_animation_length(vase.drawer), 2.f);
+    EXPECT_FLOAT_EQ(scene::presentation_animation_length(vase.drawer), 2.f);
     vase.update({true, true}, {}, 0.5f);
     EXPECT_FLOAT_EQ(gear.animation_time(), 0.5f);
     gear.set_waiting();
@@ -302,10 +302,10 @@ TEST(PresentationCompound, TheObjectDrawingMakesACompoundDrawerForCompoundPresen
     images.images["box"] = marked(20, 20, red);
     auto data = desktop.add_presentation("box", "box", {10, 10});
     data->out_type = logic::presentation_data::out_compound;
-    gui::ObjDrawer drawer(desktop);
+    scene::ObjDrawer drawer(desktop);
     korvo::test::VisibleThreshold threshold(128);
     drawer.set_presentation(logic::Name("box"), {50, 50}, {}, {}, 0.f, nullptr);
-    ASSERT_TRUE(std::dynamic_pointer_cast<gui::PresentationDrawerCompound>(drawer.presentation_drawer_curr()));
+    ASSERT_TRUE(std::dynamic_pointer_cast<scene::PresentationDrawerCompound>(drawer.presentation_drawer_curr()));
     EXPECT_EQ(drawer.bounding_rect(), math::RectF(40, 40, 60, 60));
     EXPECT_TRUE(drawer.contains({45, 45}));
     EXPECT_FALSE(drawer.contains({39, 45}));

@@ -15,7 +15,7 @@
 
 namespace {
 
-namespace gui = korvo::game::gui;
+namespace scene = korvo::game::scene;
 namespace logic = korvo::game::logic;
 
 std::shared_ptr<logic::PresentationData> band(int w, int h, float cycle)
@@ -38,10 +38,10 @@ std::shared_ptr<fw::MemoryImage> columns(int w, int h)
 
 TEST(PresentationCyclic, TheImageScrollsOneWindowWidthPerCycleAndHitsThroughTheWrap)
 {
-    gui::PresentationDrawerCyclic drawer;
+    scene::PresentationDrawerCyclic drawer;
     drawer.presentation_data = band(200, 10, 4);
     drawer.set_image(columns(250, 10));
-    gui::GameInterfaceDummy level;
+    scene::GameInterfaceDummy level;
     for (int i = 0; i < 4; ++i)
         drawer.on_update(level, 0.25f, nullptr);
     EXPECT_FLOAT_EQ(drawer.shift(), 50);
@@ -64,13 +64,13 @@ TEST(PresentationCyclic, TheImageScrollsOneWindowWidthPerCycleAndHitsThroughTheW
 
 TEST(PresentationCyclic, AnImageSmallerThanItsWindowOrAStoppedClockIsHandled)
 {
-    gui::GameInterfaceDummy level;
-    gui::PresentationDrawerCyclic small;
+    scene::GameInterfaceDummy level;
+    scene::PresentationDrawerCyclic small;
     small.presentation_data = band(200, 10, 4);
     small.set_image(columns(100, 10));
     EXPECT_EQ(small.pixel_alpha({50, 5}), 0);
 
-    gui::PresentationDrawerCyclic frozen;
+    scene::PresentationDrawerCyclic frozen;
     frozen.presentation_data = band(200, 10, 0);
     frozen.set_image(columns(250, 10));
     frozen.on_update(level, 1, nullptr);
@@ -82,11 +82,11 @@ TEST(PresentationCyclic, TheBoxsAdjustmentsGoIntoACopyOfTheSharedImage)
     korvo::test::ObjectImages images;
     const auto shared = columns(250, 10);
     images.images["river.png"] = shared;
-    gui::PresentationDrawerCyclic drawer;
+    scene::PresentationDrawerCyclic drawer;
     auto data = band(200, 10, 4);
     data->set_id(logic::Name("river"), "river.png");
     drawer.presentation_data = data;
-    gui::GameInterfaceDummy level;
+    scene::GameInterfaceDummy level;
     struct Case {
         const char* what;
         bool mirrored;

@@ -8,7 +8,7 @@
 
 namespace {
 
-namespace gui = korvo::game::gui;
+namespace scene = korvo::game::scene;
 
 TEST(PresentationMasked, VerticesTakeTheTorchsBrightnessAndTheLitRectangleIsTheOverlap)
 {
@@ -17,7 +17,7 @@ TEST(PresentationMasked, VerticesTakeTheTorchsBrightnessAndTheLitRectangleIsTheO
     fw::MemoryImage torch(20, 20);
     torch.Fill(fw::argb(255, 128, 128, 128));
     torch.SetPixel(0, 0, fw::argb(0, 255, 255, 255));
-    gui::PresentationDrawerImageByMask drawer;
+    scene::PresentationDrawerImageByMask drawer;
     drawer.light_from(torch, {10, 0}, image);
     const auto& mesh = drawer.mesh();
     ASSERT_EQ(mesh.points_by_x(), 5u);
@@ -44,7 +44,7 @@ TEST(PresentationMasked, TheGridFollowsTheImageWidthByTheStep)
     for (const Case c : {Case{25, 3}, Case{5, 2}, Case{100, 11}}) {
         fw::MemoryImage image(c.width, 10);
         fw::MemoryImage torch(4, 4);
-        gui::PresentationDrawerImageByMask drawer;
+        scene::PresentationDrawerImageByMask drawer;
         drawer.light_from(torch, {0, 0}, image);
         EXPECT_EQ(drawer.mesh().points_by_x(), c.columns) << c.width;
     }

@@ -15,7 +15,7 @@
 
 namespace {
 
-namespace gui = korvo::game::gui;
+namespace scene = korvo::game::scene;
 namespace logic = korvo::game::logic;
 using korvo::test::CommonSkinFile;
 using korvo::test::EffectsDesktop;
@@ -33,12 +33,12 @@ std::string purse_skin(int coins, float unfilling_speed)
 std::vector<std::uint32_t> coin_values(const EffectsDesktop& desktop)
 {
     std::vector<std::uint32_t> values;
-    for (const auto& coin : desktop.added_of<gui::CoinRenderer>())
+    for (const auto& coin : desktop.added_of<scene::CoinRenderer>())
         values.push_back(coin->value());
     return values;
 }
 
-void run(gui::PurseRenderer& purse, int updates, float dt)
+void run(scene::PurseRenderer& purse, int updates, float dt)
 {
     for (int i = 0; i < updates && !purse.expired(); ++i)
         purse.update(dt);
@@ -63,7 +63,7 @@ TEST(PurseShares, ThePrizeIsSharedAndTheLastCoinCarriesTheRemainder)
         korvo::test::SeededRandom seed(5);
         EffectsDesktop desktop;
         {
-            gui::PurseRenderer purse(desktop, c.prize);
+            scene::PurseRenderer purse(desktop, c.prize);
             run(purse, 100, 0.05f); // two seconds: every threshold is passed
             EXPECT_EQ(coin_values(desktop), c.shares);
             EXPECT_EQ(purse.score_left(), 0u);
@@ -78,7 +78,7 @@ TEST(PurseShares, ThresholdsAreEvenlySpacedWithinAQuarterSpacing)
     CommonSkinFile skin(purse_skin(4, 0.5f));
     korvo::test::SeededRandom seed(11);
     EffectsDesktop desktop;
-    gui::PurseRenderer purse(desktop, 40);
+    scene::PurseRenderer purse(desktop, 40);
     ASSERT_EQ(purse.thresholds().size(), 4u);
     for (int i = 0; i < 4; ++i) {
         EXPECT_GE(purse.thresholds()[i], (i + 0.25f) / 4.f - 1e-6f);
@@ -91,7 +91,7 @@ TEST(PurseShares, ASecondPrizeRestartsTheCountAndAddsToWhatIsDue)
     CommonSkinFile skin(purse_skin(3, 0.5f));
     korvo::test::SeededRandom seed(3);
     EffectsDesktop desktop;
-    gui::PurseRenderer purse(desktop, 90);
+    scene::PurseRenderer purse(desktop, 90);
     while (coin_values(desktop).empty())
         purse.update(0.05f);
     ASSERT_EQ(coin_values(desktop), (std::vector<std::uint32_t>{30}));
@@ -112,7 +112,7 @@ TEST(PurseShares, APayOutLeavesTheLaterCoinsEmpty)
     CommonSkinFile skin(purse_skin(2, 0.5f));
     korvo::test::SeededRandom seed(8);
     EffectsDesktop desktop;
-    gui::PurseRenderer purse(desktop, 50);
+    scene::PurseRenderer purse(desktop, 50);
     desktop.sender.send(logic::GameAction(logic::game_action_campaign_score_changed, nullptr));
     EXPECT_EQ(desktop.score_paid, 50);
     run(purse, 100, 0.05f);
@@ -125,7 +125,7 @@ TEST(PurseShares, OneCoinPerUpdateAndTheUnthrownShareIsPaidWhenThePurseGoes)
     korvo::test::SeededRandom seed(1);
     EffectsDesktop desktop;
     {
-        gui::PurseRenderer purse(desktop, 30);
+        scene::PurseRenderer purse(desktop, 30);
         purse.update(0.1f); // empty at once: every threshold passed in one frame
         EXPECT_EQ(coin_values(desktop).size(), 1u);
         EXPECT_TRUE(purse.expired());
@@ -139,11 +139,11 @@ TEST(PurseQuestions, TheLevelWaitsWhileAPurseLivesAndItMakesOneCoinsDrawer)
     korvo::test::SeededRandom seed(2);
     EffectsDesktop desktop;
     {
-        gui::PurseRenderer purse(desktop, 9);
-        EXPECT_TRUE(gui::PurseRenderer::enabled());
+        scene::PurseRenderer purse(desktop, 9);
+        EXPECT_TRUE(scene::PurseRenderer::enabled());
         EXPECT_FALSE(desktop.may_level_end());
         run(purse, 100, 0.05f);
-        EXPECT_EQ(desktop.added_of<gui::CoinsDrawerRenderer>().size(), 1u) << "one drawer for all the coins";
+        EXPECT_EQ(desktop.added_of<scene::CoinsDrawerRenderer>().size(), 1u) << "one drawer for all the coins";
     }
     desktop.drop_all();
     EXPECT_TRUE(desktop.may_level_end());
@@ -152,7 +152,7 @@ TEST(PurseQuestions, TheLevelWaitsWhileAPurseLivesAndItMakesOneCoinsDrawer)
 TEST(PurseQuestions, PursesAreOffWhenTheSkinDoesNotEnableThem)
 {
     CommonSkinFile skin("<menu><game/></menu>");
-    EXPECT_FALSE(gui::PurseRenderer::enabled());
+    EXPECT_FALSE(scene::PurseRenderer::enabled());
 }
 
 } // namespace

@@ -19,7 +19,7 @@
 
 namespace {
 
-namespace gui = korvo::game::gui;
+namespace scene = korvo::game::scene;
 namespace shell = korvo::game::shell;
 
 TEST(WavePushEffect, EndsAfterItsFadeTimeInBandsOfAtLeastOneRow)
@@ -32,13 +32,13 @@ TEST(WavePushEffect, EndsAfterItsFadeTimeInBandsOfAtLeastOneRow)
     for (const Case c : {Case{"bands of 4 with a short last one", 4, 3}, Case{"no height", 0, 10},
                          Case{"negative height", -3, 10}}) {
         SCOPED_TRACE(c.name);
-        gui::WaveParams params;
+        scene::WaveParams params;
         params.fade_time = 0.5f;
         params.segment_height = c.segment_height;
         params.wave_speed = 3;
         params.wave_amplitude_max = 20;
         params.wave_stretching = 0.1f;
-        gui::WavePushScreenEffect wave(nullptr, params);
+        scene::WavePushScreenEffect wave(nullptr, params);
         wave.start();
         wave.set_picture(std::make_unique<fw::MemoryImage>(16, 10));
         int steps = 0;
@@ -57,9 +57,9 @@ TEST(WavePushEffect, EndsAfterItsFadeTimeInBandsOfAtLeastOneRow)
 
 TEST(WavePushEffect, NoFadeTimeShowsTheScreenAtOnce)
 {
-    gui::WaveParams params;
+    scene::WaveParams params;
     params.fade_time = 0;
-    gui::WavePushScreenEffect wave(nullptr, params);
+    scene::WavePushScreenEffect wave(nullptr, params);
     wave.start();
     wave.update(0.01f);
     EXPECT_FALSE(wave.is_running());
@@ -72,7 +72,7 @@ TEST(PushEffects, TheScreensBelowDarkenToHalfBlack)
         int alpha;
     };
     for (const Case c : {Case{0, 0}, Case{0.5f, 64}, Case{1, 128}, Case{2, 128}, Case{std::nanf(""), 128}})
-        EXPECT_EQ(gui::push_darkening_alpha(c.progress), c.alpha) << c.progress;
+        EXPECT_EQ(scene::push_darkening_alpha(c.progress), c.alpha) << c.progress;
 }
 
 TEST(BrushPushEffect, ThePictureIsRevealedOverTheRunsTimeAndTheScreensBelowEndHalfDark)
@@ -80,16 +80,16 @@ TEST(BrushPushEffect, ThePictureIsRevealedOverTheRunsTimeAndTheScreensBelowEndHa
     korvo::test::TempDir dir;
     const std::string file = (dir / "wipe.dat").string();
     {
-        gui::BrushEffect recorder;
-        recorder.init(std::make_shared<fw::MemoryImage>(32, 16), gui::image_type_simple, 10);
-        recorder.start_manual({0, 8}, {12, 255, 3}, gui::BrushEffect::reveal);
+        scene::BrushEffect recorder;
+        recorder.init(std::make_shared<fw::MemoryImage>(32, 16), scene::image_type_simple, 10);
+        recorder.start_manual({0, 8}, {12, 255, 3}, scene::BrushEffect::reveal);
         for (int x = 4; x <= 32; x += 4)
             recorder.update_manual(0.1f, {float(x), 8});
         ASSERT_TRUE(recorder.save_brush_data(file));
     }
     auto picture = std::make_shared<fw::MemoryImage>(32, 16);
     picture->Fill(0xFF808080u);
-    gui::BrushPushScreenEffect effect(nullptr, "menu/test/BrushPushScreenEffect");
+    scene::BrushPushScreenEffect effect(nullptr, "menu/test/BrushPushScreenEffect");
     effect.start_with(picture, file, 0.5f);
     EXPECT_EQ(effect.darkening_alpha(), 0);
     int steps = 0;
@@ -115,12 +115,12 @@ TEST(BrushPushEffect, TheDebugOutputOutlinesTheBrushMeshInRed)
         korvo::test::ConfigSwitch debug_out("debug/@debug_out", on);
         auto picture = std::make_shared<fw::MemoryImage>(32, 16);
         picture->Fill(0xFF808080u);
-        gui::BrushPushScreenEffect effect(nullptr, "menu/test/BrushPushScreenEffect");
+        scene::BrushPushScreenEffect effect(nullptr, "menu/test/BrushPushScreenEffect");
         {
             korvo::test::LogCapture quiet; // no brush path: the picture stays hidden
             effect.start_with(picture, "", 0.5f);
         }
-        ASSERT_EQ(effect.brush().image_type(), gui::image_type_with_regular_triangles);
+        ASSERT_EQ(effect.brush().image_type(), scene::image_type_with_regular_triangles);
         fw::MemoryImage screen(64, 64);
         screen.Fill(0xFF000000u);
         {
@@ -170,7 +170,7 @@ TEST(BrushPushEffect, TheRevealedPictureHoldsTheControlsTheScreensSetUpMakes)
     korvo::test::SkinFileScope common(korvo::test::SkinFileScope::common, "<menu><test/></menu>");
     korvo::test::SkinFileScope application(korvo::test::SkinFileScope::application, "<menu/>");
     auto screen = std::make_shared<PanelScreen>();
-    gui::BrushPushScreenEffect effect(screen.get(), "menu/test/BrushPushScreenEffect");
+    scene::BrushPushScreenEffect effect(screen.get(), "menu/test/BrushPushScreenEffect");
     effect.start();
     EXPECT_EQ(screen->setups, 1);
     EXPECT_TRUE(screen->is_inited());
@@ -184,7 +184,7 @@ TEST(BrushPushEffect, TheRevealedPictureHoldsTheControlsTheScreensSetUpMakes)
 
 // The factory seam goes back to none whatever the test's end.
 struct InstalledPushEffects {
-    InstalledPushEffects() { gui::install_push_screen_effects(); }
+    InstalledPushEffects() { scene::install_push_screen_effects(); }
     ~InstalledPushEffects() { shell::set_push_effect_factory(nullptr); }
 };
 
@@ -209,7 +209,7 @@ TEST(PushEffects, EveryScreenTakesTheEffectItsSkinNamesOnceAndShowsItEachTime)
         korvo::engine::ScreenEffect* effect = screen.create_show_effect();
         EXPECT_EQ(effect != nullptr, c.has_effect) << c.skin_path;
         if (effect) {
-            EXPECT_NE(dynamic_cast<gui::WavePushScreenEffect*>(effect), nullptr);
+            EXPECT_NE(dynamic_cast<scene::WavePushScreenEffect*>(effect), nullptr);
             EXPECT_EQ(screen.create_show_effect(), effect) << "the same effect at every show";
         }
     }

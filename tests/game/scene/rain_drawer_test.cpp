@@ -17,7 +17,7 @@
 
 namespace {
 
-using korvo::game::gui::RainDrawer;
+using korvo::game::scene::RainDrawer;
 using RainData = korvo::game::logic::presentation_data::RainData;
 
 std::shared_ptr<RainData> rain(float per_second)
@@ -135,7 +135,7 @@ TEST(RainDrawer, TheDarkeningFadesInFollowsItsKeysAndFadesOut)
     data->raining_time_interval = {10, 10};
     data->between_rainings_time_interval = {5, 5};
     const auto m = mask(1, 1, {{{0, 0}, 255}});
-    std::vector<std::weak_ptr<korvo::game::gui::lighting::Darkening>> registered;
+    std::vector<std::weak_ptr<korvo::game::scene::lighting::Darkening>> registered;
     RainDrawer drawer([&](auto d) { registered.push_back(d); }, &m, data);
     drawer.create_darkening();
     ASSERT_EQ(registered.size(), 1u);

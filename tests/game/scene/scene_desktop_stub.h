@@ -11,11 +11,11 @@
 
 namespace korvo::test {
 
-struct SceneDesktopStub : game::gui::SceneDesktop {
+struct SceneDesktopStub : game::scene::SceneDesktop {
     // ---- drawing services ----
     bool editor_mode() const override { return false; }
     const std::shared_ptr<game::logic::ObjsDataManager>& objs_data_manager() const override { return m_manager; }
-    game::gui::ObjDrawer* obj_drawer(StrDup) const override { return nullptr; }
+    game::scene::ObjDrawer* obj_drawer(StrDup) const override { return nullptr; }
     DarkeningAdder darkening_adder() const override { return {}; }
     LightSourceImage light_source_image() const override { return {}; }
     float cursor_speed() const override { return 0.f; }
@@ -23,8 +23,8 @@ struct SceneDesktopStub : game::gui::SceneDesktop {
     game::logic::Game* game() const override { return nullptr; }
     game::lib::ImagesCache* images_cache() const override { return nullptr; }
     game::logic::GamePacketSender* packet_sender() const override { return nullptr; }
-    std::shared_ptr<game::gui::BasicGameRenderer> find_renderer(const game::logic::Obj&) const override { return {}; }
-    void add_renderer(std::shared_ptr<game::gui::BasicGameRenderer>) override {}
+    std::shared_ptr<game::scene::BasicGameRenderer> find_renderer(const game::logic::Obj&) const override { return {}; }
+    void add_renderer(std::shared_ptr<game::scene::BasicGameRenderer>) override {}
     std::shared_ptr<fw::Image> shadow_image(StrDup) override { return {}; }
 
     // ---- the actors' services ----

@@ -26,7 +26,7 @@
 
 namespace korvo::test {
 
-namespace gui = korvo::game::gui;
+namespace scene = korvo::game::scene;
 namespace logic = korvo::game::logic;
 namespace lib = korvo::game::lib;
 
@@ -41,12 +41,12 @@ public:
             const auto it = images.find(slash == std::string::npos ? path : path.substr(slash + 1));
             return it == images.end() ? nullptr : it->second;
         });
-        gui::PerspectiveDrawer::forget_failed_paths();
+        scene::PerspectiveDrawer::forget_failed_paths();
     }
     ~ObjectImages()
     {
         lib::ImagesCache::set_image_loader(nullptr);
-        gui::PerspectiveDrawer::forget_failed_paths();
+        scene::PerspectiveDrawer::forget_failed_paths();
     }
     ObjectImages(const ObjectImages&) = delete;
     ObjectImages& operator=(const ObjectImages&) = delete;
@@ -57,8 +57,8 @@ public:
 
 class VisibleThreshold {
 public:
-    explicit VisibleThreshold(std::optional<unsigned> value) { gui::set_visible_pixel_threshold_for_tests(value); }
-    ~VisibleThreshold() { gui::set_visible_pixel_threshold_for_tests(std::nullopt); }
+    explicit VisibleThreshold(std::optional<unsigned> value) { scene::set_visible_pixel_threshold_for_tests(value); }
+    ~VisibleThreshold() { scene::set_visible_pixel_threshold_for_tests(std::nullopt); }
     VisibleThreshold(const VisibleThreshold&) = delete;
     VisibleThreshold& operator=(const VisibleThreshold&) = delete;
 };
@@ -91,15 +91,15 @@ inline logic::ObjBox box_for(float w, float h, float jx, float jy)
 
 // The compound drawer registered for the scope; the drawers are reset after it.
 struct CompoundDrawersScope {
-    CompoundDrawersScope() { gui::register_compound_presentation_drawer(); }
-    ~CompoundDrawersScope() { gui::reset_presentation_drawers(); }
+    CompoundDrawersScope() { scene::register_compound_presentation_drawer(); }
+    ~CompoundDrawersScope() { scene::reset_presentation_drawers(); }
     CompoundDrawersScope(const CompoundDrawersScope&) = delete;
     CompoundDrawersScope& operator=(const CompoundDrawersScope&) = delete;
 };
 
 // A renderer that stands for a drawn object: it shows nothing and never expires.
-struct ShownRenderer : gui::BasicGameRenderer {
-    explicit ShownRenderer(gui::GameInterface& scene) : BasicGameRenderer(scene, 0, 0) {}
+struct ShownRenderer : scene::BasicGameRenderer {
+    explicit ShownRenderer(scene::GameInterface& scene) : BasicGameRenderer(scene, 0, 0) {}
     bool expired() const override { return false; }
     void draw(fw::Graphics&) override {}
     void draw_shadow(fw::Graphics&) override {}
@@ -116,7 +116,7 @@ template <class T, class Renderers> int count_renderers(const Renderers& rendere
     return n;
 }
 
-class SceneDesktop : public gui::GameInterface {
+class SceneDesktop : public scene::GameInterface {
 public:
     SceneDesktop()
     {
@@ -153,7 +153,7 @@ public:
     bool editor_mode() const override { return false; }
     const std::shared_ptr<logic::ObjsDataManager>& objs_data_manager() const override { return manager; }
     float game_time() const override { return time; }
-    gui::ObjDrawer* obj_drawer(StrDup) const override { return nullptr; }
+    scene::ObjDrawer* obj_drawer(StrDup) const override { return nullptr; }
     DarkeningAdder darkening_adder() const override { return {}; }
     LightSourceImage light_source_image() const override { return {}; }
     float cursor_speed() const override { return 0.f; }
@@ -161,14 +161,14 @@ public:
     logic::Game* game() const override { return const_cast<logic::Game*>(&logic_game); }
     lib::ImagesCache* images_cache() const override { return nullptr; }
     logic::GamePacketSender* packet_sender() const override { return sender.get(); }
-    std::shared_ptr<gui::BasicGameRenderer> find_renderer(const logic::Obj& obj) const override
+    std::shared_ptr<scene::BasicGameRenderer> find_renderer(const logic::Obj& obj) const override
     {
         for (const auto& r : shown)
             if (r->obj().lock().get() == &obj)
                 return r;
         return {};
     }
-    void add_renderer(std::shared_ptr<gui::BasicGameRenderer> r) override { added.push_back(std::move(r)); }
+    void add_renderer(std::shared_ptr<scene::BasicGameRenderer> r) override { added.push_back(std::move(r)); }
     std::shared_ptr<fw::Image> shadow_image(StrDup name) override
     {
         const auto it = shadows.find(name.str());
@@ -181,9 +181,9 @@ public:
     LevelLogicScope level_logic; // as a program at start-up, taken back after the Game goes
     logic::Game logic_game;
     float time = 0.f;
-    std::vector<std::shared_ptr<gui::BasicGameRenderer>> added;
+    std::vector<std::shared_ptr<scene::BasicGameRenderer>> added;
     // The renderers find_renderer looks through.
-    std::vector<std::shared_ptr<gui::BasicGameRenderer>> shown;
+    std::vector<std::shared_ptr<scene::BasicGameRenderer>> shown;
     std::map<std::string, std::shared_ptr<fw::Image>> shadows;
 };
 

@@ -46,16 +46,16 @@ TEST_F(SceneShapes, AnObjectWithoutARendererGetsAnEmptyShapeInsteadOfStoppingThe
 {
     auto obj = add_cup();
     korvo::test::LogCapture log;
-    const auto shape = gui::obj_shape_for(desktop, *obj);
+    const auto shape = scene::obj_shape_for(desktop, *obj);
     ASSERT_TRUE(shape);
     EXPECT_FALSE(shape->ready());
     EXPECT_FALSE(shape->hit_test({52, 62}));
     EXPECT_EQ(shape->bounding_rect(), korvo::math::RectF());
     EXPECT_NE(log.text().find("EXPECT: obj_renderer"), std::string::npos);
 
-    auto renderer = std::make_shared<gui::ObjRenderer>(desktop, obj);
+    auto renderer = std::make_shared<scene::ObjRenderer>(desktop, obj);
     desktop.shown.push_back(renderer);
-    const auto drawn = gui::obj_shape_for(desktop, *obj);
+    const auto drawn = scene::obj_shape_for(desktop, *obj);
     renderer->update(0.f);
     EXPECT_TRUE(drawn->ready());
     EXPECT_TRUE(drawn->hit_test({52, 62}));
@@ -70,7 +70,7 @@ TEST_F(SceneShapes, AnImagePresentationsAnimationHavingPlayedIsToldAtEveryUpdate
     spin->animation_looped = false;
     auto obj = desktop.add_static("spin_kind", "spin", {10, 10});
     obj->edit_position().image_box = box_for(8, 8, 0, 0);
-    gui::ObjRenderer renderer(desktop, obj);
+    scene::ObjRenderer renderer(desktop, obj);
     int told = 0;
     logic::GamePacketClient listener(desktop.sender.get());
     listener.subscribe(logic::game_action_obj_animation_played, [&](const logic::GameAction& a) {
@@ -100,16 +100,17 @@ TEST_F(SceneShapes, OnlyImageAndA3dPresentationsArePreparedAhead)
         logic::PresentationData p;
         p.set_id(logic::Name("cup"), "cup.png");
         p.out_type = c.out_type;
-        const auto made = gui::presentation_drawer::make_presentation_precompute_data(p, box_for(8, 8, 0, 0));
-        EXPECT_EQ(bool(dynamic_cast<gui::presentation_drawer::ImagePrecomputeData*>(made.get())), c.image) << c.out_type;
-        EXPECT_EQ(bool(dynamic_cast<gui::presentation_drawer::A3dPrecomputeData*>(made.get())), c.a3d) << c.out_type;
+        const auto made = scene::presentation_drawer::make_presentation_precompute_data(p, box_for(8, 8, 0, 0));
+        EXPECT_EQ(bool(dynamic_cast<scene::presentation_drawer::ImagePrecomputeData*>(made.get())), c.image)
+            << c.out_type;
+        EXPECT_EQ(bool(dynamic_cast<scene::presentation_drawer::A3dPrecomputeData*>(made.get())), c.a3d) << c.out_type;
     }
 }
 
 TEST_F(SceneShapes, PositionsWithEqualParametersShareOneRecord)
 {
     const logic::PresentationData& cup = *desktop.data->presentations[logic::Name("cup")];
-    gui::presentation_drawer::PrecomputeTable table;
+    scene::presentation_drawer::PrecomputeTable table;
     const logic::ObjBox plain = box_for(8, 8, 0, 0);
     logic::ObjBox turned = plain;
     ASSERT_TRUE(turned.set_angle(0.5f));
@@ -126,28 +127,28 @@ TEST_F(SceneShapes, PositionsWithEqualParametersShareOneRecord)
 TEST_F(SceneShapes, APreparedDrawerIsUsedWithoutPreparingAgain)
 {
     auto obj = add_cup();
-    const auto record = gui::presentation_drawer::make_presentation_precompute_data(
+    const auto record = scene::presentation_drawer::make_presentation_precompute_data(
         *desktop.data->presentations[logic::Name("cup")], obj->position().image_box);
     ASSERT_TRUE(record);
     const int loads_before = images.loads.begin()->second;
-    gui::ObjRenderer renderer(desktop, obj);
+    scene::ObjRenderer renderer(desktop, obj);
     renderer.set_presentation_from_precompute(*record);
     renderer.update(0.f);
     renderer.update(0.f);
     EXPECT_EQ(images.loads.begin()->second, loads_before) << "the image was prepared once";
     const auto drawer =
-        std::dynamic_pointer_cast<gui::PresentationDrawerImage>(renderer.drawer().presentation_drawer_curr());
+        std::dynamic_pointer_cast<scene::PresentationDrawerImage>(renderer.drawer().presentation_drawer_curr());
     ASSERT_TRUE(drawer);
     EXPECT_EQ(drawer->image_cache(),
-              static_cast<const gui::presentation_drawer::ImagePrecomputeData&>(*record).image_cache);
+              static_cast<const scene::presentation_drawer::ImagePrecomputeData&>(*record).image_cache);
     EXPECT_TRUE(renderer.drawer().contains({52, 62}));
 
     // A record for other parameters is reported and still taken.
     logic::ObjBox other = obj->position().image_box;
     other.mirror_x = true;
-    const auto stale = gui::presentation_drawer::make_presentation_precompute_data(
+    const auto stale = scene::presentation_drawer::make_presentation_precompute_data(
         *desktop.data->presentations[logic::Name("cup")], other);
-    gui::ObjRenderer second(desktop, obj);
+    scene::ObjRenderer second(desktop, obj);
     korvo::test::LogCapture log;
     second.set_presentation_from_precompute(*stale);
     EXPECT_NE(log.text().find("precomputed_data.drawing_params"), std::string::npos);
@@ -162,8 +163,8 @@ TEST_F(SceneShapes, APlaceShowsItsKindsStatesInTurnAndFallsBackWhenTheyChange)
     desktop.data->objs[kind->name] = kind;
     logic::Place place(1, logic::Position(0, 0, {10, 10}, 5, true));
     place.m_obj_creation_data.obj_name = logic::Name("clock");
-    gui::ObjDrawer drawer(desktop);
-    gui::ObjInterfaceByPlace view(&place, desktop.logic_game, &drawer);
+    scene::ObjDrawer drawer(desktop);
+    scene::ObjInterfaceByPlace view(&place, desktop.logic_game, &drawer);
 
     std::vector<std::string> shown;
     for (int i = 0; i < 4; ++i) {
@@ -236,11 +237,11 @@ TEST(ObjImageParams, TheGameAndTheHeadlessPlayerMeasureALooksPictureAlike)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.look);
         const auto look = desktop.data->presentations[logic::Name(c.look)];
-        const logic::ImageParams game = gui::obj_image_params(desktop.manager.get(), c.look, cache);
+        const logic::ImageParams game = scene::obj_image_params(desktop.manager.get(), c.look, cache);
         EXPECT_EQ(game, c.expected);
         EXPECT_EQ(headless.params(*look), game);
     }
     korvo::test::LogCapture log;
-    EXPECT_EQ(gui::obj_image_params(desktop.manager.get(), "nowhere", cache), fallback);
+    EXPECT_EQ(scene::obj_image_params(desktop.manager.get(), "nowhere", cache), fallback);
     EXPECT_NE(log.text().find("EXPECT: presentation_data"), std::string::npos) << "a look the catalogue lacks is told";
 }

@@ -17,7 +17,7 @@
 
 namespace {
 
-using korvo::game::gui::SpriteBatch;
+using korvo::game::scene::SpriteBatch;
 
 std::shared_ptr<fw::MemoryImage> texture(int w = 16, int h = 16)
 {
@@ -230,7 +230,7 @@ TEST(SpriteBatch, ASpotBecomesASpriteOfItsCurrentFrame)
     spot.set_play_time(1);
     spot.play();
     SpriteBatch::Item item;
-    korvo::game::gui::sprite_from_spot(item, spot);
+    korvo::game::scene::sprite_from_spot(item, spot);
     EXPECT_EQ(item.texture, spot.image());
     EXPECT_EQ(item.alpha(), 128);
     EXPECT_TRUE(item.additive);
@@ -240,7 +240,7 @@ TEST(SpriteBatch, ASpotBecomesASpriteOfItsCurrentFrame)
 
     korvo::engine::AnimationSpot empty;
     SpriteBatch::Item untouched;
-    korvo::game::gui::sprite_from_spot(untouched, empty);
+    korvo::game::scene::sprite_from_spot(untouched, empty);
     EXPECT_FALSE(untouched.texture);
 }
 

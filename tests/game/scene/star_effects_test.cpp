@@ -22,12 +22,12 @@
 
 namespace {
 
-namespace gui = korvo::game::gui;
+namespace scene = korvo::game::scene;
 namespace logic = korvo::game::logic;
 namespace engine = korvo::engine;
 using korvo::math::Point2F;
 
-struct Desktop : gui::GameInterfaceDummy {
+struct Desktop : scene::GameInterfaceDummy {
     logic::GamePacketSender sender;
     korvo::game::lib::ImagesCache cache;
     logic::GamePacketSender* packet_sender() const override { return const_cast<logic::GamePacketSender*>(&sender); }
@@ -41,21 +41,22 @@ std::shared_ptr<fw::MemoryImage> opaque(int w, int h)
     return image;
 }
 
-std::shared_ptr<gui::SpotRenderer> star(float life, Point2F at = {0.f, 0.f}, korvo::math::Vector2F velocity = {0.f, 0.f})
+std::shared_ptr<scene::SpotRenderer> star(float life, Point2F at = {0.f, 0.f},
+                                          korvo::math::Vector2F velocity = {0.f, 0.f})
 {
-    gui::SpotRenderer::Motion motion;
+    scene::SpotRenderer::Motion motion;
     motion.position = at;
     motion.velocity = velocity;
-    return std::make_shared<gui::SpotRenderer>(opaque(4, 4), nullptr, motion, 0.f, life, life, true, 0, 0, false);
+    return std::make_shared<scene::SpotRenderer>(opaque(4, 4), nullptr, motion, 0.f, life, life, true, 0, 0, false);
 }
 
 TEST(SpotRenderer, MovesWithTheVelocityAlreadyRaisedAndExpiresAfterItsLife)
 {
-    gui::SpotRenderer::Motion motion;
+    scene::SpotRenderer::Motion motion;
     motion.position = {10.f, 10.f};
     motion.velocity = {100.f, 0.f};
     motion.acceleration = {0.f, 100.f};
-    gui::SpotRenderer spot(opaque(4, 4), nullptr, motion, 0.2f, 1.0f, 1.0f, false, 0, 0, false);
+    scene::SpotRenderer spot(opaque(4, 4), nullptr, motion, 0.2f, 1.0f, 1.0f, false, 0, 0, false);
     spot.update(0.1f);
     EXPECT_FLOAT_EQ(spot.position().x, 20.f);
     EXPECT_FLOAT_EQ(spot.position().y, 11.f) << "the first step already moves by the raised velocity";
@@ -70,12 +71,12 @@ TEST(SpotRenderer, MovesWithTheVelocityAlreadyRaisedAndExpiresAfterItsLife)
 TEST(StarList, AStarWaitsForItsStartTimeAndTheEffectEndsWithItsLastStar)
 {
     Desktop desktop;
-    gui::EffectRendererSimple none(desktop, {}, 0, 0);
+    scene::EffectRendererSimple none(desktop, {}, 0, 0);
     EXPECT_TRUE(none.expired()) << "no stars: gone at once";
 
     const auto waiting = star(1.f, {0.f, 0.f}, {10.f, 0.f});
     const auto early = star(0.5f);
-    gui::EffectRendererSimple effect(desktop, {{2.f, waiting}, {0.f, early}}, 0, 0);
+    scene::EffectRendererSimple effect(desktop, {{2.f, waiting}, {0.f, early}}, 0, 0);
     for (int i = 0; i < 10; ++i)
         effect.update(0.1f);
     EXPECT_EQ(waiting->position().x, 0.f) << "not moved before its start";
@@ -100,10 +101,10 @@ TEST(OpenObjStars, RiseFromTheOutlineAndFillThePictureAndCallBackWhenGone)
     const auto image = opaque(10, 10);
     logic::Position position(0, 0, {0.f, 0.f}, 100, true);
     {
-        auto effect = gui::create_obj_star_effects(desktop, *image, {100.f, 200.f}, position, [&] { ++finished; });
+        auto effect = scene::create_obj_star_effects(desktop, *image, {100.f, 200.f}, position, [&] { ++finished; });
         ASSERT_TRUE(effect);
         EXPECT_EQ(effect->star_count(), 36u);
-        EXPECT_EQ(effect->get_level(), gui::levels_drawing::open_obj);
+        EXPECT_EQ(effect->get_level(), scene::levels_drawing::open_obj);
         effect->update(0.02f);
         EXPECT_EQ(finished, 0);
     }
@@ -117,12 +118,12 @@ TEST(OpenObjStars, ContourStarsNeverFlyDownwards)
     Desktop desktop;
     const auto image = opaque(20, 20);
     logic::Position position(0, 0, {0.f, 0.f}, 100, true);
-    auto effect = gui::create_obj_star_effects(desktop, *image, {0.f, 0.f}, position, nullptr);
+    auto effect = scene::create_obj_star_effects(desktop, *image, {0.f, 0.f}, position, nullptr);
     ASSERT_TRUE(effect);
     // Contour stars start at 0.01 s and fly up or sideways at 30 to 70 px/s; the inside
     // stars (four of 400 px) start at once and stay where they are.
     int contour = 0, inside = 0;
-    for (const gui::StarEntry& entry : effect->entries()) {
+    for (const scene::StarEntry& entry : effect->entries()) {
         if (entry.start_time > 0.f) {
             ++contour;
             EXPECT_FLOAT_EQ(entry.start_time, 0.01f);
@@ -147,9 +148,9 @@ TEST(Explosion, StarsGrowWithTheScaleAndTheLevelWaitsForThem)
     images.add("star.png", 8, 16, 0xFFFFFFFFu);
     korvo::test::SeededRandom seed(2);
     Desktop desktop;
-    auto explosion = gui::create_explosion(desktop, {50.f, 60.f}, "menu/coin/explosion");
+    auto explosion = scene::create_explosion(desktop, {50.f, 60.f}, "menu/coin/explosion");
     ASSERT_TRUE(explosion);
-    EXPECT_EQ(explosion->get_plane(), gui::foreground_plane);
+    EXPECT_EQ(explosion->get_plane(), scene::foreground_plane);
     EXPECT_EQ(explosion->star_count(), 12u);
 
     auto may_end = [&] {
@@ -160,7 +161,7 @@ TEST(Explosion, StarsGrowWithTheScaleAndTheLevelWaitsForThem)
     EXPECT_FALSE(may_end());
     for (int i = 0; i < 10; ++i)
         explosion->update(0.1f);
-    auto* renderer = dynamic_cast<gui::ExplosionRenderer*>(explosion.get());
+    auto* renderer = dynamic_cast<scene::ExplosionRenderer*>(explosion.get());
     ASSERT_NE(nullptr, renderer);
     EXPECT_NEAR(renderer->scale(), 2.f, 1e-4f) << "speed 1 for one second";
     for (int i = 0; i < 6; ++i)
@@ -176,7 +177,7 @@ TEST(Explosion, AMissingStarPictureMakesNoStars)
         star_speed_interval="1;2" star_accel_interval="0;0" scaling_speed="-1" scaling_accel="0"/></coin></menu>)");
     korvo::test::ServedImages images;
     Desktop desktop;
-    auto explosion = gui::create_explosion(desktop, {0.f, 0.f}, "menu/coin/explosion");
+    auto explosion = scene::create_explosion(desktop, {0.f, 0.f}, "menu/coin/explosion");
     ASSERT_TRUE(explosion);
     EXPECT_TRUE(explosion->expired());
 }

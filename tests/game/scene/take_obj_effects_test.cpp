@@ -38,18 +38,18 @@ TEST(TakeObjEffects, StillStarsSitOnTheOutlineOfTheFadingObject)
     auto obj = desktop.add_static("cup_kind", "cup", {50, 60}, 10);
     obj->edit_position().image_box = box_for(8, 8, 0, 0);
     obj->edit_position().plane = 2;
-    gui::ObjRenderer renderer(desktop, obj);
+    scene::ObjRenderer renderer(desktop, obj);
     renderer.update(0.f);
-    const auto picture = gui::snapshot_image(renderer.drawer());
+    const auto picture = scene::snapshot_image(renderer.drawer());
     ASSERT_NE(picture, nullptr);
 
-    const auto fade =
-        gui::create_take_obj_effects(renderer, desktop, *picture, gui::scene_pos(renderer.drawer()), obj->position());
+    const auto fade = scene::create_take_obj_effects(renderer, desktop, *picture, scene::scene_pos(renderer.drawer()),
+                                                     obj->position());
     EXPECT_EQ(fade->plane, 2);
-    EXPECT_EQ(fade->level, gui::levels_drawing::disappearance);
+    EXPECT_EQ(fade->level, scene::levels_drawing::disappearance);
     // The red half is 4 x 8: its outline runs 3 + 7 + 3 + 6 pixels, a star at every one.
     ASSERT_EQ(fade->star_count(), 19u);
-    for (const gui::StarEntry& entry : fade->entries()) {
+    for (const scene::StarEntry& entry : fade->entries()) {
         EXPECT_EQ(entry.start_time, 0.f) << "all at once";
         EXPECT_EQ(entry.star->life(), 1.f);
         const Point2F p = entry.star->position();
@@ -78,10 +78,10 @@ protected:
         return "<menu><part><" + node + R"( star_image_path=")" + star_path + R"(" star_image_rows_num="2" )" +
                attributes + "/></part></menu>";
     }
-    std::shared_ptr<gui::EffectRendererSimple> stars(const std::string& node)
+    std::shared_ptr<scene::EffectRendererSimple> stars(const std::string& node)
     {
-        return gui::create_contour_stars_effect(desktop, 3, 77, line, gui::ContourScanRect{0, 0, 501, 1, {}}, box,
-                                                {200.f, 300.f}, "menu/part/" + node);
+        return scene::create_contour_stars_effect(desktop, 3, 77, line, scene::ContourScanRect{0, 0, 501, 1, {}}, box,
+                                                  {200.f, 300.f}, "menu/part/" + node);
     }
 
     VisibleAlphaScope visible{128.f};
@@ -90,7 +90,7 @@ protected:
     // A line 501 pixels long: its outline runs there and back, 999 pixels.
     fw::MemoryImage line{501, 1};
     korvo::game::logic::ObjBox box;
-    gui::GameInterfaceDummy desktop;
+    scene::GameInterfaceDummy desktop;
 };
 
 TEST_F(ContourStars, TheSkinsLimitAndLeastIntervalSpaceTheStars)

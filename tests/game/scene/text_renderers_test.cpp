@@ -13,7 +13,7 @@
 
 namespace {
 
-namespace gui = korvo::game::gui;
+namespace scene = korvo::game::scene;
 using korvo::test::EffectsDesktop;
 
 class FixedFont : public fw::Font {
@@ -27,19 +27,19 @@ public:
     void DrawString(fw::Graphics*, int, int, std::wstring_view, const fw::Color&, const fw::Rect&) override {}
 };
 
-gui::TextRenderer make_text(EffectsDesktop& desktop, std::shared_ptr<fw::Font> font)
+scene::TextRenderer make_text(EffectsDesktop& desktop, std::shared_ptr<fw::Font> font)
 {
-    return gui::TextRenderer(desktop, gui::foreground_plane, {L"first", L"second"}, {100.f, 200.f}, std::move(font),
-                             fw::Color(10, 20, 30));
+    return scene::TextRenderer(desktop, scene::foreground_plane, {L"first", L"second"}, {100.f, 200.f}, std::move(font),
+                               fw::Color(10, 20, 30));
 }
 
 TEST(TextRenderersFading, RisesAndFadesToNothingAsItsLifeRunsOut)
 {
     EffectsDesktop desktop;
-    auto text = std::make_shared<gui::TextRenderer>(desktop, 2, std::vector<std::wstring>{L"+5!"},
-                                                    korvo::math::Point2F{100.f, 200.f}, std::make_shared<FixedFont>(),
-                                                    fw::Color(10, 20, 30));
-    EXPECT_EQ(text->get_level(), gui::levels_drawing::text);
+    auto text = std::make_shared<scene::TextRenderer>(desktop, 2, std::vector<std::wstring>{L"+5!"},
+                                                      korvo::math::Point2F{100.f, 200.f}, std::make_shared<FixedFont>(),
+                                                      fw::Color(10, 20, 30));
+    EXPECT_EQ(text->get_level(), scene::levels_drawing::text);
     EXPECT_EQ(text->get_plane(), 2);
     EXPECT_FALSE(text->visible_while_paused());
     struct Step {
@@ -85,10 +85,10 @@ TEST(TextRenderersQuestions, OnlyATextToldToHoldTheLevelAnswersNo)
 TEST(TextRenderersPopUp, AScoreWithoutASkinTextShowsPlusScoreBang)
 {
     EffectsDesktop desktop;
-    auto pop_up = gui::create_pop_up_score(desktop, 7, {40, 50});
+    auto pop_up = scene::create_pop_up_score(desktop, 7, {40, 50});
     ASSERT_TRUE(pop_up);
     EXPECT_EQ(pop_up->lines(), (std::vector<std::wstring>{L"+7!"}));
-    EXPECT_EQ(pop_up->get_plane(), gui::foreground_plane);
+    EXPECT_EQ(pop_up->get_plane(), scene::foreground_plane);
     EXPECT_EQ(pop_up->position(), (korvo::math::Point2F{40.f, 50.f}));
 }
 

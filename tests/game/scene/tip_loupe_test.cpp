@@ -27,7 +27,7 @@ using korvo::math::Point2F;
 namespace a3d = korvo::engine::a3d;
 
 // A quad drawn from the named texture, playing for the given seconds.
-std::shared_ptr<a3d::Animation> lens_animation(const std::string& texture = gui::tip_loupe_texture_name,
+std::shared_ptr<a3d::Animation> lens_animation(const std::string& texture = scene::tip_loupe_texture_name,
                                                float seconds = 5.f)
 {
     const std::string xml = R"(<animation><object name="lens" texture=")" + texture +
@@ -39,7 +39,7 @@ std::shared_ptr<a3d::Animation> lens_animation(const std::string& texture = gui:
     return animation;
 }
 
-struct Host : gui::TipLoupeHost {
+struct Host : scene::TipLoupeHost {
     void draw_scene(fw::Graphics& g) override
     {
         ++draws;
@@ -78,7 +78,7 @@ TEST(TipLoupe, AnObjectGetsTheLoupeOnlyWhenItFitsTheFragment)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LogCapture log;
-        EXPECT_EQ(gui::tip_target_box_usable(c.box, {128, 128}), c.usable);
+        EXPECT_EQ(scene::tip_target_box_usable(c.box, {128, 128}), c.usable);
         EXPECT_EQ(log.text().find("!obj_box.empty()") != std::string::npos, c.logs_empty);
     }
 
@@ -94,7 +94,7 @@ TEST(TipLoupe, AnObjectGetsTheLoupeOnlyWhenItFitsTheFragment)
     for (const Case& c : wide_cases) {
         SCOPED_TRACE(c.name);
         LogCapture log;
-        EXPECT_EQ(gui::tip_target_box_usable(c.box, wide), c.usable);
+        EXPECT_EQ(scene::tip_target_box_usable(c.box, wide), c.usable);
         EXPECT_EQ(log.text().find("!obj_box.empty()") != std::string::npos, c.logs_empty);
     }
 }
@@ -133,7 +133,7 @@ TEST(TipLoupe, TheSkinsValuesAndTheirBounds)
         SkinFileScope skin(SkinFileScope::common,
                            std::string("<menu><game><tip>") + c.loupe_node + "</tip></game></menu>");
         LogCapture log;
-        const gui::TipLoupeSettings settings = gui::tip_loupe_settings();
+        const scene::TipLoupeSettings settings = scene::tip_loupe_settings();
         EXPECT_FLOAT_EQ(settings.hiding_time, c.hiding_time);
         EXPECT_FLOAT_EQ(settings.cancel_by_click_time_min, c.click_time_min);
         EXPECT_EQ(settings.fragment_size, c.fragment);
@@ -160,7 +160,7 @@ TEST(TipLoupe, TheFragmentIsTheScenePutWithItsCentreInTheMiddle)
             g.SetColor(fw::Color(255, 0, 0, 255));
             g.FillRect(100, 50, 1, 1); // the scene's pixel at the centre
         };
-        const auto fragment = gui::capture_scene_fragment(host, {100, 50}, c.size);
+        const auto fragment = scene::capture_scene_fragment(host, {100, 50}, c.size);
         ASSERT_TRUE(fragment);
         ASSERT_EQ(fragment->GetWidth(), c.size.x);
         ASSERT_EQ(fragment->GetHeight(), c.size.y);
@@ -172,7 +172,7 @@ TEST(TipLoupe, TheFragmentIsTheScenePutWithItsCentreInTheMiddle)
                     << x << ", " << y;
     }
     Host host;
-    EXPECT_FALSE(gui::capture_scene_fragment(host, {0, 0}, {0, 16})) << "nothing to draw into";
+    EXPECT_FALSE(scene::capture_scene_fragment(host, {0, 0}, {0, 16})) << "nothing to draw into";
     EXPECT_EQ(host.draws, 0);
 }
 
@@ -190,10 +190,10 @@ protected:
         };
     }
 
-    std::shared_ptr<gui::TipLoupeRenderer> make(std::shared_ptr<a3d::Animation> animation, bool hide_cursor = false)
+    std::shared_ptr<scene::TipLoupeRenderer> make(std::shared_ptr<a3d::Animation> animation, bool hide_cursor = false)
     {
         settings.hide_cursor = hide_cursor;
-        return std::make_shared<gui::TipLoupeRenderer>(desktop, host, renderer, std::move(animation), settings);
+        return std::make_shared<scene::TipLoupeRenderer>(desktop, host, renderer, std::move(animation), settings);
     }
     void click()
     {
@@ -204,9 +204,9 @@ protected:
     VisibleThreshold threshold{128u};
     SceneDesktop desktop;
     std::shared_ptr<korvo::game::logic::StaticObj> obj;
-    std::shared_ptr<gui::ObjRenderer> renderer;
+    std::shared_ptr<scene::ObjRenderer> renderer;
     std::shared_ptr<Host> host = std::make_shared<Host>();
-    gui::TipLoupeSettings settings;
+    scene::TipLoupeSettings settings;
 };
 
 TEST_F(TipLoupeOnObject, TheLensShowsTheSceneAroundTheObjectOverIt)
@@ -215,7 +215,7 @@ TEST_F(TipLoupeOnObject, TheLensShowsTheSceneAroundTheObjectOverIt)
     const auto loupe = make(animation);
     EXPECT_FALSE(loupe->expired());
     EXPECT_EQ(loupe->plane, renderer->plane);
-    EXPECT_EQ(loupe->level, gui::levels_drawing::tip_loupe);
+    EXPECT_EQ(loupe->level, scene::levels_drawing::tip_loupe);
     EXPECT_TRUE(loupe->visible_while_paused());
     ASSERT_TRUE(loupe->fragment());
     EXPECT_EQ(loupe->fragment()->GetWidth(), 128);
@@ -262,7 +262,7 @@ TEST_F(TipLoupeOnObject, AClickAfterTheMinimumStartsTheFadeThatEndsTheLoupe)
 
 TEST_F(TipLoupeOnObject, TheLoupeEndsWithItsAnimation)
 {
-    const auto loupe = make(lens_animation(gui::tip_loupe_texture_name, 1.f));
+    const auto loupe = make(lens_animation(scene::tip_loupe_texture_name, 1.f));
     loupe->update(0.9f);
     EXPECT_FALSE(loupe->expired());
     loupe->update(0.2f);
@@ -331,19 +331,19 @@ TEST_F(TipLoupeOnObject, WithoutItsObjectOrItsAnimationTheLoupeGoesOrShowsItsOwn
     const Case cases[] = {
         {"no animation", false, false, "", "animation && texture", true},
         {"no lens map: its own texture", false, true, "glass", "texture_changed", false},
-        {"the object's renderer is gone", true, true, gui::tip_loupe_texture_name, "!m_obj_renderer.expired()", true},
+        {"the object's renderer is gone", true, true, scene::tip_loupe_texture_name, "!m_obj_renderer.expired()", true},
     };
     for (const Case& c : cases) { // the object goes last
         SCOPED_TRACE(c.name);
-        std::weak_ptr<gui::ObjRenderer> target = renderer;
-        std::shared_ptr<gui::ObjRenderer> kept = renderer;
+        std::weak_ptr<scene::ObjRenderer> target = renderer;
+        std::shared_ptr<scene::ObjRenderer> kept = renderer;
         if (c.object_gone) {
             desktop.shown.clear();
             renderer.reset();
             kept.reset();
         }
         LogCapture log;
-        auto loupe = std::make_shared<gui::TipLoupeRenderer>(
+        auto loupe = std::make_shared<scene::TipLoupeRenderer>(
             desktop, host, target, c.with_animation ? lens_animation(c.texture) : nullptr, settings);
         EXPECT_NE(log.text().find(c.check), std::string::npos) << log.text();
         EXPECT_EQ(loupe->expired(), c.expired);

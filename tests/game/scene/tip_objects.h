@@ -11,7 +11,7 @@ namespace korvo::test {
 
 struct ShownObject {
     std::shared_ptr<logic::StaticObj> obj;
-    std::shared_ptr<gui::ObjRenderer> renderer;
+    std::shared_ptr<scene::ObjRenderer> renderer;
 };
 
 // The picture's top-left corner stands at `at`, on plane 0 at level 10.
@@ -23,7 +23,7 @@ inline ShownObject show_object(SceneDesktop& desktop, ObjectImages& images, cons
     ShownObject shown;
     shown.obj = desktop.add_static(name + "_kind", name, at, 10);
     shown.obj->edit_position().image_box = box_for(float(picture->GetWidth()), float(picture->GetHeight()), 0, 0);
-    shown.renderer = std::make_shared<gui::ObjRenderer>(desktop, shown.obj);
+    shown.renderer = std::make_shared<scene::ObjRenderer>(desktop, shown.obj);
     shown.renderer->update(0.f);
     desktop.shown.push_back(shown.renderer);
     return shown;

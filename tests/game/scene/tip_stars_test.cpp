@@ -31,10 +31,10 @@ std::shared_ptr<fw::MemoryImage> bar(int width, int height = 1, int y = 0)
     return image_of(width, height, [y](int, int row) { return row == y ? 0xFFFFFFFFu : 0u; });
 }
 
-std::vector<std::shared_ptr<gui::SpotRenderer>> stars_of(const gui::StarEntries& entries)
+std::vector<std::shared_ptr<scene::SpotRenderer>> stars_of(const scene::StarEntries& entries)
 {
-    std::vector<std::shared_ptr<gui::SpotRenderer>> stars;
-    for (const gui::StarEntry& entry : entries)
+    std::vector<std::shared_ptr<scene::SpotRenderer>> stars;
+    for (const scene::StarEntry& entry : entries)
         stars.push_back(entry.star);
     return stars;
 }
@@ -56,8 +56,8 @@ TEST(TipStars, AnOutlineGetsAStarEveryPixelUpToTheLimitThenSpreadsThemOut)
         SCOPED_TRACE(c.name);
         VisibleAlphaScope alpha{128.f};
         const auto image = bar(c.bar_width);
-        ASSERT_FLOAT_EQ(gui::build_contour_paths(*image, 0.f).total_length(), c.outline_length);
-        const auto entries = gui::build_tip_stars(*image, 0.f, {0.f, 0.f}, nullptr, {});
+        ASSERT_FLOAT_EQ(scene::build_contour_paths(*image, 0.f).total_length(), c.outline_length);
+        const auto entries = scene::build_tip_stars(*image, 0.f, {0.f, 0.f}, nullptr, {});
         ASSERT_EQ(entries.size(), c.stars);
         const auto stars = stars_of(entries);
         EXPECT_FLOAT_EQ(stars[0]->position().x, 0.f) << "the first star on the outline's first point";
@@ -73,9 +73,9 @@ TEST(TipStars, EachStarFliesFromTheMiddleToOneAndThreeQuartersItsDistance)
     // 82 x 2 with the bar on row 1: the middle (41, 1) lies on the outline.
     const auto image = bar(82, 2, 1);
     const Point2F pos{300.f, 200.f};
-    gui::TipStarsSettings settings;
+    scene::TipStarsSettings settings;
     settings.star_life_time = 2.f;
-    const auto stars = stars_of(gui::build_tip_stars(*image, 0.f, pos, nullptr, settings));
+    const auto stars = stars_of(scene::build_tip_stars(*image, 0.f, pos, nullptr, settings));
     ASSERT_GE(stars.size(), 82u);
 
     struct Case {
@@ -110,14 +110,14 @@ TEST(TipStars, AnOutlinelessPictureMakesNoStarsAndTheBurstEndsAtItsFirstUpdate)
     VisibleAlphaScope alpha{128.f};
     const auto empty = image_of(16, 16, [](int, int) { return 0u; });
     const auto lone = image_of(16, 16, [](int x, int y) { return x == 3 && y == 3 ? 0xFFFFFFFFu : 0u; });
-    EXPECT_TRUE(gui::build_tip_stars(*empty, 0.f, {0.f, 0.f}, nullptr, {}).empty());
-    EXPECT_TRUE(gui::build_tip_stars(*lone, 0.f, {0.f, 0.f}, nullptr, {}).empty()) << "an outline of length 0";
+    EXPECT_TRUE(scene::build_tip_stars(*empty, 0.f, {0.f, 0.f}, nullptr, {}).empty());
+    EXPECT_TRUE(scene::build_tip_stars(*lone, 0.f, {0.f, 0.f}, nullptr, {}).empty()) << "an outline of length 0";
 
     SceneDesktop desktop;
-    const auto burst = gui::create_tip_stars(desktop, empty, 0, 0, {0.f, 0.f}, 0.f);
+    const auto burst = scene::create_tip_stars(desktop, empty, 0, 0, {0.f, 0.f}, 0.f);
     ASSERT_TRUE(burst);
     EXPECT_FALSE(burst->for_object());
-    EXPECT_EQ(burst->level, gui::levels_drawing::tip_stars);
+    EXPECT_EQ(burst->level, scene::levels_drawing::tip_stars);
     burst->update(0.f);
     EXPECT_TRUE(burst->expired());
 }
@@ -137,16 +137,16 @@ protected:
     SeededRandom random{7};
     SceneDesktop desktop;
     std::shared_ptr<korvo::game::logic::StaticObj> obj;
-    std::shared_ptr<gui::ObjRenderer> renderer;
+    std::shared_ptr<scene::ObjRenderer> renderer;
 };
 
 TEST_F(TipStarsOnObject, TheStarsStartOnTheObjectsOutlineAtItsScenePlace)
 {
-    const auto burst = gui::create_tip_stars_for_obj(desktop, renderer, 0.f);
+    const auto burst = scene::create_tip_stars_for_obj(desktop, renderer, 0.f);
     ASSERT_TRUE(burst);
     EXPECT_TRUE(burst->for_object());
     EXPECT_EQ(burst->plane, renderer->plane);
-    EXPECT_EQ(burst->level, gui::levels_drawing::tip_stars);
+    EXPECT_EQ(burst->level, scene::levels_drawing::tip_stars);
     EXPECT_FALSE(burst->visible_while_paused());
     ASSERT_EQ(burst->star_count(), 37u) << "a 20-pixel bar: 37 pixels of outline";
     const Point2F first = burst->entries().front().star->position();
@@ -156,7 +156,7 @@ TEST_F(TipStarsOnObject, TheStarsStartOnTheObjectsOutlineAtItsScenePlace)
 
 TEST_F(TipStarsOnObject, StarsKeepToTheObjectWhenItMovesAndTheirOwnFlightIsUnchanged)
 {
-    const auto burst = gui::create_tip_stars_for_obj(desktop, renderer, 0.f);
+    const auto burst = scene::create_tip_stars_for_obj(desktop, renderer, 0.f);
     ASSERT_TRUE(burst);
     std::vector<Point2F> before;
     std::vector<Vector2F> velocities;
@@ -179,14 +179,14 @@ TEST_F(TipStarsOnObject, StarsKeepToTheObjectWhenItMovesAndTheirOwnFlightIsUncha
 
 TEST_F(TipStarsOnObject, TheBurstEndsWithItsLastStarOrAtOnceWhenTheObjectsRendererGoes)
 {
-    const auto burst = gui::create_tip_stars_for_obj(desktop, renderer, 0.f);
+    const auto burst = scene::create_tip_stars_for_obj(desktop, renderer, 0.f);
     ASSERT_TRUE(burst);
     burst->update(0.5f);
     EXPECT_FALSE(burst->expired());
     burst->update(0.6f);
     EXPECT_TRUE(burst->expired()) << "a life of 1 s";
 
-    const auto second = gui::create_tip_stars_for_obj(desktop, renderer, 0.f);
+    const auto second = scene::create_tip_stars_for_obj(desktop, renderer, 0.f);
     ASSERT_TRUE(second);
     desktop.shown.clear();
     renderer.reset();
@@ -210,26 +210,26 @@ TEST_F(TipStarsOnObject, NoBurstWithoutARendererOrAPicture)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::weak_ptr<gui::ObjRenderer> target;
-        std::shared_ptr<gui::ObjRenderer> bare;
+        std::weak_ptr<scene::ObjRenderer> target;
+        std::shared_ptr<scene::ObjRenderer> bare;
         if (!c.renderer_gone) {
             auto hidden = desktop.add_static("ghost_kind", "nothing", {0, 0}, 1);
-            bare = std::make_shared<gui::ObjRenderer>(desktop, hidden);
+            bare = std::make_shared<scene::ObjRenderer>(desktop, hidden);
             target = bare;
         }
         LogCapture log;
-        EXPECT_FALSE(gui::create_tip_stars_for_obj(desktop, target, 0.f));
+        EXPECT_FALSE(scene::create_tip_stars_for_obj(desktop, target, 0.f));
         EXPECT_NE(log.text().find(c.check), std::string::npos) << log.text();
     }
     LogCapture log;
-    EXPECT_FALSE(gui::create_tip_stars(desktop, nullptr, 0, 0, {0.f, 0.f}, 0.f));
+    EXPECT_FALSE(scene::create_tip_stars(desktop, nullptr, 0, 0, {0.f, 0.f}, 0.f));
     EXPECT_NE(log.text().find("image"), std::string::npos);
 }
 
 TEST_F(TipStarsOnObject, APlaceBurstFollowsItsPointOnThePlane)
 {
     const auto picture = bar(10, 1);
-    const auto burst = gui::create_tip_stars(desktop, picture, 0, 0, {100.f, 100.f}, 0.f);
+    const auto burst = scene::create_tip_stars(desktop, picture, 0, 0, {100.f, 100.f}, 0.f);
     ASSERT_TRUE(burst);
     EXPECT_FALSE(burst->for_object());
     EXPECT_EQ(burst->anchor(), (Point2F{100.f, 100.f})) << "plane 0 of window 0 at the level's origin";

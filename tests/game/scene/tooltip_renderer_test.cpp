@@ -22,7 +22,7 @@ namespace {
 
 using namespace korvo::test;
 
-gui::TooltipPicture picture()
+scene::TooltipPicture picture()
 {
     return {image_of(20, 10, [](int, int) { return 0xFF20A040u; }), {30, 40}};
 }
@@ -45,9 +45,9 @@ TEST(TooltipRenderer, ShowsOnTheForegroundUntilAClickThatIsNotItsOwn)
     logic::GameActionCreateTooltip request;
     request.owner = expiry.owner;
     desktop.time = 3.f;
-    gui::TooltipRenderer tooltip(desktop, request, picture());
-    EXPECT_EQ(tooltip.plane, gui::foreground_plane);
-    EXPECT_EQ(tooltip.level, gui::levels_drawing::tooltip);
+    scene::TooltipRenderer tooltip(desktop, request, picture());
+    EXPECT_EQ(tooltip.plane, scene::foreground_plane);
+    EXPECT_EQ(tooltip.level, scene::levels_drawing::tooltip);
     EXPECT_FALSE(tooltip.visible_while_paused());
     EXPECT_FALSE(request.tooltip_interface.expired()) << "the logic gets its interface";
 
@@ -87,7 +87,7 @@ TEST(TooltipRenderer, TheLogicClosesItAndItsLifeEnds)
     };
     for (const Case& c : cases) {
         logic::GameActionCreateTooltip request;
-        gui::TooltipRenderer tooltip(desktop, request, picture());
+        scene::TooltipRenderer tooltip(desktop, request, picture());
         tooltip.update(0.f); // the appearance, at once without skin values
         if (c.hide)
             request.tooltip_interface.lock()->hide_tooltip_handler();
@@ -103,10 +103,10 @@ TEST(TooltipRenderer, ARequestWithoutTextShowsNothing)
     SceneDesktop desktop;
     logic::GameActionCreateTooltip request;
     korvo::test::LogCapture log;
-    EXPECT_TRUE(gui::tooltip_text(request).empty());
+    EXPECT_TRUE(scene::tooltip_text(request).empty());
     EXPECT_NE(log.text().find("!data.text_skin_path.empty() ^ !data.obj_title_key.empty()"), std::string::npos);
-    EXPECT_FALSE(gui::render_tooltip(request, {0, 0, 800, 600}).image);
-    gui::TooltipRenderer tooltip(desktop, request, {});
+    EXPECT_FALSE(scene::render_tooltip(request, {0, 0, 800, 600}).image);
+    scene::TooltipRenderer tooltip(desktop, request, {});
     EXPECT_TRUE(tooltip.expired());
 }
 
@@ -114,22 +114,22 @@ TEST(TooltipRenderer, TheLogicsHideAfterTheRendererWentDoesNothing)
 {
     SceneDesktop desktop;
     logic::GameActionCreateTooltip request;
-    auto tooltip = std::make_unique<gui::TooltipRenderer>(desktop, request, picture());
+    auto tooltip = std::make_unique<scene::TooltipRenderer>(desktop, request, picture());
     const auto handle = request.tooltip_interface.lock();
     tooltip.reset();
     handle->hide_tooltip_handler(); // must not reach the destroyed renderer
-    EXPECT_EQ(gui::TooltipRenderer::living(), 0);
+    EXPECT_EQ(scene::TooltipRenderer::living(), 0);
 }
 
 TEST(TooltipRenderer, OneTheSkinCannotMakeGoesAtOnceInsteadOfThrowing)
 {
-    gui::GameInterfaceDummy desktop;
+    scene::GameInterfaceDummy desktop;
     logic::GameActionCreateTooltip request;
     request.skin_path = "menu/tooltip";
     request.text = L"No skin loaded";
-    gui::TooltipPicture picture;
-    EXPECT_NO_THROW(picture = gui::render_tooltip(request, {0, 0, 1024, 768}));
-    gui::TooltipRenderer tooltip(desktop, request, picture);
+    scene::TooltipPicture picture;
+    EXPECT_NO_THROW(picture = scene::render_tooltip(request, {0, 0, 1024, 768}));
+    scene::TooltipRenderer tooltip(desktop, request, picture);
     EXPECT_TRUE(tooltip.expired());
 }
 
@@ -160,16 +160,17 @@ TEST(TooltipRenderer, ATooltipAskedToKeepToTheFreeAreaStaysOffTheHudPanel)
         request.text = L"A brass key";
         request.position = {500, 700}; // over the panel
         request.box = c.keep_to_free ? 1 : 0;
-        EXPECT_EQ(gui::tooltip_fit_box(request, whole, free), c.box);
+        EXPECT_EQ(scene::tooltip_fit_box(request, whole, free), c.box);
         korvo::test::LogCapture log;
-        const gui::TooltipPicture shown = gui::render_tooltip(request, gui::tooltip_fit_box(request, whole, free));
+        const scene::TooltipPicture shown =
+            scene::render_tooltip(request, scene::tooltip_fit_box(request, whole, free));
         ASSERT_TRUE(shown.image) << log.text();
         const int bottom = shown.position.y + shown.image->GetHeight();
         EXPECT_LE(bottom, c.box.bottom);
         EXPECT_EQ(bottom <= free.bottom, c.keep_to_free) << "bottom " << bottom;
     }
     logic::GameActionCreateTooltip anywhere;
-    EXPECT_EQ(gui::tooltip_fit_box(anywhere, whole, {}), whole) << "no free area known: the whole desktop";
+    EXPECT_EQ(scene::tooltip_fit_box(anywhere, whole, {}), whole) << "no free area known: the whole desktop";
 }
 
 } // namespace

@@ -18,7 +18,7 @@
 
 namespace {
 
-namespace gui = korvo::game::gui;
+namespace scene = korvo::game::scene;
 namespace logic = korvo::game::logic;
 namespace lib = korvo::game::lib;
 
@@ -39,10 +39,10 @@ std::shared_ptr<fw::MemoryImage> square(int side, std::uint32_t argb = 0xFFFFFFF
     return image;
 }
 
-std::shared_ptr<gui::TrophyAppearRenderer> standing(logic::GamePacketSender& sender, const lib::ShopItem& shop)
+std::shared_ptr<scene::TrophyAppearRenderer> standing(logic::GamePacketSender& sender, const lib::ShopItem& shop)
 {
-    return std::make_shared<gui::TrophyAppearRenderer>(&sender, shop, gui::StarEntries{}, square(4), shop.pos, 0,
-                                                       255.f);
+    return std::make_shared<scene::TrophyAppearRenderer>(&sender, shop, scene::StarEntries{}, square(4), shop.pos, 0,
+                                                         255.f);
 }
 
 TEST(TrophyAppear, ANewTrophyReplacesOnlyTheOneStandingInItsGroup)
@@ -85,9 +85,9 @@ TEST(TrophyAppear, APreviewOfItsGroupHidesItForThatFrameOnly)
     ASSERT_NE(drawn(11, 21), 0u);
     ASSERT_NE(drawn(41, 21), 0u);
     sender.send(logic::GameAction(logic::game_action_trophy_screen_show,
-                                  std::make_shared<gui::GameActionData_Trophy>(item("lamp.png", "shelf"))));
+                                  std::make_shared<scene::GameActionData_Trophy>(item("lamp.png", "shelf"))));
     sender.send(logic::GameAction(logic::game_action_trophy_screen_show,
-                                  std::make_shared<gui::GameActionData_Trophy>(item("bell.png", ""))));
+                                  std::make_shared<scene::GameActionData_Trophy>(item("bell.png", ""))));
     EXPECT_EQ(drawn(11, 21), 0u) << "hidden in the previewed frame";
     EXPECT_NE(drawn(41, 21), 0u) << "a trophy without a group is never hidden";
     EXPECT_NE(drawn(11, 21), 0u) << "back in the next";
@@ -103,10 +103,10 @@ TEST(TrophyAppear, APurchaseFadesInOverASecondWithStillStarsOnItsOutline)
         for (int x = 2; x < 10; ++x)
             image->SetPixel(x, y, 0xFFFFFFFFu);
     image->BitsChanged();
-    auto trophy = gui::create_take_obj_effect_on_screen(&sender, item("vase.png", "shelf"), image, {100, 50}, 3);
+    auto trophy = scene::create_take_obj_effect_on_screen(&sender, item("vase.png", "shelf"), image, {100, 50}, 3);
     EXPECT_EQ(trophy->alpha(), 0.f);
     ASSERT_GT(trophy->star_count(), 0u);
-    for (const gui::StarEntry& entry : trophy->entries()) {
+    for (const scene::StarEntry& entry : trophy->entries()) {
         const auto p = entry.star->position();
         // On the block's outline, in the room's coordinates.
         EXPECT_GE(p.x, 101.f);

@@ -24,7 +24,7 @@ namespace {
 using korvo::test::H;
 using korvo::test::W;
 
-struct StillOwner : korvo::game::gui::GhostOwner {
+struct StillOwner : korvo::game::scene::GhostOwner {
     float game_time() const override { return 0.f; }
     float step_seconds() const override { return 0.01f; }
     void send_packet(const korvo::game::logic::GameAction&) override {}
@@ -79,7 +79,7 @@ TEST_F(GhostWaveGl, TheWaveShiftsEachStripByTheSineOfItsFirstRow)
     // Not quite opaque, so that the device keeps all eight bits of each channel.
     picture->Fill(0xFEFF2020u);
     picture->BitsChanged();
-    korvo::game::gui::Ghost ghost(owner, 0.f);
+    korvo::game::scene::Ghost ghost(owner, 0.f);
     ghost.set_image_in_rect(picture, 0.f, 0.f, 0.f, float(W), float(H));
     ghost.enable_wave(true);
     ASSERT_TRUE(ghost.wave_enabled());
@@ -113,7 +113,7 @@ TEST_F(GhostWaveGl, WithoutTheDeviceThePictureIsDrawnStraight)
     korvo::engine::user_config().set_bool("screen/@acceleration_3d", false);
     auto picture = std::make_shared<fw::MemoryImage>(40, 40);
     picture->Fill(0xFFFF2020u);
-    korvo::game::gui::Ghost ghost(owner, 0.f);
+    korvo::game::scene::Ghost ghost(owner, 0.f);
     ghost.set_image_in_rect(picture, 0.f, 0.f, 0.f, float(W), float(H));
     ghost.enable_wave(true);
     fw::MemoryImage target(W, H);

@@ -20,7 +20,7 @@ namespace {
 
 using korvo::test::H;
 using korvo::test::W;
-using korvo::game::gui::lighting::DrawingByMesh;
+using korvo::game::scene::lighting::DrawingByMesh;
 
 std::shared_ptr<fw::MemoryImage> scene_picture()
 {

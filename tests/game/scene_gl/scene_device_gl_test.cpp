@@ -65,26 +65,27 @@ TEST_F(SceneDeviceGl, TheSceneDrawsThroughTheDeviceAsThroughTheSoftwarePath)
     box.set_corners({Point2F(-6, -10), Point2F(8, -12), Point2F(6, 10), Point2F(-6, 10)});
     lamp->edit_position().set_name("lamp_shadow");
 
-    std::vector<std::unique_ptr<gui::ObjRenderer>> renderers;
+    std::vector<std::unique_ptr<scene::ObjRenderer>> renderers;
     for (const auto& obj : {plain, turned, lamp}) {
-        renderers.push_back(std::make_unique<gui::ObjRenderer>(desktop, obj));
-        gui::ObjRenderer& r = *renderers.back();
+        renderers.push_back(std::make_unique<scene::ObjRenderer>(desktop, obj));
+        scene::ObjRenderer& r = *renderers.back();
         r.update(0.f);
         // Whole-pixel image positions: the device filters a picture placed between
         // pixels, the software path does not, and that difference is not the scene's.
-        const auto drawer = std::dynamic_pointer_cast<gui::PresentationDrawerImage>(r.drawer().presentation_drawer_curr());
+        const auto drawer =
+            std::dynamic_pointer_cast<scene::PresentationDrawerImage>(r.drawer().presentation_drawer_curr());
         ASSERT_TRUE(drawer && drawer->image_cache());
         const Point2F offset = drawer->image_cache()->offset;
         Point2F& point = obj->edit_position().point;
         point = Point2F(std::round(point.x - offset.x), std::round(point.y - offset.y)) + offset;
         r.update(0.f);
     }
-    std::vector<gui::DrawEntry> entries;
+    std::vector<scene::DrawEntry> entries;
     for (const auto& r : renderers)
         entries.push_back({r->plane, r->level, r.get()});
-    gui::order_for_drawing(entries);
+    scene::order_for_drawing(entries);
     auto draw = [&](fw::Graphics& g) {
-        for (const gui::DrawEntry& e : entries) {
+        for (const scene::DrawEntry& e : entries) {
             e.renderer->draw_shadow(g);
             e.renderer->draw(g);
         }

@@ -19,7 +19,7 @@ namespace {
 
 using namespace korvo::test;
 
-struct PaintedScene : gui::TipLoupeHost {
+struct PaintedScene : scene::TipLoupeHost {
     // Left of x = 70 red, right of it blue, with a green stripe at x = 72 and 73.
     void draw_scene(fw::Graphics& g) override
     {
@@ -56,10 +56,10 @@ TEST_F(TipLoupeGl, TheLensShowsTheSceneAroundTheObjectTwiceAsLarge)
         R"(<position time="0" x="0" y="0"/><position time="5" x="0" y="0"/></object></animation>)",
         error);
     ASSERT_TRUE(animation) << error;
-    gui::TipLoupeSettings settings;
+    scene::TipLoupeSettings settings;
     settings.fragment_size = {32, 32};
     auto host = std::make_shared<PaintedScene>();
-    gui::TipLoupeRenderer loupe(desktop, host, renderer, animation, settings);
+    scene::TipLoupeRenderer loupe(desktop, host, renderer, animation, settings);
     ASSERT_FALSE(loupe.expired());
     ASSERT_TRUE(dynamic_cast<fw::RTImage*>(loupe.fragment().get())) << "the device's render target";
     loupe.update(0.1f);

@@ -152,10 +152,10 @@ struct BlotWorld {
         korvo::math::RectI free_rect() const override { return area; }
         korvo::math::RectI area{0, 0, 8, 8};
     } desktop;
-    korvo::game::gui::FoulBlot blot;
+    korvo::game::scene::FoulBlot blot;
     BlotWorld()
     {
-        images.add(std::string(korvo::game::gui::FoulBlot::blot_images) + "0", 4, 4, 0xFF202020u);
+        images.add(std::string(korvo::game::scene::FoulBlot::blot_images) + "0", 4, 4, 0xFF202020u);
         blot.init(desktop, cache);
     }
     static korvo::math::RectI area_of(int gen) { return {0, 0, 8 + gen % 512, 8 + gen / 512}; }
@@ -174,7 +174,7 @@ int blot_generation(const std::string& path)
         return -1;
     std::int32_t gen = -1;
     in.read_pod(gen);
-    korvo::game::gui::FoulBlot blot;
+    korvo::game::scene::FoulBlot blot;
     blot.load(in, path);
     if (in.fail() || gen < 0 || !blot.blot_image())
         return -1;

@@ -35,6 +35,7 @@
 namespace korvo::test {
 
 namespace gui = game::gui;
+namespace scene = game::scene;
 namespace flow = game::flow;
 using game::logic::Game;
 using platform::os::MessageType;
@@ -353,7 +354,7 @@ bool LevelDriver::take_next(gui::GameDesktop& desktop, const DriveOptions& optio
                 ++report.differences_found;
                 report.difference_marks = 0;
                 for (const auto& renderer : still->renderers().list()) {
-                    const auto* mark = dynamic_cast<const gui::DifferenceMarkRenderer*>(renderer.get());
+                    const auto* mark = dynamic_cast<const scene::DifferenceMarkRenderer*>(renderer.get());
                     if (!mark)
                         continue;
                     ++report.difference_marks;
@@ -495,7 +496,7 @@ bool LevelDriver::catch_fairy(gui::GameDesktop& desktop, DriveReport& report)
     // A fairy keeps every click within its reach from the level, and a caught one still
     // does on its way to the tip button: a player catches her when she comes and lets her
     // go before clicking on.
-    const std::weak_ptr<gui::FairyRenderer> seen = desktop.effects().fairies().last_fairy();
+    const std::weak_ptr<scene::FairyRenderer> seen = desktop.effects().fairies().last_fairy();
     if (seen.expired())
         return false;
     const std::weak_ptr<gui::GameDesktop> alive = level() ? level()->desktop() : nullptr;
@@ -507,7 +508,7 @@ bool LevelDriver::catch_fairy(gui::GameDesktop& desktop, DriveReport& report)
                 break;
             continue;
         }
-        const std::shared_ptr<gui::FairyRenderer> fairy = seen.lock();
+        const std::shared_ptr<scene::FairyRenderer> fairy = seen.lock();
         if (!fairy || alive.expired() || level() == nullptr || level()->desktop() != alive.lock())
             break;
         // She enters from off the screen: a click reaches her only where the desktop shows.
