@@ -3,7 +3,7 @@
 #include "game/logic/level/position.h"
 #include "k/log.h"
 
-namespace korvo::game::gui::levels_drawing {
+namespace korvo::game::editor::levels_drawing {
 
 namespace {
 
@@ -86,4 +86,4 @@ std::wstring planes_info_text(int current_plane, int plane_count)
     return L"Plane: " + std::to_wstring(current_plane + 1) + L" of " + std::to_wstring(plane_count);
 }
 
-} // namespace korvo::game::gui::levels_drawing
+} // namespace korvo::game::editor::levels_drawing

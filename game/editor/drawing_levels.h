@@ -18,7 +18,7 @@ namespace korvo::game::logic {
 class Position;
 }
 
-namespace korvo::game::gui::levels_drawing {
+namespace korvo::game::editor::levels_drawing {
 
 // obj_max and caustic_lighting are the scene's (game/scene/renderers.h).
 
@@ -42,4 +42,4 @@ bool lower_position_level(logic::Position& position, const PositionSet& overlapp
 // The editor's plane counter: "Plane: 1 of 3" on the first of three planes.
 std::wstring planes_info_text(int current_plane, int plane_count);
 
-} // namespace korvo::game::gui::levels_drawing
+} // namespace korvo::game::editor::levels_drawing

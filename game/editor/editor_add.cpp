@@ -32,7 +32,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-namespace korvo::game::gui {
+namespace korvo::game::editor {
 
 namespace {
 
@@ -173,8 +173,8 @@ void EditorAdding::make_mask_from_place_at_cursor()
     if (!position)
         return;
     const std::string name = reader->new_mask_name(presentation.str());
-    const math::Point2F image_at = scene_to_position_point(m_context.game(), *position, scene_pos(renderer->drawer()));
-    auto mask = std::make_shared<core::MaskData>(name, position->point, snapshot_image(renderer->drawer()), image_at);
+    const math::Point2F image_at = scene_to_position_point(m_context.game(), *position, scene::scene_pos(renderer->drawer()));
+    auto mask = std::make_shared<core::MaskData>(name, position->point, scene::snapshot_image(renderer->drawer()), image_at);
     mask->bind(*reader);
     mask->untrim();
     reader->set_mask_data(mask);
@@ -344,4 +344,4 @@ void EditorAdding::bind(EditorCallbacks& c)
     c.apply_shadow_name = [this] { apply_shadow_name(); };
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::editor

@@ -14,7 +14,7 @@ namespace korvo::game::lib::objs_from_images {
 class Maker;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::editor {
 
 class EditorLevels;
 class EditorLists;
@@ -71,4 +71,4 @@ private:
     EditorLevels& m_levels;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::editor

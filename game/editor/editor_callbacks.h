@@ -42,7 +42,7 @@ class PresentationData;
 class LightSourcePresentationData;
 } // namespace korvo::game::logic
 
-namespace korvo::game::gui {
+namespace korvo::game::editor {
 
 struct EditorCallbacks {
     using Action = std::function<void()>;
@@ -140,4 +140,4 @@ inline constexpr const char* empty_entry = "<empty>";
 // The number of function objects at the record's start.
 inline constexpr int editor_callback_count = 64;
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::editor

@@ -18,7 +18,7 @@
 #include "game/logic/data/presentation_data.h"
 #include "game/scene/scene_desktop.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::editor {
 
 using flow::mini_games_xml;
 
@@ -93,4 +93,4 @@ void EditorInterface::bind_catalogue_members()
     c.add_reaction = [](logic::ObjState& state) { state.reactions.emplace_back(); };
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::editor

@@ -10,7 +10,7 @@
 #include "k/log.h"
 #include "platform/os/message_box.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::editor {
 
 namespace {
 
@@ -82,4 +82,4 @@ bool ask_yes_no(const std::string& text)
     return platform::show_message_box(box) == platform::MessageBoxAnswer::ok;
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::editor

@@ -40,7 +40,7 @@ class SceneDesktop;
 struct ObjImageRect;
 } // namespace korvo::game::scene
 
-namespace korvo::game::gui {
+namespace korvo::game::editor {
 
 // The parts of the level's desktop the editor works with.
 struct EditorHost {
@@ -116,4 +116,4 @@ float editor_place_radius();
 // The developer's Yes/No question ("Подтверждение"); true on Yes.
 bool ask_yes_no(const std::string& text);
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::editor

@@ -3,7 +3,7 @@
 #include "k/log.h"
 #include "platform/os/module.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::editor {
 
 namespace {
 
@@ -63,4 +63,4 @@ void EditorDll::update()
         m_entries.update();
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::editor

@@ -14,7 +14,7 @@ namespace platform::os {
 class Module;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::editor {
 
 struct EditorCallbacks;
 
@@ -68,4 +68,4 @@ private:
     EditorCallbacks* m_callbacks = nullptr;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::editor

@@ -26,7 +26,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace korvo::game::gui {
+namespace korvo::game::editor {
 
 namespace {
 
@@ -248,4 +248,4 @@ void EditorOverlay::draw_debug(fw::Graphics& graphics)
     m_previous_cursor = c;
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::editor

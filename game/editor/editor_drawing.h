@@ -26,7 +26,7 @@ namespace korvo::game::lib {
 struct BrushMask;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::editor {
 
 class EditorLevels;
 class EditorSelection;
@@ -70,4 +70,4 @@ private:
     math::Point2I m_previous_cursor{0, 0};
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::editor

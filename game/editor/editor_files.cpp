@@ -20,7 +20,7 @@
 #include <algorithm>
 #include <exception>
 
-namespace korvo::game::gui {
+namespace korvo::game::editor {
 
 namespace {
 
@@ -182,4 +182,4 @@ void EditorFiles::bind(EditorCallbacks& c)
     c.save_level_objs_again = c.save_level_objs;
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::editor

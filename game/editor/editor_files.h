@@ -13,7 +13,7 @@ namespace korvo::engine {
 class Control;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::editor {
 
 class EditorLists;
 
@@ -50,4 +50,4 @@ private:
     engine::Control& m_panel;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::editor

@@ -23,7 +23,7 @@
 
 #include <algorithm>
 
-namespace korvo::game::gui {
+namespace korvo::game::editor {
 
 namespace {
 
@@ -374,4 +374,4 @@ bool handle_editor_key(int key, EditorInterface* editor, EditorDll& dll)
     return false;
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::editor

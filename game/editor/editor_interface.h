@@ -34,16 +34,20 @@ class ObjBox;
 
 namespace korvo::game::lib {
 struct BrushMask;
-namespace objs_from_images {
+}
+namespace korvo::game::lib::objs_from_images {
 class Maker;
 }
-} // namespace korvo::game::lib
 
 namespace korvo::game::scene {
 class PlaceRenderer;
 } // namespace korvo::game::scene
 
-namespace korvo::game::gui {
+namespace korvo::game::editor {
+class PlaceRenderer;
+}
+
+namespace korvo::game::editor {
 
 class EditorAdding;
 class EditorDll;
@@ -58,8 +62,8 @@ class MoveablePoint;
 
 class EditorInterface : public engine::Control {
 public:
-    using ObjEditMode = gui::ObjEditMode;
-    using enum gui::ObjEditMode;
+    using ObjEditMode = editor::ObjEditMode;
+    using enum editor::ObjEditMode;
     using PlaceList = EditorContext::PlaceList;
 
     explicit EditorInterface(EditorHost host);
@@ -180,4 +184,4 @@ private:
 // the key was the editor's. F5 shows the dialog even without an editor.
 bool handle_editor_key(int key, EditorInterface* editor, EditorDll& dll);
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::editor

@@ -16,7 +16,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace korvo::game::gui {
+namespace korvo::game::editor {
 
 namespace {
 
@@ -236,4 +236,4 @@ void EditorLevels::bind(EditorCallbacks& c)
     c.lower_dyn_obj_state_level = [this] { lower_dyn_obj_state_level(); };
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::editor

@@ -23,7 +23,11 @@ namespace korvo::game::scene {
 class ObjDrawer;
 } // namespace korvo::game::scene
 
-namespace korvo::game::gui {
+namespace korvo::game::editor {
+class ObjDrawer;
+}
+
+namespace korvo::game::editor {
 
 class EditorSelection;
 
@@ -69,4 +73,4 @@ private:
     EditorSelection& m_selection;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::editor

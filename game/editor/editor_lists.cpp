@@ -16,7 +16,7 @@
 
 #include <algorithm>
 
-namespace korvo::game::gui {
+namespace korvo::game::editor {
 
 namespace {
 
@@ -228,4 +228,4 @@ void EditorLists::refresh_catalogue_lists()
         m_context.push_params();
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::editor

@@ -18,7 +18,7 @@ namespace korvo::game::shell {
 struct LevelPath;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::editor {
 
 class EditorLists {
 public:
@@ -65,4 +65,4 @@ private:
     std::vector<std::shared_ptr<const shell::LevelPath>> m_level_list;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::editor

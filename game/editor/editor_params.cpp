@@ -14,7 +14,7 @@
 
 #include <optional>
 
-namespace korvo::game::gui {
+namespace korvo::game::editor {
 
 namespace {
 
@@ -303,4 +303,4 @@ const logic::ObjBox* EditorParams::box_clipboard() { return clipboard() ? &*clip
 
 void EditorParams::clear_box_clipboard() { clipboard().reset(); }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::editor

@@ -17,7 +17,7 @@ namespace korvo::game::logic {
 class ObjBox;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::editor {
 
 class EditorSelection;
 
@@ -78,4 +78,4 @@ private:
     EditorSelection& m_selection;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::editor

@@ -21,7 +21,7 @@
 #include <algorithm>
 #include <limits>
 
-namespace korvo::game::gui {
+namespace korvo::game::editor {
 
 namespace {
 
@@ -453,4 +453,4 @@ void EditorSelection::carry_context_drags()
     }
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::editor

@@ -18,7 +18,11 @@ namespace korvo::game::scene {
 class ObjDrawer;
 } // namespace korvo::game::scene
 
-namespace korvo::game::gui {
+namespace korvo::game::editor {
+class ObjDrawer;
+}
+
+namespace korvo::game::editor {
 
 class EditorLists;
 class MoveablePoint;
@@ -111,4 +115,4 @@ private:
     math::Point2F m_light_offset{};
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::editor

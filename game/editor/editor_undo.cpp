@@ -3,7 +3,7 @@
 #include "game/editor/editor_lists.h"
 #include "game/editor/editor_select.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::editor {
 
 void EditorUndo::undo()
 {
@@ -32,4 +32,4 @@ void EditorUndo::restore(Direction direction)
     m_context.push_params();
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::editor

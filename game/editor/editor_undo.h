@@ -8,7 +8,7 @@
 //   undo.undo();
 #include "game/editor/editor_context.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::editor {
 
 class EditorLists;
 class EditorSelection;
@@ -33,4 +33,4 @@ private:
     EditorLists& m_lists;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::editor

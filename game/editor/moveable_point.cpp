@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-namespace korvo::game::gui {
+namespace korvo::game::editor {
 
 namespace {
 
@@ -155,4 +155,4 @@ void MoveablePoint_TextureCorner::move_to(const math::Point2F&, const math::Poin
     box.stretch_edge(edge, d);
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::editor

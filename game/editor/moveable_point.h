@@ -14,7 +14,7 @@ class Place;
 class Position;
 } // namespace korvo::game::logic
 
-namespace korvo::game::gui {
+namespace korvo::game::editor {
 
 // The position of the place in force now (the state of its dynamic object, else the
 // first), changeable; null for a place without positions.
@@ -84,4 +84,4 @@ private:
     int m_neighbour = -1;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::editor

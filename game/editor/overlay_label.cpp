@@ -4,7 +4,7 @@
 #include "framework/font.h"
 #include "framework/graphics.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::editor {
 
 namespace {
 
@@ -39,4 +39,4 @@ math::Point2I overlay_point(const std::string& node, const math::Point2I& fallba
     return skin->position(node);
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::editor

@@ -14,11 +14,11 @@ namespace fw {
 class Graphics;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::editor {
 
 // Nothing without the font.
 void draw_overlay_label(fw::Graphics& graphics, std::wstring_view text, const math::Point2I& top_left);
 // The skin's "position" of the node, or the fallback when the skin has none.
 math::Point2I overlay_point(const std::string& node, const math::Point2I& fallback);
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::editor

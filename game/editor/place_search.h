@@ -13,7 +13,7 @@ namespace korvo::game::logic {
 class Game;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::editor {
 
 // A pick radius below this is too small to hit with the mouse when a new place is picked.
 inline constexpr float min_pick_radius = 6.0f;
@@ -30,4 +30,4 @@ PlacesWithUndo::PlaceList::iterator nearest_place(PlacesWithUndo::PlaceList& pla
 PlacesWithUndo::PlaceList::iterator topmost_place(PlacesWithUndo::PlaceList& places, const logic::Game& game, int plane,
                                                   const std::function<bool(const logic::Place&)>& covers);
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::editor

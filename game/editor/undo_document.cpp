@@ -5,7 +5,7 @@
 #include "k/io/stream_buf.h"
 #include "k/log.h"
 
-namespace korvo {
+namespace korvo::game::editor {
 
 namespace {
 
@@ -74,9 +74,6 @@ void DocWithUndo::load_snapshot(const io::MemBuf& snapshot)
         soft_check_failed("load(in)");
 }
 
-} // namespace korvo
-
-namespace korvo::game {
 
 namespace {
 
@@ -128,4 +125,4 @@ void read_places(io::IStream& in, PlacesWithUndo::PlaceList& places)
     logic::rec::get_list(in, places, place_record_min_bytes, [&](logic::Place& place) { place.load(in); });
 }
 
-} // namespace korvo::game
+} // namespace korvo::game::editor

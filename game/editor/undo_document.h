@@ -21,7 +21,7 @@ class IStream;
 class MemBuf;
 } // namespace korvo::io
 
-namespace korvo {
+namespace korvo::game::editor {
 
 class DocWithUndo {
 public:
@@ -59,10 +59,6 @@ private:
     Snapshots::iterator m_current;
 };
 
-} // namespace korvo
-
-namespace korvo::game {
-
 // The places the level editor edits. A list, so that the editor's selection (an
 // iterator) and the place renderers (pointers) stay valid while other places come and go.
 class PlacesWithUndo final : public DocWithUndo {
@@ -92,4 +88,4 @@ private:
 void write_places(io::OStream& out, const PlacesWithUndo::PlaceList& places);
 void read_places(io::IStream& in, PlacesWithUndo::PlaceList& places);
 
-} // namespace korvo::game
+} // namespace korvo::game::editor

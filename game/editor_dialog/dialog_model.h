@@ -18,10 +18,10 @@
 
 namespace korvo::game::editor_dialog {
 
-using gui::EditorCallbacks;
+using editor::EditorCallbacks;
 namespace logic = game::logic;
 
-using gui::empty_entry;
+using editor::empty_entry;
 
 // The check boxes of the selected place and its image box.
 enum class Flag { position_active, place_flag, place_data_flag, everpresent, mirror_x, mirror_y, colourise };

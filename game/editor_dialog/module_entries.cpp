@@ -14,7 +14,7 @@ namespace {
 
 using korvo::game::editor_dialog::DialogModel;
 using korvo::game::editor_dialog::DialogWindow;
-using korvo::game::gui::EditorCallbacks;
+using korvo::game::editor::EditorCallbacks;
 
 struct Dialog {
     DialogModel model;

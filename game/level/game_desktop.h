@@ -75,6 +75,11 @@ class ObjRenderer;
 class TipLoupeHost;
 } // namespace korvo::game::scene
 
+namespace korvo::game::editor {
+class EditorDll;
+class EditorInterface;
+}
+
 namespace korvo::game::gui {
 
 class GameDesktop;
@@ -84,8 +89,6 @@ class HudHost;
 class AmbientSounds;
 class ChangeLocationManager;
 class Tutor;
-class EditorInterface;
-class EditorDll;
 class DesktopActions;
 class DesktopCursor;
 class DesktopEffects;
@@ -252,9 +255,9 @@ public:
     const scene::presentation_drawer::PrecomputeTable* prepared_looks() const override;
     Tutor& tutor() const { return *m_tutor; }
     // The level editor; none unless "debug/@cheating" is on.
-    EditorInterface* editor_interface() const { return m_editor.get(); }
+    editor::EditorInterface* editor_interface() const { return m_editor.get(); }
     // The bridge to the editor's external dialog (always made; it loads on first use).
-    EditorDll& editor_dll() const { return *m_editor_dll; }
+    editor::EditorDll& editor_dll() const { return *m_editor_dll; }
     // In editor mode, loads another level into this desktop (the editor's level list);
     // the level stays in editor mode and the editor reads the new level's places.
     void editor_switch_level(const std::shared_ptr<const shell::LevelPath>& level);
@@ -425,8 +428,8 @@ private:
     std::unique_ptr<Tutor> m_tutor;
     // The bridge outlives the editor: the table the editor owns holds the dialog's
     // function, whose code goes with the module.
-    std::unique_ptr<EditorDll> m_editor_dll;
-    std::unique_ptr<EditorInterface> m_editor;
+    std::unique_ptr<editor::EditorDll> m_editor_dll;
+    std::unique_ptr<editor::EditorInterface> m_editor;
     // The task list's work on the scene (it listens to the task list's elements).
     std::unique_ptr<DesktopTasks> m_tasks;
     // The developer's overlays over the drawn frame.

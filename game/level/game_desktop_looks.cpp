@@ -119,10 +119,10 @@ void GameDesktop::make_looks_members()
 // F5 can show the dialog before the editor is entered.
 void GameDesktop::make_editor()
 {
-    m_editor_dll = std::make_unique<EditorDll>();
+    m_editor_dll = std::make_unique<editor::EditorDll>();
     if (!cfg_cheating_editor.get())
         return;
-    EditorHost host{*this, *this, [this](int id) { send_simple_packet(id); },
+    editor::EditorHost host{*this, *this, [this](int id) { send_simple_packet(id); },
                     [this] {
                         if (m_interface)
                             m_interface->update_panels(0.0f);
@@ -132,7 +132,7 @@ void GameDesktop::make_editor()
     host.update_renderers = [this](float seconds) { update_renderers(seconds); };
     host.campaign = [this]() -> core::CampaignBase* { return m_session ? m_session->campaign() : nullptr; };
     host.switch_level = [this](std::shared_ptr<const shell::LevelPath> level) { editor_switch_level(level); };
-    m_editor = std::make_unique<EditorInterface>(std::move(host));
+    m_editor = std::make_unique<editor::EditorInterface>(std::move(host));
     m_editor->hide();
     m_editor->disable();
     m_editor_dll->set_callbacks(m_editor->bind_callbacks());

@@ -9,7 +9,7 @@
 namespace {
 
 struct Dialog {
-    korvo::game::gui::EditorCallbacks* table = nullptr;
+    korvo::game::editor::EditorCallbacks* table = nullptr;
     std::string journal;
     bool inited = true;
     int refreshes = 0;
@@ -32,7 +32,7 @@ void note(const char* what)
 
 extern "C" {
 
-__attribute__((visibility("default"))) void init_editor_dialog(korvo::game::gui::EditorCallbacks* table)
+__attribute__((visibility("default"))) void init_editor_dialog(korvo::game::editor::EditorCallbacks* table)
 {
     note("init");
     dialog().table = table;

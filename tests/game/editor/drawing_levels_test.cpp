@@ -14,7 +14,7 @@
 
 namespace {
 
-namespace levels = korvo::game::gui::levels_drawing;
+namespace levels = korvo::game::editor::levels_drawing;
 namespace scene_levels = korvo::game::scene::levels_drawing;
 namespace logic = korvo::game::logic;
 using korvo::math::RectF;

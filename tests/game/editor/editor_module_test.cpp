@@ -13,8 +13,8 @@
 
 namespace {
 
-using korvo::game::gui::EditorCallbacks;
-using korvo::game::gui::EditorDll;
+using korvo::game::editor::EditorCallbacks;
+using korvo::game::editor::EditorDll;
 using platform::os::Module;
 
 // The stand-in module, and a second handle to it through which the test reads its journal.
@@ -136,9 +136,9 @@ TEST(EditorCallbacks, SixtyFourFunctionObjectsComeBeforeTheDataBlock)
     EditorCallbacks table;
     const auto* start = reinterpret_cast<const char*>(&table);
     EXPECT_EQ(reinterpret_cast<const char*>(&table.point) - start,
-              std::ptrdiff_t(korvo::game::gui::editor_callback_count * sizeof(std::function<void()>)));
+              std::ptrdiff_t(korvo::game::editor::editor_callback_count * sizeof(std::function<void()>)));
     EXPECT_EQ(reinterpret_cast<const char*>(&table.editor_apply_params) - start,
-              std::ptrdiff_t((korvo::game::gui::editor_callback_count - 1) * sizeof(std::function<void()>)));
+              std::ptrdiff_t((korvo::game::editor::editor_callback_count - 1) * sizeof(std::function<void()>)));
     EXPECT_EQ(reinterpret_cast<const char*>(&table.select_place_by_id) - start,
               std::ptrdiff_t(15 * sizeof(std::function<void()>)));
     EXPECT_EQ(reinterpret_cast<const char*>(&table.delete_selected_place) - start,

@@ -10,7 +10,7 @@
 
 namespace {
 
-namespace gui = korvo::game::gui;
+namespace editor = korvo::game::editor;
 namespace logic = korvo::game::logic;
 using korvo::math::Point2F;
 
@@ -22,7 +22,7 @@ TEST(MoveablePoint, ThePlacesPointKeepsItsDistanceToTheCursor)
 {
     logic::Game game;
     logic::Place place = place_at({100.f, 50.f});
-    gui::MoveablePoint_Place handle(game, place, {104.f, 53.f});
+    editor::MoveablePoint_Place handle(game, place, {104.f, 53.f});
     EXPECT_EQ(handle.grab_offset(), (Point2F{4.f, 3.f}));
     handle.move({150.f, 80.f});
     EXPECT_EQ(place.m_obj_creation_data.positions.front().point, (Point2F{146.f, 77.f}));
@@ -37,9 +37,9 @@ TEST(MoveablePoint, AnEdgeMiddleSlidesItsEdgeAlongItself)
     const logic::ObjBox before = box_of(place);
     // Handle 4 lies between corners 0 and 1.
     const Point2F middle =
-        gui::MoveablePoint_TextureCorner::handle_offset(place.m_obj_creation_data.positions.front(), 4);
+        editor::MoveablePoint_TextureCorner::handle_offset(place.m_obj_creation_data.positions.front(), 4);
     EXPECT_EQ(middle, (before.corner(0) + before.corner(1)) * 0.5f);
-    gui::MoveablePoint_TextureCorner handle(game, place, 4, middle);
+    editor::MoveablePoint_TextureCorner handle(game, place, 4, middle);
     const Point2F along = korvo::math::normalized(before.corner(1) - before.corner(0));
     handle.move(middle + along * 10.f + Point2F{along.y, -along.x} * 30.f);
     const logic::ObjBox& after = box_of(place);
@@ -58,7 +58,7 @@ TEST(MoveablePoint, ACornerChoosesItsEdgeByTheFirstClearMovement)
     logic::Place place = place_at({0.f, 0.f});
     const logic::ObjBox before = box_of(place);
     const Point2F corner2 = before.corner(2);
-    gui::MoveablePoint_TextureCorner handle(game, place, 2, corner2);
+    editor::MoveablePoint_TextureCorner handle(game, place, 2, corner2);
     // Away from corner 3, along the edge 2-3.
     const Point2F away_from_3 = korvo::math::normalized(before.corner(2) - before.corner(3));
     handle.move(corner2 + away_from_3 * 0.5f);

@@ -15,10 +15,10 @@
 
 namespace {
 
-namespace gui = korvo::game::gui;
+namespace editor = korvo::game::editor;
 namespace logic = korvo::game::logic;
 using korvo::math::Point2F;
-using PlaceList = korvo::game::PlacesWithUndo::PlaceList;
+using PlaceList = korvo::game::editor::PlacesWithUndo::PlaceList;
 
 struct PlaceAt {
     int id;
@@ -72,7 +72,7 @@ TEST(PlaceSearch, TheNearestPlaceOfThePlaneWithinThePickRadius)
                                       {3, 1, {100.f, 100.f}},
                                       {4, 0, {300.f, 300.f}}});
         const auto selected = c.selected < 0 ? places.end() : with_id(places, c.selected);
-        EXPECT_EQ(id_or_none(places, gui::nearest_place(places, game, 0, c.cursor, selected, c.radius)), c.found);
+        EXPECT_EQ(id_or_none(places, editor::nearest_place(places, game, 0, c.cursor, selected, c.radius)), c.found);
     }
 }
 
@@ -80,9 +80,9 @@ TEST(PlaceSearch, OnlyThePlacesOfTheEditedPlaneArePicked)
 {
     logic::Game game;
     PlaceList places = places_of({{1, 0, {100.f, 100.f}}, {3, 1, {101.f, 100.f}}});
-    EXPECT_EQ(id_or_none(places, gui::nearest_place(places, game, 1, {100.f, 100.f}, places.end(), 3.f)), 3);
+    EXPECT_EQ(id_or_none(places, editor::nearest_place(places, game, 1, {100.f, 100.f}, places.end(), 3.f)), 3);
     // The selected place of another plane does not hold the cursor.
-    EXPECT_EQ(id_or_none(places, gui::nearest_place(places, game, 0, {101.f, 100.f}, std::next(places.begin()), 3.f)),
+    EXPECT_EQ(id_or_none(places, editor::nearest_place(places, game, 0, {101.f, 100.f}, std::next(places.begin()), 3.f)),
               1);
 }
 
@@ -108,7 +108,7 @@ TEST(PlaceSearch, TheTopmostCoveringImageWins)
         PlaceList places = places_of(
             {{1, 0, {100.f, 100.f}, c.first_level}, {2, 0, {110.f, 100.f}, c.second_level}, {3, 1, {100.f, 100.f}, 900}});
         std::vector<int> asked;
-        const auto found = gui::topmost_place(places, game, 0, [&](const logic::Place& place) {
+        const auto found = editor::topmost_place(places, game, 0, [&](const logic::Place& place) {
             asked.push_back(place.id);
             return c.covering.count(place.id) > 0;
         });
@@ -122,7 +122,7 @@ TEST(PlaceSearch, APlaceThatCannotRiseAboveTheFoundOneIsNotLookedAt)
     logic::Game game;
     PlaceList places = places_of({{1, 0, {0.f, 0.f}, 200}, {2, 0, {0.f, 0.f}, 200}, {3, 0, {0.f, 0.f}, 100}});
     std::vector<int> asked;
-    gui::topmost_place(places, game, 0, [&](const logic::Place& place) {
+    editor::topmost_place(places, game, 0, [&](const logic::Place& place) {
         asked.push_back(place.id);
         return true;
     });

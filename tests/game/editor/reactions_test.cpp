@@ -13,7 +13,7 @@
 namespace {
 
 namespace logic = korvo::game::logic;
-using Editor = korvo::game::gui::EditorInterface;
+using Editor = korvo::game::editor::EditorInterface;
 
 TEST(EditorReactions, AnEventComesWithTheRecordItsIdNeeds)
 {

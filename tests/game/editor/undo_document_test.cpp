@@ -11,7 +11,7 @@
 
 namespace {
 
-using korvo::game::PlacesWithUndo;
+using korvo::game::editor::PlacesWithUndo;
 using korvo::game::logic::Place;
 using korvo::game::logic::Position;
 using Point2F = korvo::math::Point2F;
@@ -151,7 +151,7 @@ TEST(PlacesWithUndo, ASnapshotKeepsTheWorkingPointApartFromTheLoadedOne)
                 doc.save(out);
             } else {
                 korvo::game::logic::rec::put_u8(out, c.version);
-                korvo::game::write_places(out, doc.places());
+                korvo::game::editor::write_places(out, doc.places());
             }
             bytes.pubsync();
         }
@@ -189,12 +189,12 @@ TEST(PlacesStream, RoundTripsThePlacesInOrderWithOrWithoutTheCountMarker)
             korvo::io::OStream out(&buf);
             if (marker)
                 korvo::game::logic::rec::put_i32(out, -2);
-            korvo::game::write_places(out, places);
+            korvo::game::editor::write_places(out, places);
             buf.pubsync();
         }
         korvo::io::IStream in(&buf);
         PlacesWithUndo::PlaceList read{place_with(50, 0.0f)};
-        korvo::game::read_places(in, read);
+        korvo::game::editor::read_places(in, read);
         EXPECT_EQ(read, places);
     }
 }
@@ -205,19 +205,19 @@ TEST(PlacesStream, ACutStreamKeepsWhatWasReadAndAnImpossibleCountReadsNothing)
     korvo::io::MemBuf whole;
     {
         korvo::io::OStream out(&whole);
-        korvo::game::write_places(out, places);
+        korvo::game::editor::write_places(out, places);
     }
     // All of the first place, half of the second.
     korvo::io::MemBuf first;
     {
         korvo::io::OStream out(&first);
-        korvo::game::write_places(out, {places.front()});
+        korvo::game::editor::write_places(out, {places.front()});
     }
     const std::size_t cut = first.size() + (whole.size() - first.size()) / 2;
     korvo::io::MemBuf cut_buf(whole.data(), cut);
     korvo::io::IStream in(&cut_buf);
     PlacesWithUndo::PlaceList read;
-    korvo::game::read_places(in, read);
+    korvo::game::editor::read_places(in, read);
     ASSERT_FALSE(read.empty());
     EXPECT_EQ(read.front(), places.front());
     EXPECT_LE(read.size(), 2u);
@@ -228,7 +228,7 @@ TEST(PlacesStream, ACutStreamKeepsWhatWasReadAndAnImpossibleCountReadsNothing)
         korvo::game::logic::rec::put_i32(out, 1 << 30);
     }
     korvo::io::IStream huge_in(&huge);
-    korvo::game::read_places(huge_in, read);
+    korvo::game::editor::read_places(huge_in, read);
     EXPECT_TRUE(read.empty());
 }
 

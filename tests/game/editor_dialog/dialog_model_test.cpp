@@ -22,7 +22,7 @@ using korvo::game::editor_dialog::List;
 using korvo::game::editor_dialog::Number;
 using korvo::game::editor_dialog::Text;
 using korvo::game::editor_dialog::Tool;
-using korvo::game::gui::EditorCallbacks;
+using korvo::game::editor::EditorCallbacks;
 
 // A table whose every member the dialog calls notes its name; the probe runs at each
 // call, so that a test sees the data block as the member found it.

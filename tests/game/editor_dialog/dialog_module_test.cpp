@@ -14,8 +14,8 @@
 
 namespace {
 
-using korvo::game::gui::EditorCallbacks;
-using korvo::game::gui::EditorDll;
+using korvo::game::editor::EditorCallbacks;
+using korvo::game::editor::EditorDll;
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool sanitized = true;

@@ -26,7 +26,7 @@ namespace {
 
 using namespace korvo::test;
 using korvo::math::Point2F;
-using Editor = korvo::game::gui::EditorInterface;
+using Editor = korvo::game::editor::EditorInterface;
 namespace ofi = korvo::game::lib::objs_from_images;
 
 constexpr int key_f4 = 0x73;

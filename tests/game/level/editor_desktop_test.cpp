@@ -29,7 +29,7 @@ namespace {
 
 using namespace korvo::test;
 using korvo::math::Point2F;
-using Editor = korvo::game::gui::EditorInterface;
+using Editor = korvo::game::editor::EditorInterface;
 
 constexpr int key_f4 = 0x73;
 constexpr int key_f6 = 0x75;
@@ -367,7 +367,7 @@ TEST_F(LevelEditor, InTheCornerToolAPressNearACornerGrabsThatCorner)
     const Point2F corner = Point2F{300.f, 200.f} + position.image_box.corner(2);
     move(int(corner.x) - 3, int(corner.y) - 3);
     editor->on_select_press();
-    auto* handle = dynamic_cast<korvo::game::gui::MoveablePoint_TextureCorner*>(editor->grabbed_handle().get());
+    auto* handle = dynamic_cast<korvo::game::editor::MoveablePoint_TextureCorner*>(editor->grabbed_handle().get());
     ASSERT_NE(handle, nullptr);
     EXPECT_EQ(handle->index(), 2);
     // Changing the tool lets the handle go.

@@ -19,7 +19,7 @@ namespace {
 
 using namespace korvo::test;
 using korvo::math::Point2F;
-using Editor = korvo::game::gui::EditorInterface;
+using Editor = korvo::game::editor::EditorInterface;
 using korvo::game::core::MaskData;
 
 constexpr int key_f4 = 0x73;
@@ -230,7 +230,7 @@ TEST_F(EditorDrawing, TheCornerHandlesAreGrabbedWhereTheyAreDrawn)
         SCOPED_TRACE(testing::Message() << at.x << ", " << at.y);
         move(int(at.x), int(at.y));
         editor->on_select_press();
-        EXPECT_NE(dynamic_cast<korvo::game::gui::MoveablePoint_TextureCorner*>(editor->grabbed_handle().get()),
+        EXPECT_NE(dynamic_cast<korvo::game::editor::MoveablePoint_TextureCorner*>(editor->grabbed_handle().get()),
                   nullptr);
         editor->on_select_release();
     }

@@ -25,7 +25,7 @@ namespace {
 
 using namespace korvo::test;
 using korvo::math::Point2F;
-using Editor = korvo::game::gui::EditorInterface;
+using Editor = korvo::game::editor::EditorInterface;
 
 constexpr int key_f4 = 0x73;
 constexpr int key_f5 = 0x74;

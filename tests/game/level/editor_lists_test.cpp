@@ -17,13 +17,14 @@
 namespace {
 
 using namespace korvo::test;
-using Editor = korvo::game::gui::EditorInterface;
+namespace editor = korvo::game::editor;
+using Editor = korvo::game::editor::EditorInterface;
 using Entries = std::vector<std::pair<std::string, std::string>>;
 using Names = std::vector<std::string>;
 
 constexpr int key_f4 = 0x73;
 
-Entries pairs_of(const std::vector<gui::EditorCallbacks::ObjEntry>& entries)
+Entries pairs_of(const std::vector<editor::EditorCallbacks::ObjEntry>& entries)
 {
     Entries out;
     for (const auto& e : entries)
@@ -94,7 +95,7 @@ TEST_F(EditorLists, EnteringTheEditorListsTheCatalogueSortedForTheDialog)
     fill_catalogue();
     key(platform::os::MessageType::key_down, key_f4);
     key(platform::os::MessageType::key_up, key_f4);
-    const gui::EditorCallbacks& c = desktop->editor_interface()->callbacks();
+    const editor::EditorCallbacks& c = desktop->editor_interface()->callbacks();
     // Dynamic kinds are the level's to make; "<empty>" sorts among the groups.
     EXPECT_EQ(
         pairs_of(c.obj_entries),
@@ -173,7 +174,7 @@ TEST_F(EditorLists, TheCachedListsAreBuiltAgainOnlyWhenTheCatalogueVersionChange
         change.change(reader());
         editor.on_update(0.01f);
         EXPECT_EQ(pushes, before + 1);
-        const gui::EditorCallbacks& c = editor.callbacks();
+        const editor::EditorCallbacks& c = editor.callbacks();
         if (change.presentation) {
             EXPECT_NE(std::find(c.presentation_names.begin(), c.presentation_names.end(), change.listed),
                       c.presentation_names.end());

@@ -18,8 +18,8 @@ namespace {
 
 using namespace korvo::test;
 using korvo::math::Point2F;
-using Editor = korvo::game::gui::EditorInterface;
-using Table = korvo::game::gui::EditorCallbacks;
+using Editor = korvo::game::editor::EditorInterface;
+using Table = korvo::game::editor::EditorCallbacks;
 
 constexpr int key_f4 = 0x73;
 

@@ -23,8 +23,8 @@ namespace {
 using namespace korvo::test;
 using korvo::math::Point2F;
 using korvo::math::RectF;
-using Editor = korvo::game::gui::EditorInterface;
-namespace levels = korvo::game::gui::levels_drawing;
+using Editor = korvo::game::editor::EditorInterface;
+namespace levels = korvo::game::editor::levels_drawing;
 namespace scene_levels = korvo::game::scene::levels_drawing;
 
 constexpr int key_f4 = 0x73;
