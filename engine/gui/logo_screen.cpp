@@ -123,10 +123,30 @@ void LogoFaderScreen::add_object(std::shared_ptr<LogoFaderObject> object)
 
 void LogoFaderScreen::set_background_color(const fw::Color& c)
 {
+    m_background_colour = c;
+    m_background.reset();
+}
+
+void LogoFaderScreen::draw_background(fw::Graphics& g)
+{
     const auto size = app_size();
-    m_background = std::make_shared<fw::MemoryImage>(size.x, size.y);
-    m_background->Fill(std::uint32_t(c.m_alpha & 255) << 24 | std::uint32_t(c.m_red & 255) << 16 |
-                       std::uint32_t(c.m_green & 255) << 8 | std::uint32_t(c.m_blue & 255));
+    // An opaque colour drawn plainly covers the screen the same whether it comes as a
+    // picture or as a filled rectangle, and the rectangle needs no screen-sized texture
+    // made and uploaded for the first frame of the game.
+    if (m_background_colour.m_alpha >= 255 && !g.GetColorizeImages() && g.GetDrawMode() == fw::DRAWMODE_NORMAL) {
+        const fw::Color old = g.GetColor();
+        g.SetColor(m_background_colour);
+        g.FillRect(0, 0, size.x, size.y);
+        g.SetColor(old);
+        return;
+    }
+    if (!m_background) {
+        const fw::Color& c = m_background_colour;
+        m_background = std::make_shared<fw::MemoryImage>(size.x, size.y);
+        m_background->Fill(std::uint32_t(c.m_alpha & 255) << 24 | std::uint32_t(c.m_red & 255) << 16 |
+                           std::uint32_t(c.m_green & 255) << 8 | std::uint32_t(c.m_blue & 255));
+    }
+    g.DrawImage(m_background.get(), 0.f, 0.f);
 }
 
 const std::shared_ptr<LogoFaderObject>& LogoFaderScreen::current() const
@@ -197,7 +217,7 @@ void LogoFaderScreen::on_calculate()
 void LogoFaderScreen::on_screen_control_draw(fw::Graphics& g)
 {
     m_drawn = true;
-    g.DrawImage(m_background.get(), 0.f, 0.f);
+    draw_background(g);
     if (m_phase == not_started || m_queue.empty())
         return;
     float alpha = 1.f;

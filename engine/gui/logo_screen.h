@@ -112,9 +112,13 @@ protected:
 private:
     void finish();
     void advance();
+    // The background colour over the whole screen; the picture of it is made only
+    // when a plain fill would not draw the same.
+    void draw_background(fw::Graphics& g);
     float or_default(float value, float fallback) const { return value < 0.f ? fallback : value; }
 
     std::deque<std::shared_ptr<LogoFaderObject>> m_queue;
+    fw::Color m_background_colour{0, 0, 0, 255};
     std::shared_ptr<fw::MemoryImage> m_background;
     std::unique_ptr<Control> m_cancel;
     std::function<void()> m_finish;

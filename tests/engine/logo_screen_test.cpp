@@ -105,6 +105,38 @@ TEST_F(LogoSequence, logos_play_in_order_only_while_frames_are_drawn_and_the_end
     EXPECT_TRUE(screen->is_in_system()) << "with a finish callback the screen stays";
 }
 
+// The background covers the screen as a picture of its colour would, opaque or not,
+// whichever way the screen draws it.
+TEST_F(LogoSequence, the_background_draws_as_a_picture_of_its_colour_over_what_was_there)
+{
+    const std::uint32_t under = 0xFF406080u;
+    const fw::Color colours[] = {{0, 0, 0, 255}, {10, 20, 30, 255}, {200, 40, 0, 128}, {0, 255, 0, 0}};
+    for (const fw::Color& c : colours) {
+        SCOPED_TRACE(testing::Message() << int(c.m_red) << "," << int(c.m_green) << "," << int(c.m_blue) << ","
+                                        << int(c.m_alpha));
+        fw::MemoryImage expected(16, 16);
+        expected.Fill(under);
+        {
+            fw::MemoryImage picture(16, 16);
+            picture.Fill(std::uint32_t(c.m_alpha) << 24 | std::uint32_t(c.m_red) << 16 |
+                         std::uint32_t(c.m_green) << 8 | std::uint32_t(c.m_blue));
+            fw::Graphics g(&expected);
+            g.DrawImage(&picture, 0.f, 0.f);
+        }
+        target.Fill(under);
+        auto screen = std::make_shared<LogoFaderScreen>();
+        screen->add_object(std::make_shared<NamedLogo>("a", journal));
+        screen->set_background_color(c);
+        system.push(screen);
+        frame();
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                ASSERT_EQ(expected.GetPixel(x, y), target.GetPixel(x, y)) << x << "," << y;
+        system.pop(screen.get());
+        frame(false);
+    }
+}
+
 TEST_F(LogoSequence, a_click_or_a_key_ends_the_sequence_while_skipping_is_allowed)
 {
     struct Case {
