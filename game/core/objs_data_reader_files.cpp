@@ -305,7 +305,7 @@ void ObjsDataReader::read_common_kind_file(const char* file_name, int line, cons
     XmlAttributesReader reader;
     if (!load_common_file(reader, file_path, "paklib::p_FileExists(file_path.c_str())")) {
         const std::string message = "Cannot open" + file_path;
-        korvo::throw_runtime_error(korvo::SourceLocation{"Core\\ObjsDataReader", line, function}, message.c_str());
+        korvo::throw_runtime_error(korvo::SourceLocation{"core\\ObjsDataReader", line, function}, message.c_str());
     }
     const int expected_kind = Kind().kind;
     auto& objs = m->data->objs;

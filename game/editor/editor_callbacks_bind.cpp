@@ -36,8 +36,8 @@ EditorCallbacks* EditorInterface::bind_callbacks()
     c.place_id = -1;
     c.level_kind_names = {"game_objs", "caustic_lighting"};
     c.cursor_type_names.clear();
-    for (CursorType type = 0; type < cursor_type_count; ++type)
-        c.cursor_type_names.emplace_back(cursor_type_name(type));
+    for (lib::CursorType type = 0; type < lib::cursor_type_count; ++type)
+        c.cursor_type_names.emplace_back(lib::cursor_type_name(type));
     return &c;
 }
 

@@ -71,7 +71,7 @@ std::shared_ptr<CursorData> read_cursor(const engine::Skin& skin, const std::str
 
 } // namespace
 
-int cursor_type_from_fw_cursor(int fw_cursor) { return cursor_layer(fw_cursor); }
+int cursor_type_from_fw_cursor(int fw_cursor) { return lib::cursor_layer(fw_cursor); }
 
 CursorManager::CursorManager() = default;
 
@@ -94,7 +94,7 @@ void CursorManager::init()
                 break;
             m_cursors[data->id] = std::move(data);
         }
-    set_cursor(logic::cursor_type_name(cursor_type_pointer));
+    set_cursor(logic::cursor_type_name(lib::cursor_type_pointer));
 }
 
 void CursorManager::set_cursor(const std::string& id)

@@ -172,7 +172,7 @@ int GameDesktop::PartHosts::Cursor::screen_cursor_number() const
 
 int GameDesktop::PartHosts::Cursor::hud_cursor_type() const
 {
-    return d.m_interface ? d.m_interface->hovered() : no_cursor_type;
+    return d.m_interface ? d.m_interface->hovered() : lib::no_cursor_type;
 }
 
 int GameDesktop::PartHosts::Cursor::location_cursor_type() const { return d.m_view->locations.cursor_type(); }

@@ -2,7 +2,7 @@
 
 #include "k/log.h"
 
-namespace korvo::game {
+namespace korvo::game::lib {
 
 namespace {
 const char* const names[cursor_type_count] = {
@@ -54,4 +54,4 @@ CursorType cursor_layer(int framework_cursor)
     return 0;
 }
 
-} // namespace korvo::game
+} // namespace korvo::game::lib

@@ -1,6 +1,6 @@
 #pragma once
 // The game's cursor kinds by the names under which the cursor manager keeps their looks.
-namespace korvo::game {
+namespace korvo::game::lib {
 
 // 0 "pointer" to 23 "obj_items_hide"; -1 is no cursor kind. 0 to 3 are also the
 // framework's own cursor numbers (pointer, hand, dragging, text).
@@ -39,4 +39,4 @@ const char* cursor_type_name(CursorType type);
 // none; any other is logged and taken as the pointer.
 CursorType cursor_layer(int framework_cursor);
 
-} // namespace korvo::game
+} // namespace korvo::game::lib

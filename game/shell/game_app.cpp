@@ -465,7 +465,7 @@ bool GameApp::Init()
         }
     }
     if (m_screen_system) {
-        m_screen_system->set_cursor_number(cursor_type_pointer);
+        m_screen_system->set_cursor_number(lib::cursor_type_pointer);
         m_screen_system->enable_custom_cursors(false);
     }
     engine::set_sfx_volume(options.sound_volume());

@@ -193,7 +193,7 @@ std::unique_ptr<CampaignBase> create_campaign(const engine::XmlReader& reader)
     case CampaignBase::type_graph_groups: return std::make_unique<CampaignGraphGroups>(reader);
     default: break;
     }
-    throw_runtime_error(SourceLocation{"Core\\Session_Impl_", 270, "korvo::game::core::Session_Impl_::on_skin_loaded"},
+    throw_runtime_error(SourceLocation{"core\\Session_Impl_", 270, "korvo::game::core::Session_Impl_::on_skin_loaded"},
                         "campaign_empty");
 }
 

@@ -451,7 +451,7 @@ void MiniGameScreen::Impl_::update_cursor()
         cursor_id = mini_game->cursor_id();
         if (ScreenSystem* system = game_screens()) {
             if (cursor_id.empty())
-                system->cursor_manager().set_cursor_by_type(cursor_type_pointer);
+                system->cursor_manager().set_cursor_by_type(lib::cursor_type_pointer);
             else
                 system->cursor_manager().set_cursor(cursor_id);
         }
@@ -466,7 +466,7 @@ void MiniGameScreen::Impl_::restore_pointer_cursor()
         return;
     cursor_id.clear();
     if (ScreenSystem* system = game_screens())
-        system->cursor_manager().set_cursor_by_type(cursor_type_pointer);
+        system->cursor_manager().set_cursor_by_type(lib::cursor_type_pointer);
 }
 
 void MiniGameScreen::Impl_::on_complete()

@@ -22,7 +22,7 @@ void DesktopCursor::restore()
         return;
     m_restore_pending = false;
     if (CursorManager* manager = cursors())
-        manager->set_cursor_by_type(cursor_layer(m_restore_number));
+        manager->set_cursor_by_type(lib::cursor_layer(m_restore_number));
 }
 
 std::string DesktopCursor::ghost_cursor() const
@@ -30,9 +30,9 @@ std::string DesktopCursor::ghost_cursor() const
     if (!m_host.ghosts_flying())
         return {};
     if (m_host.game_time() <= m_host.last_ghost_hit_time() + cfg_ghost_kick_time.get())
-        return cursor_type_name(cursor_type_ghost_kicking);
+        return lib::cursor_type_name(lib::cursor_type_ghost_kicking);
     if (m_host.hittable_ghost_under_cursor())
-        return cursor_type_name(cursor_type_ghost_aiming);
+        return lib::cursor_type_name(lib::cursor_type_ghost_aiming);
     return {};
 }
 
@@ -45,11 +45,11 @@ void DesktopCursor::update(bool active)
     std::string name;
     if (m_host.enable_click_on_objs()) {
         name = m_host.logic_cursor();
-        if (const int hud = m_host.hud_cursor_type(); hud != no_cursor_type)
-            name = cursor_type_name(hud);
+        if (const int hud = m_host.hud_cursor_type(); hud != lib::no_cursor_type)
+            name = lib::cursor_type_name(hud);
     }
-    if (const int location = m_host.location_cursor_type(); location != no_cursor_type)
-        name = cursor_type_name(location);
+    if (const int location = m_host.location_cursor_type(); location != lib::no_cursor_type)
+        name = lib::cursor_type_name(location);
     if (const std::string ghost = ghost_cursor(); !ghost.empty())
         name = ghost;
     CursorManager* manager = cursors();

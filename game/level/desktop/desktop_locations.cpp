@@ -28,7 +28,7 @@ void DesktopLocations::update()
         m_manager->update();
 }
 
-int DesktopLocations::cursor_type() const { return m_manager ? m_manager->cursor_type() : no_cursor_type; }
+int DesktopLocations::cursor_type() const { return m_manager ? m_manager->cursor_type() : lib::no_cursor_type; }
 
 std::array<int, 4> DesktopLocations::free_rect() const
 {

@@ -199,9 +199,9 @@ void CompoundObjItemsRenderer::update_cursor()
     if (!game || !base)
         return;
     if (!m_element_completed && game->obj_at_cursor() == base)
-        game->set_cursor(items_shown() ? cursor_type_obj_items_hide : cursor_type_obj_items_show);
+        game->set_cursor(items_shown() ? lib::cursor_type_obj_items_hide : lib::cursor_type_obj_items_show);
     if (hintable_item(desktop().cursor_scene_pos()) >= 0)
-        game->set_cursor(game->tip_charged() ? cursor_type_hint : cursor_type_hint_not_avail);
+        game->set_cursor(game->tip_charged() ? lib::cursor_type_hint : lib::cursor_type_hint_not_avail);
 }
 
 void CompoundObjItemsRenderer::hint()

@@ -350,9 +350,9 @@ void TaskElementGroupElementsRenderer::update_cursor()
         return;
     auto base = m_base_obj.lock();
     if (base && !m_group_completed && live_manager() && game->obj_at_cursor() == base)
-        game->set_cursor(m_drawer.all_items_shown() ? cursor_type_obj_items_hide : cursor_type_obj_items_show);
+        game->set_cursor(m_drawer.all_items_shown() ? lib::cursor_type_obj_items_hide : lib::cursor_type_obj_items_show);
     if (hintable_item(desktop().cursor_scene_pos()) >= 0)
-        game->set_cursor(game->tip_charged() ? cursor_type_hint : cursor_type_hint_not_avail);
+        game->set_cursor(game->tip_charged() ? lib::cursor_type_hint : lib::cursor_type_hint_not_avail);
 }
 
 std::string TaskElementGroupElementsRenderer::tooltip_title_key(int item) const

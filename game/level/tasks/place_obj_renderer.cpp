@@ -251,7 +251,7 @@ void TaskPlaceObjectRenderer::update_tip()
     }
     if (m_times_left == 0 && live_manager() && m_contour_image && hit(game_desktop().cursor_pos_f(), true)) {
         logic::Game& game = game_desktop().game();
-        game.set_cursor(game.tip_charged() ? cursor_type_hint : cursor_type_hint_not_avail);
+        game.set_cursor(game.tip_charged() ? lib::cursor_type_hint : lib::cursor_type_hint_not_avail);
     }
 }
 

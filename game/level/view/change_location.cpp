@@ -72,13 +72,13 @@ int ChangeLocationManager::cursor_type() const
 {
     switch (m_direction) {
     case left:
-        return cursor_type_change_location_left;
+        return lib::cursor_type_change_location_left;
     case right:
-        return cursor_type_change_location_right;
+        return lib::cursor_type_change_location_right;
     case down:
-        return cursor_type_change_location_down;
+        return lib::cursor_type_change_location_down;
     default:
-        return no_cursor_type;
+        return lib::no_cursor_type;
     }
 }
 

@@ -97,7 +97,7 @@ ObjsToCreate objs_to_create(Game& game, const LevelMarkingData& marking)
 
 // The saved records name cursors by numbers that may come from a damaged file: out of
 // range is quietly no name here, not a logged fault.
-const char* cursor_type_name(int id) { return id >= 0 && id < cursor_types_num ? game::cursor_type_name(id) : ""; }
+const char* cursor_type_name(int id) { return id >= 0 && id < cursor_types_num ? game::lib::cursor_type_name(id) : ""; }
 
 Game::Game() : m_impl(std::make_unique<Impl>(*this))
 {

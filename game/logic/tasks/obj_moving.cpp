@@ -187,7 +187,7 @@ public:
                 m_tutoring_disabled = false;
             }
         } else {
-            m_game->set_cursor(cursor_type_dragging);
+            m_game->set_cursor(lib::cursor_type_dragging);
         }
     }
 

@@ -327,11 +327,11 @@ void Gear::prune_engagements()
 void Gear::ask_for_cursor()
 {
     if (m_caught) {
-        m_game.set_cursor(game::cursor_type_dragging);
+        m_game.set_cursor(game::lib::cursor_type_dragging);
         return;
     }
     if ((is_free() || is_attached()) && m_game.gear_at_cursor() == this && !on_end_axis())
-        m_game.set_cursor(game::cursor_type_hand);
+        m_game.set_cursor(game::lib::cursor_type_hand);
 }
 
 void Gear::update_alpha()

@@ -363,9 +363,9 @@ void PickLockKey::update_return(float dt)
 void PickLockKey::update_cursor()
 {
     if (m_state == idle && cursor_over())
-        m_game.set_cursor(game::cursor_type_hand);
+        m_game.set_cursor(game::lib::cursor_type_hand);
     else if (m_state == held)
-        m_game.set_cursor(game::cursor_type_dragging);
+        m_game.set_cursor(game::lib::cursor_type_dragging);
 }
 
 void PickLockKey::update(float dt)

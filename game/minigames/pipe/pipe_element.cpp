@@ -175,7 +175,7 @@ void PipeElement::update(float dt)
     }
     update_activation(dt);
     if (m_rotatable && m_state == at_rest && m_owner.element_under_cursor() == this)
-        m_owner.set_cursor(game::cursor_type_hand);
+        m_owner.set_cursor(game::lib::cursor_type_hand);
 }
 
 void PipeElement::update_lifting(float dt)

@@ -461,13 +461,13 @@ void PipeMoveElement::update_cursor()
     if (m_game->testing())
         return;
     if (m_catched) {
-        m_game->set_cursor(game::cursor_type_dragging);
+        m_game->set_cursor(game::lib::cursor_type_dragging);
         return;
     }
     const bool may_take = !m_fixed
                           && (m_image_state == image_state_not_attached || m_image_state == image_state_attached);
     if (may_take && !m_game->any_element_busy() && m_game->element_under_cursor().get() == this)
-        m_game->set_cursor(game::cursor_type_hand);
+        m_game->set_cursor(game::lib::cursor_type_hand);
 }
 
 void PipeMoveElement::place_spot(engine::AnimationSpot& spot, const math::Point2F& exact,

@@ -93,10 +93,10 @@ void Piece::update(float dt)
 void Piece::update_cursor() const
 {
     if (m_dragging)
-        m_game->set_cursor(near_target() ? game::cursor_type_attach : game::cursor_type_dragging);
+        m_game->set_cursor(near_target() ? game::lib::cursor_type_attach : game::lib::cursor_type_dragging);
     // While a piece is carried its own cursor stands, even over the pieces it passes.
     else if (!m_attached && !m_game->dragging_a_piece() && m_game->topmost_loose_piece_under_cursor() == this)
-        m_game->set_cursor(game::cursor_type_hand);
+        m_game->set_cursor(game::lib::cursor_type_hand);
 }
 
 void Piece::release()

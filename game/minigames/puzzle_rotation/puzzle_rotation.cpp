@@ -151,7 +151,7 @@ void PuzzleRotationElement::update(float dt)
         break;
     }
     if (m_rotatable && m_state == at_rest && m_game.element_under_cursor() == this)
-        m_game.set_cursor(game::cursor_type_hand);
+        m_game.set_cursor(game::lib::cursor_type_hand);
 }
 
 void PuzzleRotationElement::draw(fw::Graphics& graphics) const

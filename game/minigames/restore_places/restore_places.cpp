@@ -413,7 +413,7 @@ void RestorePlaces::update_cursor()
     if (!name.empty())
         set_cursor(name);
     else if (m_state == game_complete)
-        set_cursor(game::no_cursor_type);
+        set_cursor(game::lib::no_cursor_type);
 }
 
 void RestorePlaces::on_select_press()

@@ -686,13 +686,13 @@ void Shifter::refill_column(int c, const std::vector<bool>& marked)
 void Shifter::request_cursor()
 {
     if (m_grabbing) {
-        set_cursor(game::cursor_type_dragging);
+        set_cursor(game::lib::cursor_type_dragging);
         return;
     }
     const math::Vector2I cursor = m_settings->cursor_in_game();
     const bool over_board =
         cursor.x >= board_left() && cursor.x < board_right() && cursor.y >= board_top() && cursor.y < board_bottom();
-    set_cursor(over_board && !lines_off_board() && !m_disappearing ? game::cursor_type_hand : game::no_cursor_type);
+    set_cursor(over_board && !lines_off_board() && !m_disappearing ? game::lib::cursor_type_hand : game::lib::no_cursor_type);
 }
 
 void Shifter::start_completion_sweep()

@@ -224,7 +224,7 @@ void FoulBlot::update(float dt)
     if (area.contains(cursor)) {
         if (m_saved_cursor.empty()) {
             m_saved_cursor = cursors->current_id();
-            cursors->set_cursor_by_type(cursor_type_blot_eraser);
+            cursors->set_cursor_by_type(lib::cursor_type_blot_eraser);
         }
     } else {
         restore_cursor();

@@ -35,8 +35,8 @@ struct FakeDesktop : gui::DesktopCursorHost {
     mutable int screen_cursor_asked = 0;
     bool clicks = true;
     std::string logic;
-    int hud = game::no_cursor_type;
-    int location = game::no_cursor_type;
+    int hud = game::lib::no_cursor_type;
+    int location = game::lib::no_cursor_type;
     bool flying = false;
     bool ghost_under = false;
     float now = 10.f;
@@ -58,19 +58,19 @@ TEST(DesktopCursor, LaterSourcesOutrankEarlierOnes)
         float last_hit;
         std::string expected;
     };
-    const int none = game::no_cursor_type;
+    const int none = game::lib::no_cursor_type;
     const Case cases[] = {
         {"nothing asked", true, "", none, none, false, false, -100.f, ""},
         {"the logic's", true, "hand", none, none, false, false, -100.f, "hand"},
         {"clicks off hide the logic's", false, "hand", none, none, false, false, -100.f, ""},
-        {"the HUD over the logic", true, "hand", game::cursor_type_hint, none, false, false, -100.f, "hint"},
-        {"clicks off hide the HUD's too", false, "hand", game::cursor_type_hint, none, false, false, -100.f, ""},
-        {"the edge's arrow over the HUD", true, "hand", game::cursor_type_hint, game::cursor_type_change_location_left,
+        {"the HUD over the logic", true, "hand", game::lib::cursor_type_hint, none, false, false, -100.f, "hint"},
+        {"clicks off hide the HUD's too", false, "hand", game::lib::cursor_type_hint, none, false, false, -100.f, ""},
+        {"the edge's arrow over the HUD", true, "hand", game::lib::cursor_type_hint, game::lib::cursor_type_change_location_left,
          false, false, -100.f, "change_location_left"},
-        {"the arrow while clicks are off", false, "", none, game::cursor_type_change_location_right, false, false,
+        {"the arrow while clicks are off", false, "", none, game::lib::cursor_type_change_location_right, false, false,
          -100.f, "change_location_right"},
         {"a flying ghost away from the pointer", true, "hand", none, none, true, false, -100.f, "hand"},
-        {"aim over a ghost", true, "hand", none, game::cursor_type_change_location_left, true, true, -100.f,
+        {"aim over a ghost", true, "hand", none, game::lib::cursor_type_change_location_left, true, true, -100.f,
          "ghost_aiming"},
         {"kick just after a hit, anywhere", true, "hand", none, none, true, false, 9.7f, "ghost_kicking"},
         {"kick at the end of its half second", true, "hand", none, none, true, true, 9.5f, "ghost_kicking"},

@@ -57,7 +57,7 @@ TEST(DesktopLocations, OnlyALevelWithAnIdHasLocationChanges)
     FakeDesktop desktop;
     gui::DesktopLocations locations(desktop);
     EXPECT_EQ(locations.manager(), nullptr);
-    EXPECT_EQ(locations.cursor_type(), korvo::game::no_cursor_type);
+    EXPECT_EQ(locations.cursor_type(), korvo::game::lib::no_cursor_type);
     locations.start(true);
     EXPECT_NE(locations.manager(), nullptr);
     locations.start(false);

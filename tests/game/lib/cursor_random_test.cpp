@@ -21,19 +21,19 @@ namespace {
 TEST(CursorTypes, NamesAndFrameworkCursors)
 {
     korvo::test::LogCapture log;
-    EXPECT_STREQ("pointer", korvo::game::cursor_type_name(0));
-    EXPECT_STREQ("blot_eraser", korvo::game::cursor_type_name(18));
-    EXPECT_STREQ("obj_items_hide", korvo::game::cursor_type_name(23));
-    EXPECT_STREQ("", korvo::game::cursor_type_name(-1));
+    EXPECT_STREQ("pointer", korvo::game::lib::cursor_type_name(0));
+    EXPECT_STREQ("blot_eraser", korvo::game::lib::cursor_type_name(18));
+    EXPECT_STREQ("obj_items_hide", korvo::game::lib::cursor_type_name(23));
+    EXPECT_STREQ("", korvo::game::lib::cursor_type_name(-1));
     EXPECT_EQ(0, count_of(log.text(), "EXPECT:")) << "no cursor kind is not a fault";
-    EXPECT_STREQ("", korvo::game::cursor_type_name(24));
+    EXPECT_STREQ("", korvo::game::lib::cursor_type_name(24));
     EXPECT_EQ(1, count_of(log.text(), "EXPECT: Not exists enum value = 24"));
 
     const std::pair<int, int> layers[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {11, -1}};
     for (auto [framework, type] : layers)
-        EXPECT_EQ(type, korvo::game::cursor_layer(framework)) << framework;
+        EXPECT_EQ(type, korvo::game::lib::cursor_layer(framework)) << framework;
     EXPECT_EQ(1, count_of(log.text(), "EXPECT:"));
-    EXPECT_EQ(0, korvo::game::cursor_layer(4)) << "the circle-slash cursor";
+    EXPECT_EQ(0, korvo::game::lib::cursor_layer(4)) << "the circle-slash cursor";
     EXPECT_EQ(1, count_of(log.text(), "EXPECT: false"));
 }
 

@@ -401,11 +401,11 @@ TEST_F(PickLockGame, TheKeyIsTakenNearItsSegmentOnly)
         start(); // a key taken below the keyhole turns to point down
         cursor = c.at;
         game.update(0.02f);
-        EXPECT_EQ(game.cursor_id(), c.taken ? korvo::game::cursor_type_name(1) : "");
+        EXPECT_EQ(game.cursor_id(), c.taken ? korvo::game::lib::cursor_type_name(1) : "");
         game.select_press();
         EXPECT_EQ(key().state(), c.taken ? Key::held : Key::idle);
         game.update(0.02f);
-        EXPECT_EQ(game.cursor_id(), c.taken ? korvo::game::cursor_type_name(2) : "");
+        EXPECT_EQ(game.cursor_id(), c.taken ? korvo::game::lib::cursor_type_name(2) : "");
         game.select_release();
         EXPECT_EQ(key().state(), Key::idle);
     }

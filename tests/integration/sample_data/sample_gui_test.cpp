@@ -101,8 +101,8 @@ TEST_F(SampleGui, EveryDrawnCursorLoadsWithItsHotSpotInsideIt)
         << "the framework's four cursor numbers each have a drawn cursor, in their order";
     // The rest are the level's own, each under a name the level asks for.
     std::vector<std::string> known;
-    for (int type = 0; type < korvo::game::cursor_type_count; ++type)
-        known.emplace_back(korvo::game::cursor_type_name(type));
+    for (int type = 0; type < korvo::game::lib::cursor_type_count; ++type)
+        known.emplace_back(korvo::game::lib::cursor_type_name(type));
     for (const std::string& id : ids)
         EXPECT_NE(std::find(known.begin(), known.end(), id), known.end()) << id << " is no cursor the game asks for";
     for (const char* asked : {"dyn_obj_locked", "dyn_obj_change", "ghost_aiming", "ghost_kicking", "blot_eraser"})
