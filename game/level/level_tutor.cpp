@@ -109,13 +109,7 @@ logic::Game* Tutor::game() const
     return desktop ? &desktop->game() : nullptr;
 }
 
-std::shared_ptr<core::CampaignPlayer> Tutor::campaign_player() const
-{
-    core::Session* s = session();
-    if (!s || !s->has_current_profile())
-        return nullptr;
-    return s->current_player();
-}
+std::shared_ptr<core::CampaignPlayer> Tutor::campaign_player() const { return core::current_player_of(session()); }
 
 float Tutor::clock() const { return m_owner->clock(); }
 
