@@ -18,6 +18,11 @@ namespace {
 using namespace korvo::game::logic;
 using korvo::test::TaskListLevel;
 
+// The erase notices as the recorded packets hold them.
+constexpr int before = game_action_before_erase_from_task;
+constexpr int after = game_action_after_erase_from_task;
+constexpr int appeared = game_action_task_element_appeared;
+
 class TitlesList : public ::testing::Test {
 protected:
     // Elements "cup", "fork" and "spoon"; the level has a cup and a fork, no spoon.
@@ -105,16 +110,17 @@ TEST_F(TitlesList, EraseSendsBeforeAndAfterAroundTheExpiry)
     bool seen_before = false;
     GamePacketClient watcher;
     watcher.set_sender(level.g.sender.get());
-    watcher.subscribe(45, [&](const GameAction&) {
+    watcher.subscribe(game_action_before_erase_from_task, [&](const GameAction&) {
         seen_before = true;
-        EXPECT_EQ(0, list->output_group_index(1)) << "45 still sees the element in its group";
-        EXPECT_TRUE(list->element_manager(1)) << "45 still sees its manager";
+        EXPECT_EQ(0, list->output_group_index(1)) << "the notice before still sees the element in its group";
+        EXPECT_TRUE(list->element_manager(1)) << "the notice before still sees its manager";
     });
-    watcher.subscribe(46, [&](const GameAction&) { EXPECT_TRUE(list->element_expired(1)) << "46 sees it expired"; });
+    watcher.subscribe(game_action_after_erase_from_task,
+                      [&](const GameAction&) { EXPECT_TRUE(list->element_expired(1)) << "the notice after sees it expired"; });
 
     list->erase_element(1);
     EXPECT_TRUE(seen_before);
-    EXPECT_EQ((std::vector<std::pair<int, int>>{{45, 1}, {47, 0}, {46, 1}}), level.packets);
+    EXPECT_EQ((std::vector<std::pair<int, int>>{{before, 1}, {appeared, 0}, {after, 1}}), level.packets);
     EXPECT_TRUE(level.g.game.is_removed(*manager)) << "the manager leaves the Game";
     EXPECT_FALSE(list->element_manager(1));
 
@@ -268,7 +274,7 @@ TEST_F(UnknownKindElement, DummyCompletesTheElementWhenTheListErasesIt)
     EXPECT_TRUE(dummy->completed());
     EXPECT_TRUE(dummy->task_element_stats()->completed());
     EXPECT_EQ(1, level.g.count(game_action_task_element_complete));
-    EXPECT_EQ((std::vector<std::pair<int, int>>{{45, 3}, {45, 3}, {47, 0}, {46, 3}}), level.packets)
+    EXPECT_EQ((std::vector<std::pair<int, int>>{{before, 3}, {before, 3}, {appeared, 0}, {after, 3}}), level.packets)
         << "the dummy's game_action_task_element_complete erases the element inside the first "
            "game_action_before_erase_from_task; it is expired and announced once";
     EXPECT_TRUE(list->element_expired(3));
