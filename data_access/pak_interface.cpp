@@ -604,20 +604,6 @@ std::size_t p_fread(void* buffer, std::size_t element, std::size_t count, PFILE*
     return file && file->disk ? std::fread(buffer, element, count, file->disk) : 0;
 }
 
-int p_fgetc(PFILE* file)
-{
-    if (PakInterfaceBase* pak = registered_interface())
-        return pak->FGetC(file);
-    return file && file->disk ? std::fgetc(file->disk) : EOF;
-}
-
-int p_ungetc(int c, PFILE* file)
-{
-    if (PakInterfaceBase* pak = registered_interface())
-        return pak->UnGetC(c, file);
-    return file && file->disk ? std::ungetc(c, file->disk) : EOF;
-}
-
 char* p_fgets(char* buffer, int size, PFILE* file)
 {
     if (PakInterfaceBase* pak = registered_interface())

@@ -160,8 +160,6 @@ int p_fclose(PFILE* file);
 int p_fseek(PFILE* file, long offset, int origin);
 long p_ftell(PFILE* file);
 std::size_t p_fread(void* buffer, std::size_t element, std::size_t count, PFILE* file);
-int p_fgetc(PFILE* file);
-int p_ungetc(int c, PFILE* file);
 char* p_fgets(char* buffer, int size, PFILE* file);
 int p_feof(PFILE* file);
 bool p_FileExists(const std::string& name);

@@ -41,8 +41,6 @@ void set_root_path(const std::string& root)
     init_paths();
 }
 
-const std::string& root_path() { return paths().root; }
-
 void init_paths()
 {
     Paths& p = paths();

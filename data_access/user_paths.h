@@ -13,7 +13,6 @@ namespace korvo::engine {
 // Stores the per-user sub-folder and computes the paths (only the first computation
 // counts: a later root changes root() but not the product path).
 void set_root_path(const std::string& root);
-const std::string& root_path();
 // Computes the paths once per process; creates the product folder.
 void init_paths();
 

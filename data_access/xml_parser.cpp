@@ -211,8 +211,6 @@ void XMLParser::decode(std::string_view bytes)
     m_bad_pos = bad == std::wstring::npos ? out : bad;
 }
 
-bool XMLParser::end_of_input() const { return m_done || m_pos >= m_text.size(); }
-
 int XMLParser::current_line() const
 {
     const std::size_t end = std::min(m_pos, m_text.size());

@@ -93,7 +93,6 @@ public:
 
     bool is_utf8() const { return m_utf8; }
     bool has_failed() const { return m_failed; }
-    bool end_of_input() const;
     // "<file>(<line>): <reason>", empty while nothing failed.
     const std::string& error_text() const { return m_error; }
     int current_line() const;

@@ -119,8 +119,6 @@ bool plain_host(const std::string& host)
 
 } // namespace
 
-bool init_web_transfers() { return curl_library() != nullptr; }
-
 std::string web_url(const std::string& host, const std::string& path)
 {
     if (!plain_host(host))

@@ -25,10 +25,6 @@ struct WebPostResult {
     std::string error;      // why it was not delivered
 };
 
-// Loads the network library and initialises its global state, once per process (the
-// first web_post does so itself); false, logged, when the library cannot be loaded.
-bool init_web_transfers();
-
 // "https://" + host + path; empty for an empty host or a host that is not a plain
 // name or address with an optional port (no scheme, user, path or spaces).
 std::string web_url(const std::string& host, const std::string& path);

@@ -39,8 +39,6 @@ EditWidget::~EditWidget() = default;
 
 std::wstring EditWidget::utf8_to_text(std::string_view text) { return platform::utf8_to_wide(text); }
 
-std::string EditWidget::text_utf8() const { return platform::wide_to_utf8(m_string); }
-
 void EditWidget::SetFont(std::shared_ptr<Font> font)
 {
     m_font = std::move(font);

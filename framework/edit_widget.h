@@ -55,7 +55,6 @@ public:
     virtual void SetText(const std::wstring& text, bool leave_cursor_at_end = true);
     const std::wstring& GetText() const { return m_string; }
     void set_text_utf8(std::string_view text) { SetText(utf8_to_text(text)); }
-    std::string text_utf8() const;
 
     // The font, and the fonts whose widths must stay within their pixel limits.
     void SetFont(std::shared_ptr<Font> font);

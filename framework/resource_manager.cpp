@@ -538,14 +538,4 @@ std::shared_ptr<Font> ResourceManager::get_font(const std::string& id)
     return it->second->font;
 }
 
-int ResourceManager::get_sound(const std::string& id)
-{
-    auto it = m_sounds.find(id);
-    if (it == m_sounds.end())
-        return -1;
-    if (it->second->sound_id < 0)
-        do_load_sound(*it->second);
-    return it->second->sound_id;
-}
-
 } // namespace fw

@@ -101,7 +101,6 @@ public:
     // no such entry or it cannot be loaded.
     std::shared_ptr<Image> get_image(const std::string& id);
     std::shared_ptr<Font> get_font(const std::string& id);
-    int get_sound(const std::string& id);
 
     const ImageRes* image_entry(const std::string& id) const;
     const FontRes* font_entry(const std::string& id) const;

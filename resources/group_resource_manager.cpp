@@ -462,13 +462,6 @@ std::int64_t GroupResourceManager::recorded_load_time(const std::string& key) co
     return it == m_recorded_times.end() ? 0 : it->second;
 }
 
-std::int64_t GroupResourceManager::measured_load_time(const std::string& key) const
-{
-    std::shared_lock lock(m_times_lock);
-    auto it = m_measured_times.find(key);
-    return it == m_measured_times.end() ? -1 : it->second;
-}
-
 // ---- Threads -----------------------------------------------------------------------------
 
 bool GroupResourceManager::sleep_for(std::stop_token& stop, int ms)

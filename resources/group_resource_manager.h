@@ -139,7 +139,6 @@ public:
     bool is_loading(const std::string& key) const;
     bool is_nested(const std::string& key) const;
     std::int64_t recorded_load_time(const std::string& key) const;
-    std::int64_t measured_load_time(const std::string& key) const;
 
     // Memory and reports.
     MemoryTotals total_memory() const;

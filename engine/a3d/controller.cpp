@@ -30,12 +30,6 @@ Controller& Controller::operator=(const Controller& other)
     return *this;
 }
 
-bool Controller::same_base(const Controller& o) const
-{
-    return m_enabled == o.m_enabled && m_retired == o.m_retired && m_loop_mode == o.m_loop_mode &&
-           m_begin == o.m_begin && m_end == o.m_end && m_offset == o.m_offset && m_speed == o.m_speed;
-}
-
 void Controller::save(io::OStream& out) const
 {
     out.write_pod(version_current);

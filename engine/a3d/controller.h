@@ -58,9 +58,6 @@ public:
     void set_speed(float s) { m_speed = s; }
     float current_time() const { return m_current_time; }
 
-    // The fields of the base record, for tests and copies.
-    bool same_base(const Controller& other) const;
-
 private:
     // Reads an object record that nothing keeps (the stored target).
     static void read_dropped(io::IStream& in);

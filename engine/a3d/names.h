@@ -17,8 +17,6 @@ void register_classes();
 // answer their type name.
 const std::string& stored_name(const std::type_info& type);
 inline const std::string& stored_name(const io::Object& object) { return stored_name(typeid(object)); }
-// The clone operation's name callback: the stored name of the object's class.
-std::string stored_name_callback(const io::Object& object);
 
 // An object record under the object's stored name (none writes the null record).
 void write_named(io::OStream& out, const io::Object* object);

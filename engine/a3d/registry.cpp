@@ -132,8 +132,6 @@ const std::string& stored_name(const std::type_info& type)
     return it->second;
 }
 
-std::string stored_name_callback(const io::Object& object) { return stored_name(object); }
-
 void write_named(io::OStream& out, const io::Object* object)
 {
     if (object)

@@ -26,12 +26,6 @@ std::set<TextSpotProp*>& live_spots()
     return spots;
 }
 
-std::function<std::wstring()>& clipboard_source()
-{
-    static std::function<std::wstring()> source;
-    return source;
-}
-
 std::wstring system_clipboard()
 {
     const std::string utf8 = platform::os::clipboard_text();
@@ -426,7 +420,7 @@ void TextSpotProp::on_key_char(int character, bool ctrl)
 
 void TextSpotProp::on_key_down(int key, bool ctrl, bool shift)
 {
-    const auto& source = clipboard_source() ? clipboard_source() : std::function<std::wstring()>(system_clipboard);
+    const std::function<std::wstring()> source(system_clipboard);
     edit([&](std::wstring& text) { return m_editor.key_down(text, key, ctrl, shift, source); });
 }
 
@@ -435,7 +429,5 @@ void TextSpotProp::end_all_edits()
     for (TextSpotProp* spot : live_spots())
         spot->edit([spot](std::wstring& text) { return spot->m_editor.end_edit(text); });
 }
-
-void TextSpotProp::set_clipboard_source(std::function<std::wstring()> source) { clipboard_source() = std::move(source); }
 
 } // namespace korvo::engine

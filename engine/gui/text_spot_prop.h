@@ -106,8 +106,6 @@ public:
 
     // Ends the edit of every text spot, before the language texts are written.
     static void end_all_edits();
-    // The clipboard's text (tests give their own).
-    static void set_clipboard_source(std::function<std::wstring()> source);
 
 private:
     struct Holders;

@@ -168,8 +168,6 @@ void CampaignScreen::make_caption()
     m_caption->set_position({centre.x - m_caption->dimensions().x / 2, centre.y});
 }
 
-std::wstring CampaignScreen::caption_text() const { return m_caption ? m_caption->text() : std::wstring(); }
-
 void CampaignScreen::load_chapter_background()
 {
     const std::lock_guard<std::recursive_mutex> lock(map_lock());

@@ -89,7 +89,6 @@ public:
     engine::ImageTextPushButton* diary_button() const { return m_diary.get(); }
     const std::shared_ptr<fw::Image>& background() const { return m_background; }
     const std::shared_ptr<engine::a3d::AnimationRender>& background_render() const { return m_render; }
-    std::wstring caption_text() const;
 
     void on_resources_ready() override;
     void start_show() override;

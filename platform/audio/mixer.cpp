@@ -512,13 +512,6 @@ float Mixer::volume(VoiceId id) const
     return v ? v->volume : 0.0f;
 }
 
-void Mixer::set_pan(VoiceId id, float pan)
-{
-    const auto locked = m_impl->lock_current(m_rate);
-    if (Voice* v = m_impl->find(id))
-        v->pan = std::isfinite(pan) ? std::clamp(pan, -1.0f, 1.0f) : 0.0f;
-}
-
 void Mixer::set_looping(VoiceId id, bool looping)
 {
     const auto locked = m_impl->lock_current(m_rate);
@@ -585,12 +578,6 @@ void Mixer::set_master_volume(float volume)
 {
     const auto locked = m_impl->lock_current(m_rate);
     m_impl->master = clamp01(volume);
-}
-
-float Mixer::master_volume() const
-{
-    const auto locked = m_impl->lock_current(m_rate);
-    return m_impl->master;
 }
 
 void Mixer::set_muted(bool muted)

@@ -84,7 +84,6 @@ public:
     bool is_playing(VoiceId id) const;     // started, not paused, not finished
     void set_volume(VoiceId id, float volume);   // also ends a fade in progress
     float volume(VoiceId id) const;
-    void set_pan(VoiceId id, float pan);
     void set_looping(VoiceId id, bool looping);
     void set_position(VoiceId id, double seconds);
     double position(VoiceId id) const;     // seconds into the source (within the loop)
@@ -94,7 +93,6 @@ public:
     void set_group_volume(Group group, float volume);
     float group_volume(Group group) const;
     void set_master_volume(float volume);
-    float master_volume() const;
     void set_muted(bool muted);            // silence without losing volumes or positions
     bool muted() const;
 

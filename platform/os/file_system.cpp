@@ -368,8 +368,6 @@ void disarm_fault()
     g_disk_full_after_short.store(false, std::memory_order_relaxed);
 }
 
-std::uint64_t operations_counted() { return g_counted.load(std::memory_order_relaxed); }
-
 bool fault_fired() { return g_fired.load(std::memory_order_relaxed); }
 
 } // namespace platform::fs

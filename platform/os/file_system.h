@@ -112,8 +112,7 @@ enum class Fault {
 // Process-wide; no two tests arm it at once.
 void arm_fault(std::uint64_t nth, Fault fault, bool persistent = false);
 void disarm_fault();
-// Operations counted since the last arm_fault, and whether the fault was met.
-std::uint64_t operations_counted();
+// Whether the fault armed last was met.
 bool fault_fired();
 
 } // namespace platform::fs

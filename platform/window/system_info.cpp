@@ -53,19 +53,6 @@ Rect work_area()
     return area;
 }
 
-int display_refresh_rate()
-{
-    int rate = 0;
-    with_video([&] {
-        SDL_DisplayMode mode;
-        if (SDL_GetDesktopDisplayMode(0, &mode) != 0)
-            return false;
-        rate = mode.refresh_rate;
-        return true;
-    });
-    return rate;
-}
-
 uint64_t total_memory_bytes()
 {
     const long pages = sysconf(_SC_PHYS_PAGES);

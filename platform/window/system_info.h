@@ -18,7 +18,6 @@ struct SystemVersion {
 // be asked (the video subsystem is started for the question when it is not running).
 Point display_size();
 Rect work_area();
-int display_refresh_rate();    // Hz; 0 when unknown
 
 uint64_t total_memory_bytes(); // 0 when unknown
 uint64_t available_memory_bytes(); // 0 when unknown

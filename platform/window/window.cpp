@@ -592,16 +592,6 @@ void Window::move_outer(int x, int y)
     SDL_SetWindowPosition(m_impl->window, x + left, y + top);
 }
 
-bool Window::set_fullscreen(bool fullscreen)
-{
-    if (SDL_SetWindowFullscreen(m_impl->window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-        log(LogLevel::error, k_channel, "cannot switch the window to %s: %s",
-            fullscreen ? "full screen" : "windowed mode", SDL_GetError());
-        return false;
-    }
-    return true;
-}
-
 bool Window::is_fullscreen() const
 {
     return (SDL_GetWindowFlags(m_impl->window) & SDL_WINDOW_FULLSCREEN) != 0;
@@ -634,7 +624,6 @@ void Window::show(bool activate)
 }
 
 void Window::hide() { SDL_HideWindow(m_impl->window); }
-void Window::minimize() { SDL_MinimizeWindow(m_impl->window); }
 void Window::restore() { SDL_RestoreWindow(m_impl->window); }
 
 bool Window::is_visible() const { return (SDL_GetWindowFlags(m_impl->window) & SDL_WINDOW_SHOWN) != 0; }
@@ -648,15 +637,6 @@ bool Window::is_minimized() const
 bool Window::is_active() const
 {
     return (SDL_GetWindowFlags(m_impl->window) & SDL_WINDOW_INPUT_FOCUS) != 0;
-}
-
-void Window::invalidate()
-{
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.event = SDL_WINDOWEVENT_EXPOSED;
-    e.window.windowID = m_impl->id;
-    m_impl->translate(e);
 }
 
 Point map_to_logical(const Rect& logical, const Rect& presentation, Point c)
@@ -728,29 +708,6 @@ bool Window::peek_message(Message& out)
         return true;
     }
     return m_impl->generate_idle(out);
-}
-
-bool Window::wait_message(Message& out, int timeout_ms)
-{
-    const uint64_t start = SDL_GetTicks64();
-    for (;;) {
-        if (peek_message(out))
-            return true;
-        int64_t wait = m_impl->next_idle_wait();
-        if (timeout_ms >= 0) {
-            const int64_t left = int64_t(timeout_ms) - int64_t(SDL_GetTicks64() - start);
-            if (left <= 0)
-                return false;
-            wait = wait < 0 ? left : std::min(wait, left);
-        }
-        if (wait == 0)
-            continue;
-        SDL_Event e;
-        const int got = wait < 0 ? SDL_WaitEvent(&e)
-                                 : SDL_WaitEventTimeout(&e, int(std::min<int64_t>(wait, 1 << 30)));
-        if (got)
-            route(e, m_impl.get(), &Window::impl_of);
-    }
 }
 
 void Window::post_message(const Message& message)

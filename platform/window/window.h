@@ -150,7 +150,6 @@ public:
     void set_client_size(int width, int height);
     Rect outer_rect() const;                       // frame included, screen coordinates
     void move_outer(int x, int y);                 // moves the frame's top-left corner there
-    bool set_fullscreen(bool fullscreen);
     bool is_fullscreen() const;
     void set_title(const std::string& title);
     // The window's icon from width x height ARGB words (alpha in the top byte); false
@@ -159,12 +158,10 @@ public:
     bool has_icon() const;
     void show(bool activate = true);
     void hide();
-    void minimize();
     void restore();
     bool is_visible() const;
     bool is_minimized() const;
     bool is_active() const;                        // has the keyboard focus
-    void invalidate();                             // queues a paint message
 
     // Logical mapping of mouse positions.
     void set_logical_mapping(const Rect& logical, const Rect& presentation);
@@ -172,10 +169,8 @@ public:
     Point to_logical(Point client) const;
     Point to_client(Point logical) const;
 
-    // Messages. peek_message() takes the oldest waiting message without blocking;
-    // wait_message() blocks up to timeout_ms (negative: until a message arrives).
+    // Messages. peek_message() takes the oldest waiting message without blocking.
     bool peek_message(Message& out);
-    bool wait_message(Message& out, int timeout_ms);
     // Appended to the queue as it stands; a posted mouse move or button moves the
     // queue's pointer (hover, leave, mouse_in_client) as a real one does.
     void post_message(const Message& message);

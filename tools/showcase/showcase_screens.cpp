@@ -395,8 +395,6 @@ void ShowcaseScreen::on_escape()
     korvo::screens::Screen::screen_system()->push_modal(std::make_shared<ConfirmScreen>(m_app));
 }
 
-int ShowcaseScreen::story_shown() const { return m->story ? m->story->shown_chars() : 0; }
-
 void ShowcaseScreen::on_calculate()
 {
     engine::BasicScreen::on_calculate();

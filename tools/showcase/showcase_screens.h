@@ -70,8 +70,6 @@ public:
     void on_resources_ready() override;
     void on_escape() override;
     void on_screen_control_draw(fw::Graphics& graphics) override;
-    // The story panel's characters shown so far.
-    int story_shown() const;
 
 protected:
     void on_calculate() override;

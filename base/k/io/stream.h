@@ -148,7 +148,6 @@ protected:
     explicit Stream(std::streambuf* buffer = nullptr, Registry* registry = nullptr);
     void delete_tables();
     void release_owned_registry();
-    void take_registry(Registry* registry); // owned
     // State and mask changes that never throw.
     void set_state_quietly(std::uint32_t state) { m_state = state; }
     void set_exceptions_quietly(std::uint32_t mask) { m_exceptions = mask; }
@@ -205,10 +204,8 @@ public:
     void write_unshared_object(const Object* object);
     // Plain memory as a shared record (the count blocks of counted holders).
     void write_pod_object(const void* data, std::size_t size, std::string_view type_name, bool unshared = false);
-    // The same, the record known by key rather than by the address of its bytes.
-    void write_pod_record(const void* key, const void* data, std::size_t size, std::string_view type_name);
-    // The count record of a shared object: the record write_pod_record writes keyed by
-    // the byte after the object's start, found in the object's own entry.
+    // The count record of a shared object: a plain-data record keyed by the byte after
+    // the object's start, found in the object's own entry.
     void write_count_record_of(const Object* object, const void* data, std::size_t size, std::string_view type_name);
     // Whether a shared object about to be written is new to the stream's tables, which
     // then keep it alive (see BoostRegistry).

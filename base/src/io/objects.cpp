@@ -150,16 +150,6 @@ void OStream::write_pod_object(const void* data, std::size_t size, std::string_v
         write(data, size);
 }
 
-void OStream::write_pod_record(const void* key, const void* data, std::size_t size, std::string_view type_name)
-{
-    Registry& registry = ensure_registry();
-    if (!registry.write_header(*this, key, type_name, false))
-        return;
-    write_pod(static_cast<std::int32_t>(size));
-    if (good())
-        write(data, size);
-}
-
 void OStream::write_count_record_of(const Object* object, const void* data, std::size_t size,
                                     std::string_view type_name)
 {

@@ -71,12 +71,6 @@ void Stream::set_registry(Registry* registry)
     m_registry = registry;
 }
 
-void Stream::take_registry(Registry* registry)
-{
-    set_registry(registry);
-    m_owns_registry = registry != nullptr;
-}
-
 Registry& Stream::make_registry()
 {
     // Made on first use, under tables that may already hold this stream's shared objects.

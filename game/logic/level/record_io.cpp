@@ -147,7 +147,6 @@ bool get_str_dup(io::IStream& in, StrDup& v)
 }
 bool get_bytes(io::IStream& in, void* data, std::size_t n) { return in.read(data, n); }
 bool in_failed(const io::IStream& in) { return in.fail(); }
-void set_failed(io::IStream& in) { in.setstate(io::Stream::failbit); }
 
 bool get_count(io::IStream& in, std::int32_t& count, std::size_t min_element_bytes)
 {

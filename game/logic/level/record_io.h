@@ -40,8 +40,6 @@ bool get_string_rest(io::IStream& in, std::string& v, std::uint32_t length, char
 inline constexpr std::uint32_t null_string_length = 0xFFFFFFFFu;
 bool get_bytes(io::IStream& in, void* data, std::size_t n);
 bool in_failed(const io::IStream& in);
-// Marks the stream failed (a count or length that the remaining bytes cannot hold).
-void set_failed(io::IStream& in);
 
 // A run of plain values laid out in a byte array in the record's order, so that a record
 // of many fields goes to the stream in one write (put_raw) and comes back in one read

@@ -202,7 +202,6 @@ private:
     void send_textures();
     void send_render_states();
     void reapply_states();
-    void unbind_streams();
     void count_draw(D3DPRIMITIVETYPE type, UINT primitive_count);
     DWORD max_streams() const;
     DWORD max_stages() const;

@@ -134,13 +134,4 @@ std::vector<int> HeadlessGameCreator::action_ids() const
     return ids;
 }
 
-void HeadlessGameCreator::clear_records()
-{
-    actions.clear();
-    counts.clear();
-    added.clear();
-    removed.clear();
-    sounds.clear();
-}
-
 } // namespace korvo::game::headless

@@ -48,8 +48,6 @@ public:
     int count(int id) const;
     // The ids sent, in order, without the packet-sender queries (only while actions are kept).
     std::vector<int> action_ids() const;
-    // Forgets what was recorded.
-    void clear_records();
 
     // ---- what the Game is given ----
     std::shared_ptr<logic::GamePacketSender> sender;
