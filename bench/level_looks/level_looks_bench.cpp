@@ -7,6 +7,7 @@
 // prepared that frame reads and warps no picture; the reference frame does both. A
 // frame is within its budget under 1/60 s.
 #include "game/level/game_desktop.h"
+#include "game/level/desktop/desktop_looks.h"
 #include "game/level/game_screen.h"
 #include "game/logic/data/obj_data.h"
 #include "game/logic/game/game.h"
@@ -53,7 +54,7 @@ void BM_LevelLoad(benchmark::State& state, const std::string& name, bool every_l
             break;
         }
         state.PauseTiming();
-        records = game->level_on_top()->desktop()->precompute_table().size();
+        records = game->level_on_top()->desktop()->looks().precompute_table().size();
         korvo::bench::leave_level_screen(*game, name);
         game.reset();
         state.ResumeTiming();

@@ -1,4 +1,5 @@
 #include "game/level/game_desktop.h"
+#include "game/level/desktop/desktop_looks.h"
 #include "game/level/simple_game_creator.h"
 #include "game/level/desktop/contour_pictures.h"
 #include "game/level/desktop/desktop_actions.h"
@@ -179,7 +180,7 @@ GameDesktop::GameDesktop(engine::Control* parent, const shell::GameScreenData& d
       m_cursor(std::make_unique<DesktopCursor>(m_hosts->cursor)),
       m_effects(std::make_unique<DesktopEffects>(m_hosts->effects)),
       m_renderers(std::make_unique<DesktopRenderers>(m_hosts->renderers)),
-      m_precompute(std::make_unique<scene::presentation_drawer::PrecomputeTable>()),
+      m_looks(std::make_unique<DesktopLooks>(m_hosts->looks)),
       m_tasks(std::make_unique<DesktopTasks>(m_hosts->tasks)),
       m_overlays(std::make_unique<DesktopOverlays>(m_hosts->overlays)),
       m_tips(std::make_unique<DesktopTips>(m_hosts->tips)),
@@ -311,8 +312,8 @@ void GameDesktop::set_level(const shell::GameScreenData& data)
     preload_task_take_sound();
     preload_group_take_sound();
     send_to_subscribers(GameAction(logic::game_action_level_action_loading));
-    install_precomputed_drawers();
-    set_level_lighting();
+    m_looks->install_precomputed_drawers();
+    m_looks->set_level_lighting();
     start_level();
 }
 
@@ -762,7 +763,7 @@ void GameDesktop::add_obj_renderer(const std::weak_ptr<logic::Obj>& obj)
     if (auto material = std::dynamic_pointer_cast<logic::MaterialObj>(shared))
         add_renderer(std::make_shared<scene::ObjRenderer>(*this, material));
     else
-        add_actor_renderer(shared);
+        m_looks->add_actor_renderer(shared);
 }
 
 void GameDesktop::renew_obj_renderer(logic::Obj* obj)

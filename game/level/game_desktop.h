@@ -93,6 +93,7 @@ class DesktopActions;
 class DesktopCursor;
 class DesktopEffects;
 class DesktopLocations;
+class DesktopLooks;
 class DesktopRenderers;
 class LevelEnd;
 class DesktopOverlays;
@@ -241,17 +242,8 @@ public:
     // The step length in seconds the frame update uses (the screen system's step).
     void set_step_source(std::function<float()> source) { m_step_source = std::move(source); }
 
-    // ---- looks: the level's lighting (game_desktop_looks.cpp) ----
-    scene::Lighting* lighting() const override { return m_lighting.get(); }
-    // Sets the lighting for the level's darkening record; an empty record without a game.
-    void set_level_lighting();
-    // Prepares each distinct (presentation, drawing parameters) that the level's marked
-    // places and objects can show, once, and gives the prepared drawers to the renderers
-    // before the first frame; a look that shows later takes its prepared picture.
-    void install_precomputed_drawers();
-    // The records of every look of the marked places and of the level's objects.
-    void prepare_every_look();
-    const scene::presentation_drawer::PrecomputeTable& precompute_table() const;
+    // ---- looks (desktop/desktop_looks.h) ----
+    scene::Lighting* lighting() const override;
     const scene::presentation_drawer::PrecomputeTable* prepared_looks() const override;
     Tutor& tutor() const { return *m_tutor; }
     // The level editor; none unless "debug/@cheating" is on.
@@ -304,6 +296,8 @@ public:
     void play_scene_sound(const std::string& name, bool random_variant) const;
 
     // ---- the parts, for what only one of them answers ----
+    // The lighting, the looks prepared with the level, the actors' renderers.
+    DesktopLooks& looks() const { return *m_looks; }
     // Everything drawn on the scene, and the late lists of the last draw pass.
     DesktopRenderers& renderers() const { return *m_renderers; }
     // The saved games and the restart copy.
@@ -362,14 +356,8 @@ private:
     void send_take_obj_prize(const logic::MaterialObj& obj);
     void on_bonus_task_success(const logic::GameAction& action);
     void on_bonus_task_fail();
-    // looks: lighting and the renderers of persons
+    // The editor, the tutor and the lighting, made after the HUD.
     void make_looks_members();
-    void add_light_source_of(const logic::MaterialObj& obj);
-    void on_light_source_switched(const logic::GameAction& action);
-    void on_obj_state_set_light(const logic::GameAction& action);
-    void rebuild_light_sources();
-    void draw_lighting(fw::Graphics& graphics);
-    void add_actor_renderer(const std::shared_ptr<logic::Obj>& obj);
 
     core::Session* m_session;
     std::shared_ptr<logic::ObjsDataManager> m_objs_data_manager;
@@ -423,8 +411,7 @@ private:
     // ---- view ----
     std::unique_ptr<ViewParts, ViewPartsDeleter> m_view;
     // looks
-    std::unique_ptr<scene::Lighting> m_lighting;
-    std::unique_ptr<scene::presentation_drawer::PrecomputeTable> m_precompute;
+    std::unique_ptr<DesktopLooks> m_looks;
     std::unique_ptr<Tutor> m_tutor;
     // The bridge outlives the editor: the table the editor owns holds the dialog's
     // function, whose code goes with the module.
@@ -438,11 +425,6 @@ private:
     std::unique_ptr<DesktopTips> m_tips;
     std::unique_ptr<DesktopActions> m_actions;
 };
-
-// Whether a level prepares every look its places and objects can show (the default) or
-// only each object's current one, as before: the benchmark's measure of what the rest
-// costs the level's load.
-void set_prepare_every_look(bool every);
 
 // The tip's star bursts for every object renderer (once at start-up).
 void install_tip_effects();

@@ -6,6 +6,7 @@
 #include "game/level/desktop/desktop_actions.h"
 #include "game/level/desktop/desktop_cursor.h"
 #include "game/level/desktop/desktop_effects.h"
+#include "game/level/desktop/desktop_looks.h"
 #include "game/level/desktop/desktop_overlays.h"
 #include "game/level/desktop/desktop_renderers.h"
 #include "game/level/desktop/desktop_view.h"
@@ -30,7 +31,7 @@ namespace korvo::game::gui {
 struct GameDesktop::PartHosts {
     explicit PartHosts(GameDesktop& desktop)
         : actions(desktop), mini_game(desktop), keys(desktop), tips(desktop), tasks(desktop), saves(desktop),
-          view(desktop), effects(desktop), cursor(desktop), overlays(desktop), renderers(desktop)
+          view(desktop), effects(desktop), cursor(desktop), overlays(desktop), renderers(desktop), looks(desktop)
     {
     }
 
@@ -56,14 +57,14 @@ struct GameDesktop::PartHosts {
         void change_tooltips_disabling(bool enable) override { d.change_tooltips_disabling(enable); }
         void set_enable_click_on_objs(bool enable) override { d.set_enable_click_on_objs(enable); }
 
-        void light_source_switched(const logic::GameAction& action) override { d.on_light_source_switched(action); }
+        void light_source_switched(const logic::GameAction& action) override { d.m_looks->on_light_source_switched(action); }
         void level_objs_created() override
         {
             if (d.m_interface)
                 d.m_interface->clear_panels();
-            d.rebuild_light_sources();
+            d.m_looks->rebuild_light_sources();
         }
-        void obj_state_light(const logic::GameAction& action) override { d.on_obj_state_set_light(action); }
+        void obj_state_light(const logic::GameAction& action) override { d.m_looks->on_obj_state_set_light(action); }
         void play_animation(const logic::GameAction& action) override { d.play_animation(action); }
         void show_take_obj_effects(const logic::GameAction& action) override { d.show_take_obj_effects(action); }
         void bonus_task_success(const logic::GameAction& action) override { d.on_bonus_task_success(action); }
@@ -205,8 +206,47 @@ struct GameDesktop::PartHosts {
         const logic::Game& renderers_game() const override { return *d.m_game; }
         // game_desktop.cpp
         bool plane_drawn(std::int32_t plane) const override;
-        void draw_lighting(fw::Graphics& graphics) override { d.draw_lighting(graphics); }
+        void draw_lighting(fw::Graphics& graphics) override { d.m_looks->draw_lighting(graphics); }
         math::Point2<int> desktop_size() const override { return {d.dimensions().x, d.dimensions().y}; }
+        GameDesktop& d;
+    };
+
+    // ---- what the looks are given ----
+    struct Looks : DesktopLooksHost {
+        explicit Looks(GameDesktop& desktop) : d(desktop) {}
+        logic::Game& looks_game() override { return *d.m_game; }
+        const logic::ObjsDataManager* looks_catalogue() const override { return d.m_objs_data_manager.get(); }
+        lib::ImagesCache& looks_images() override { return d.m_images_cache; }
+        const std::vector<std::shared_ptr<scene::BasicGameRenderer>>& looks_renderers() const override
+        {
+            return d.m_renderers->list();
+        }
+        std::shared_ptr<scene::BasicGameRenderer> looks_renderer_of(const logic::Obj& obj) const override
+        {
+            return d.find_renderer(obj);
+        }
+        void add_looks_renderer(std::shared_ptr<scene::BasicGameRenderer> renderer) override
+        {
+            d.add_renderer(std::move(renderer));
+        }
+        scene::GameInterface& looks_scene() override { return d; }
+        engine::Control& looks_control() override { return d; }
+        bool add_task_renderer(const std::shared_ptr<logic::Obj>& obj) override
+        {
+            return d.m_tasks->add_task_group_renderer(obj) || d.add_task_place_renderer(obj);
+        }
+        std::string looks_lighting_file() const override
+        {
+            return d.m_game->created() && d.has_level_info() ? d.m_level_info.folder_path + ".xml" : std::string();
+        }
+        math::Point2<int> looks_size() const override { return {d.dimensions().x, d.dimensions().y}; }
+        math::Point2<int> looks_mouse() const override { return d.m_desktop_view->mouse_pos(); }
+        math::Point2F looks_cursor() const override { return d.cursor_pos_f(); }
+        bool torch_held() const override
+        {
+            return !d.m_game->paused() && d.has_level_info() && d.m_game->created() &&
+                   d.m_game->names_contain(StrDup("torch"));
+        }
         GameDesktop& d;
     };
 
@@ -221,6 +261,7 @@ struct GameDesktop::PartHosts {
     Cursor cursor;
     Overlays overlays;
     Renderers renderers;
+    Looks looks;
 };
 
 } // namespace korvo::game::gui

@@ -1,6 +1,7 @@
 // The desktop's side of the level's saved games: when the level is saved, resumed, dropped
 // and restarted. The files themselves are the saves part's (desktop/level_saves.cpp).
 #include "game/level/game_desktop.h"
+#include "game/level/desktop/desktop_looks.h"
 #include "game/level/desktop/desktop_renderers.h"
 #include "game/level/desktop/level_end.h"
 #include "game/logic/game/game.h"
@@ -29,14 +30,14 @@ bool GameDesktop::load_saved_level()
     m_game->reset();
     if (m_saves->load_level_state()) {
         m_new_level = false;
-        install_precomputed_drawers();
-        set_level_lighting();
+        m_looks->install_precomputed_drawers();
+        m_looks->set_level_lighting();
         return true;
     }
     create_new_game();
     m_new_level = true;
-    install_precomputed_drawers();
-    set_level_lighting();
+    m_looks->install_precomputed_drawers();
+    m_looks->set_level_lighting();
     return false;
 }
 

@@ -4,6 +4,7 @@
 #include "desktop_fixture.h"
 #include "game/level/desktop/desktop_renderers.h"
 #include "desktop_cup.h"
+#include "game/level/desktop/desktop_looks.h"
 
 #include "base/log_capture.h"
 #include "data_access/config.h"
@@ -329,8 +330,8 @@ TEST_F(LevelPrecompute, ObjectsThatLookAlikeShareOnePreparedImage)
     auto first = add_cup({50, 60}, false);
     auto second = add_cup({300, 60}, false);
     auto mirrored = add_cup({500, 60}, true);
-    desktop->install_precomputed_drawers();
-    EXPECT_EQ(desktop->precompute_table().size(), 2u) << "one record per presentation and drawing parameters";
+    desktop->looks().install_precomputed_drawers();
+    EXPECT_EQ(desktop->looks().precompute_table().size(), 2u) << "one record per presentation and drawing parameters";
     const int loads = images.loads.begin()->second;
     desktop->update();
     EXPECT_EQ(images.loads.begin()->second, loads) << "the first frame prepares nothing again";
@@ -351,9 +352,9 @@ TEST_F(LevelPrecompute, ALookThatShowsLaterTakesThePictureMadeWithTheLevel)
     broken->set_id(logic::Name("broken"), "broken.png");
     data->presentations[broken->id] = broken;
     data->objs[logic::Name("cup_kind")]->states.emplace_back(broken->id);
-    desktop->install_precomputed_drawers();
+    desktop->looks().install_precomputed_drawers();
     const auto record = std::dynamic_pointer_cast<scene::presentation_drawer::ImagePrecomputeData>(
-        desktop->precompute_table().find(broken->id, cup->position().image_box));
+        desktop->looks().precompute_table().find(broken->id, cup->position().image_box));
     ASSERT_TRUE(record && record->image_cache) << "the later look is prepared with the level";
     desktop->update();
     std::map<std::string, int> loads_before = images.loads;
@@ -465,6 +466,102 @@ TEST_F(LevelLooks, TheContourCheckWritesEachPlacedObjectsPictureBesideItsContour
     EXPECT_EQ(gui::write_obj_contour_pictures(*desktop, marking, *desktop->objs_data_manager()), 1);
     EXPECT_NE(log.text().find("obj_data_it != objs_data_manager.data()->objs.end()"), std::string::npos);
     ASSERT_TRUE(fs::exists("!contours/cup.png"));
+}
+
+// ---- the looks on a stand-in desktop ----
+
+struct LooksStandIn : gui::DesktopLooksHost {
+    logic::Game& looks_game() override { return scene.logic_game; }
+    const logic::ObjsDataManager* looks_catalogue() const override { return scene.manager.get(); }
+    korvo::game::lib::ImagesCache& looks_images() override { return images; }
+    const std::vector<std::shared_ptr<scene::BasicGameRenderer>>& looks_renderers() const override { return shown; }
+    std::shared_ptr<scene::BasicGameRenderer> looks_renderer_of(const logic::Obj&) const override { return nullptr; }
+    void add_looks_renderer(std::shared_ptr<scene::BasicGameRenderer> r) override { added.push_back(std::move(r)); }
+    scene::GameInterface& looks_scene() override { return scene; }
+    korvo::engine::Control& looks_control() override { return control; }
+    bool add_task_renderer(const std::shared_ptr<logic::Obj>& obj) override
+    {
+        asked_tasks.push_back(obj.get());
+        return tasks_draw;
+    }
+    std::string looks_lighting_file() const override { return {}; }
+    korvo::math::Point2<int> looks_size() const override { return {scene_w, scene_h}; }
+    korvo::math::Point2<int> looks_mouse() const override { return {0, 0}; }
+    korvo::math::Point2F looks_cursor() const override { return {0.f, 0.f}; }
+    bool torch_held() const override { return false; }
+
+    // An object whose look has a light source, as a lamp of the level.
+    std::shared_ptr<logic::StaticObj> add_lamp()
+    {
+        auto light = std::make_shared<logic::LightSourcePresentationData>();
+        light->id = logic::Name("candle_light");
+        light->light_source_animations.emplace_back();
+        scene.data->light_sources[light->id] = light;
+        auto presentation = scene.add_presentation("lamp_lit", "lamp");
+        presentation->light_source = std::make_shared<logic::presentation_data::LightSource>();
+        presentation->light_source->presentation_id = light->id;
+        return scene.add_static("lamp", "lamp_lit", {300, 300});
+    }
+
+    SceneDesktop scene;
+    korvo::game::lib::ImagesCache images;
+    korvo::engine::Control control;
+    std::vector<std::shared_ptr<scene::BasicGameRenderer>> shown, added;
+    std::vector<const logic::Obj*> asked_tasks;
+    bool tasks_draw = false;
+    gui::DesktopLooks looks{*this};
+};
+
+class StandInLooks : public LevelDesktop {};
+
+TEST_F(StandInLooks, WithoutItsLightingTheLooksLeaveTheSceneAsItIs)
+{
+    LooksStandIn d;
+    d.add_lamp();
+    EXPECT_EQ(d.looks.lighting(), nullptr);
+    EXPECT_FALSE(d.looks.darkening_adder()) << "nothing to add a darkening to";
+    EXPECT_EQ(d.looks.light_source_image().image, nullptr);
+    d.looks.set_level_lighting();
+    d.looks.rebuild_light_sources();
+    fw::MemoryImage target(8, 8);
+    target.Fill(white);
+    fw::Graphics g(&target);
+    d.looks.draw_lighting(g);
+    EXPECT_EQ(target.GetPixel(4, 4), white);
+}
+
+TEST_F(StandInLooks, EachObjectWithALightSourceHasOneLightHoweverItIsAdded)
+{
+    LooksStandIn d;
+    d.looks.make_lighting(nullptr);
+    const scene::Lighting& lighting = *d.looks.lighting();
+    auto lamp = d.add_lamp();
+    auto cup = d.scene.add_static("cup", "cup_look", {100, 100});
+    d.looks.rebuild_light_sources();
+    EXPECT_EQ(lighting.light_source_count(), 1u) << "the lamp's, not the cup's";
+    d.looks.rebuild_light_sources();
+    d.looks.on_light_source_switched(logic::GameAction(logic::game_action_light_source_changed,
+                                                       std::make_shared<logic::GameActionLightSourceChange>(lamp)));
+    d.looks.on_obj_state_set_light(logic::GameAction(logic::game_action_obj_state_changed,
+                                                     std::make_shared<logic::GameActionData_ObjStateSet>(*lamp)));
+    d.looks.on_obj_state_set_light(logic::GameAction(logic::game_action_obj_state_changed,
+                                                     std::make_shared<logic::GameActionData_ObjStateSet>(*cup)));
+    EXPECT_EQ(lighting.light_source_count(), 1u) << "one entry per object";
+    d.looks.on_light_source_switched(logic::GameAction(logic::game_action_light_source_changed));
+    EXPECT_EQ(lighting.light_source_count(), 1u) << "a switch without its object changes nothing";
+}
+
+TEST_F(StandInLooks, AnActorTheTaskListDrawsGetsNoRendererOfTheLooks)
+{
+    for (const bool tasks_draw : {true, false}) {
+        SCOPED_TRACE(tasks_draw);
+        LooksStandIn d;
+        d.tasks_draw = tasks_draw;
+        auto cup = d.scene.add_static("cup", "cup_look", {100, 100});
+        d.looks.add_actor_renderer(cup);
+        EXPECT_EQ(d.asked_tasks, std::vector<const logic::Obj*>{cup.get()}) << "the task list is asked first";
+        EXPECT_TRUE(d.added.empty()) << "neither the task list's object nor a thing that is not a person";
+    }
 }
 
 } // namespace
