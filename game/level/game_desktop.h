@@ -8,7 +8,7 @@
 // the mini-game's screen, the location changes and the developer's keys. Each part asks
 // the desktop for what it needs through a small host interface that the desktop answers,
 // itself or through an adapter (game_desktop_hosts.h); the members below that callers use
-// forward to the parts.
+// forward to the parts; what only one part answers is reached through that part.
 //
 //   GameDesktop desktop(&root, data);
 //   desktop.set_level(data);          // restores the saved game or begins anew
@@ -34,7 +34,6 @@
 namespace korvo::game::logic {
 class Game;
 class GameAction;
-class GamePacketClient;
 class GamePacketSender;
 class MaterialObj;
 class Obj;
@@ -43,17 +42,12 @@ class Shape;
 } // namespace korvo::game::logic
 
 namespace korvo::game::core {
-class CampaignPlayer;
 class Session;
 class ObjsDataReader;
 } // namespace korvo::game::core
 
 namespace fw {
 class MemoryImage;
-}
-
-namespace korvo::engine::a3d {
-class Animation;
 }
 
 namespace korvo::game::shell {
@@ -64,15 +58,8 @@ namespace korvo::game::scene {
 namespace presentation_drawer {
 class PrecomputeTable;
 }
-// effects
-class FairiesManager;
-class FoulBlot;
-class FoulCursorTakeAway;
 class GhostRenderer;
-class HudGhosts;
 class Lighting;
-class ObjRenderer;
-class TipLoupeHost;
 } // namespace korvo::game::scene
 
 namespace korvo::game::editor {
@@ -87,7 +74,6 @@ class SimpleGameCreator;
 class Interface;
 class HudHost;
 class AmbientSounds;
-class ChangeLocationManager;
 class Tutor;
 class DesktopActions;
 class DesktopCursor;
