@@ -2,7 +2,7 @@
 
 #include "k/log.h"
 
-namespace korvo::game {
+namespace korvo::game::lib {
 
 std::vector<int> random_sample(int n, int k) { return random_sample(n, k, Random::global()); }
 
@@ -36,4 +36,4 @@ math::Point2F random_offscreen_point(float width, float height)
     return length > 0.f ? from + (to - from) * (along / length) : from;
 }
 
-} // namespace korvo::game
+} // namespace korvo::game::lib

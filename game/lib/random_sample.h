@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace korvo::game {
+namespace korvo::game::lib {
 
 // In decreasing order; k > n is logged and gives nothing. The process's generator
 // unless one is given.
@@ -18,4 +18,4 @@ std::vector<int> random_sample(int n, int k, Random& random);
 // side is never chosen.
 math::Point2F random_offscreen_point(float width, float height);
 
-} // namespace korvo::game
+} // namespace korvo::game::lib

@@ -342,7 +342,7 @@ std::vector<std::pair<math::Point2F, std::int32_t>> RestorePlaces::fixed_places(
     if (!soft_check(!m_points_from_a3d.empty(), "!points_from_a3d.empty()"))
         return places;
     const int pool = int(m_points_from_a3d.size());
-    for (int index : game::random_sample(pool, std::min(m_settings->items_num, pool)))
+    for (int index : game::lib::random_sample(pool, std::min(m_settings->items_num, pool)))
         places.emplace_back(m_points_from_a3d[std::size_t(index)], index);
     return places;
 }

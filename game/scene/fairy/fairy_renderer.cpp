@@ -76,7 +76,7 @@ FairyRenderer::FairyRenderer(SceneDesktop& desktop)
     m_speed_after_click = look.speed_after_click;
     std::shared_ptr<fw::Image> picture = m_images.load_image(picture_path, 0);
     const math::Dimensions2<int> cel = first_cel(picture, look.rows);
-    m_mover.set_position(random_offscreen_point(static_cast<float>(cel.x), static_cast<float>(cel.y)));
+    m_mover.set_position(lib::random_offscreen_point(static_cast<float>(cel.x), static_cast<float>(cel.y)));
     const math::RectI area = desktop.free_rect();
     m_mover.set_area(static_cast<float>(area.left + cel.x / 2), static_cast<float>(area.top + cel.y / 2),
                      static_cast<float>(area.right - cel.x / 2), static_cast<float>(area.bottom - cel.y / 2));
@@ -157,7 +157,7 @@ void FairyRenderer::update(float dt)
 {
     const math::Dimensions2<int> cel = size();
     if (m_leave_time <= m_host.game_time() && !m_mover.last_leg() && m_spot.image())
-        m_mover.move_to(random_offscreen_point(static_cast<float>(cel.x), static_cast<float>(cel.y)));
+        m_mover.move_to(lib::random_offscreen_point(static_cast<float>(cel.x), static_cast<float>(cel.y)));
     m_mover.update(dt);
     m_spot.update(dt);
     m_spot.set_position_f({m_mover.position().x - static_cast<float>(cel.x / 2),

@@ -46,17 +46,17 @@ TEST(RandomSample, DistinctDecreasingAndEvenlySpread)
     const Case whole[] = {{5, 5, {4, 3, 2, 1, 0}}, {5, 0, {}}, {1, 1, {0}}, {0, 0, {}}};
     korvo::Random random(7);
     for (const Case& c : whole)
-        EXPECT_EQ(c.exact, korvo::game::random_sample(c.n, c.k, random)) << c.n << " " << c.k;
+        EXPECT_EQ(c.exact, korvo::game::lib::random_sample(c.n, c.k, random)) << c.n << " " << c.k;
 
     korvo::test::LogCapture log;
-    EXPECT_TRUE(korvo::game::random_sample(3, 4, random).empty());
+    EXPECT_TRUE(korvo::game::lib::random_sample(3, 4, random).empty());
     EXPECT_EQ(1, count_of(log.text(), "EXPECT: k <= n"));
 
     // Every 2-subset of 5 comes about equally often.
     std::map<std::vector<int>, int> seen;
     const int draws = 20000;
     for (int i = 0; i < draws; ++i) {
-        const std::vector<int> s = korvo::game::random_sample(5, 2, random);
+        const std::vector<int> s = korvo::game::lib::random_sample(5, 2, random);
         ASSERT_EQ(2u, s.size());
         ASSERT_GT(s[0], s[1]);
         ++seen[s];
@@ -69,11 +69,11 @@ TEST(RandomSample, DistinctDecreasingAndEvenlySpread)
     std::vector<int> first, second;
     {
         korvo::test::RandomStateGuard seeded(1234);
-        first = korvo::game::random_sample(100, 10);
+        first = korvo::game::lib::random_sample(100, 10);
     }
     {
         korvo::test::RandomStateGuard seeded(1234);
-        second = korvo::game::random_sample(100, 10);
+        second = korvo::game::lib::random_sample(100, 10);
     }
     EXPECT_EQ(first, second);
     EXPECT_EQ(10u, std::set<int>(first.begin(), first.end()).size());
@@ -109,7 +109,7 @@ TEST(RandomOffscreenPoint, LiesJustOutsideTheScreenOnTheTopRightOrBottomEdge)
     korvo::test::RandomStateGuard seed(12);
     std::set<int> sides;
     for (int i = 0; i < 300; ++i) {
-        const korvo::math::Point2F p = korvo::game::random_offscreen_point(40.f, 20.f);
+        const korvo::math::Point2F p = korvo::game::lib::random_offscreen_point(40.f, 20.f);
         const bool top = p.y == -10.f && p.x >= -20.f && p.x <= 1044.f;
         const bool right = p.x == 1044.f && p.y >= -10.f && p.y <= 778.f;
         const bool bottom = p.y == 778.f && p.x >= -20.f && p.x <= 1044.f;
