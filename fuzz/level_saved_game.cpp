@@ -13,7 +13,7 @@
 namespace {
 
 using namespace korvo;
-namespace gui = korvo::game::gui;
+namespace level = korvo::game::level;
 namespace scene = korvo::game::scene;
 namespace shell = korvo::game::shell;
 
@@ -23,7 +23,7 @@ const char* const save_path = "fuzz_saved_game.sav";
 std::string level_record(shell::LevelPath level, game::logic::Game& game)
 {
     io::MemStream out;
-    gui::GameSaveContext(level, game).save(out);
+    level::GameSaveContext(level, game).save(out);
     return out.str();
 }
 
@@ -31,7 +31,7 @@ std::string level_record_with_blot(shell::LevelPath level, game::logic::Game& ga
 {
     io::MemStream out;
     scene::FoulBlot blot;
-    gui::GameSaveContext(level, game, blot, save_path).save(out);
+    level::GameSaveContext(level, game, blot, save_path).save(out);
     return out.str();
 }
 
@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     scene::FoulBlot blot;
     try {
         in.exceptions(io::Stream::badbit | io::Stream::failbit);
-        gui::GameSaveContext context(level, game, blot, save_path);
+        level::GameSaveContext context(level, game, blot, save_path);
         const std::uint8_t version = context.load_level_reference(in);
         game.create(creator, &in);
         context.load_blot(in, version);
@@ -69,10 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!game.created())
         return 0;
     io::MemStream out;
-    gui::GameSaveContext::write_level_reference(out, level);
+    level::GameSaveContext::write_level_reference(out, level);
     io::MemStream back(out.str());
     shell::LevelPath again;
-    gui::GameSaveContext::read_level_reference(back, again);
+    level::GameSaveContext::read_level_reference(back, again);
     fuzz::check(again.folder_path == level.folder_path && again.level_name == level.level_name &&
                     again.action_id == level.action_id,
                 "a level reference reads back differently");

@@ -28,16 +28,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::clear_scratch_dir();
     const std::string path = (fuzz::scratch_dir() / "sounds.xml").string();
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), std::streamsize(size));
-    const auto sounds = game::gui::read_level_sounds_file(path, true);
+    const auto sounds = game::level::read_level_sounds_file(path, true);
 
     float now = 0;
-    game::gui::AmbientSounds::Services services;
+    game::level::AmbientSounds::Services services;
     services.clock = [&] { return now; };
     services.play = [](const std::string&, bool) { return 1u; };
     services.stop = [](std::uint32_t) {};
     services.is_playing = [](std::uint32_t) { return true; };
     services.random01 = [] { return 0.5f; };
-    game::gui::AmbientSounds ambient(services);
+    game::level::AmbientSounds ambient(services);
     ambient.set_sounds(sounds);
     for (int frame = 0; frame < 8; ++frame) {
         now += 30.0f;

@@ -34,18 +34,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), std::streamsize(size));
     engine::Skin skin(path, false);
     const std::string node = "menu/game/interface/tasks_list";
-    game::gui::TaskListLayouts layouts;
+    game::level::TaskListLayouts layouts;
     layouts.read(skin, node);
-    for (int kind = -1; kind <= game::gui::TaskListLayouts::kinds; ++kind) {
-        const game::gui::TaskOutParams& out = layouts.for_kind(kind);
+    for (int kind = -1; kind <= game::level::TaskListLayouts::kinds; ++kind) {
+        const game::level::TaskOutParams& out = layouts.for_kind(kind);
         // The fit of a picture never grows it, whatever the grid says.
-        const auto fit = game::gui::fitted_size(64, 48, out.out_box.right - out.out_box.left, out.element_ly_const);
+        const auto fit = game::level::fitted_size(64, 48, out.out_box.right - out.out_box.left, out.element_ly_const);
         if (fit.x > 64 || fit.y > 48)
             __builtin_trap();
     }
-    game::gui::CrossParams cross;
+    game::level::CrossParams cross;
     cross.load_if_exists(skin, node + "/DisappearanceByCrossParams");
-    game::gui::AlphaParams alpha;
-    game::gui::load_disappearance_params_if_exist(skin, node + "/DisappearanceByAlphaParams", alpha);
+    game::level::AlphaParams alpha;
+    game::level::load_disappearance_params_if_exist(skin, node + "/DisappearanceByAlphaParams", alpha);
     return 0;
 }

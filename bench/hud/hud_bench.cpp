@@ -21,8 +21,8 @@
 
 namespace {
 
-using korvo::game::gui::Interface;
-using korvo::game::gui::InterfaceHost;
+using korvo::game::level::Interface;
+using korvo::game::level::InterfaceHost;
 namespace logic = korvo::game::logic;
 
 constexpr int screen_width = 1024, screen_height = 768;

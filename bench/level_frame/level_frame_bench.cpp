@@ -13,7 +13,7 @@
 
 namespace {
 
-namespace gui = korvo::game::gui;
+namespace level = korvo::game::level;
 namespace scene = korvo::game::scene;
 namespace shell = korvo::game::shell;
 
@@ -60,7 +60,7 @@ void DesktopDrawPass(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     shell::GameScreenData data(std::make_shared<const shell::LevelPath>());
-    gui::GameDesktop desktop(nullptr, data, nullptr);
+    level::GameDesktop desktop(nullptr, data, nullptr);
     const auto at = blits(count);
     for (int i = 0; i < count; ++i)
         desktop.add_renderer(std::make_shared<BlitRenderer>(desktop, (i * 7919) % 1000, at[static_cast<std::size_t>(i)]));

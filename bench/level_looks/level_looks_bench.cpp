@@ -27,7 +27,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace gui = korvo::game::gui;
+namespace level = korvo::game::level;
 namespace logic = korvo::game::logic;
 
 using korvo::bench::SteppedGame;
@@ -36,8 +36,8 @@ fs::path g_root;
 
 // Puts the default back whatever a benchmark chose.
 struct EveryLook {
-    explicit EveryLook(bool every) { gui::set_prepare_every_look(every); }
-    ~EveryLook() { gui::set_prepare_every_look(true); }
+    explicit EveryLook(bool every) { level::set_prepare_every_look(every); }
+    ~EveryLook() { level::set_prepare_every_look(true); }
 };
 
 void BM_LevelLoad(benchmark::State& state, const std::string& name, bool every_look)

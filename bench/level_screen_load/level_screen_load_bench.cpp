@@ -40,7 +40,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace gui = korvo::game::gui;
+namespace level = korvo::game::level;
 namespace scene = korvo::game::scene;
 namespace shell = korvo::game::shell;
 namespace core = korvo::game::core;
@@ -66,7 +66,7 @@ using korvo::bench::leave_level_screen;
 std::set<std::string> shown_images(SteppedGame& game)
 {
     std::set<std::string> files;
-    if (gui::GameScreen* shown = game.level_on_top())
+    if (level::GameScreen* shown = game.level_on_top())
         for (const auto& obj : shown->desktop()->game().objs())
             if (auto* material = dynamic_cast<korvo::game::logic::MaterialObj*>(obj.get()))
                 if (const auto presentation = material->presentation_data_curr())

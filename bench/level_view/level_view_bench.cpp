@@ -16,7 +16,7 @@
 
 namespace {
 
-namespace gui = korvo::game::gui;
+namespace level = korvo::game::level;
 namespace scene = korvo::game::scene;
 namespace shell = korvo::game::shell;
 namespace fs = std::filesystem;
@@ -57,7 +57,7 @@ struct Level {
         std::ofstream("levels/empty.xml") << "<root><level prize=\"1\"><results-default result_default=\"0\" "
                                              "result_default_delta=\"0\"/><play_params play_mode=\"by_title\"/>"
                                              "<window0 position=\"0;0\" dimensions=\"1024;768\"/></level></root>";
-        desktop = std::make_unique<gui::GameDesktop>(nullptr, data, nullptr);
+        desktop = std::make_unique<level::GameDesktop>(nullptr, data, nullptr);
         desktop->set_dimensions({width, height});
         desktop->set_sound_player([](const std::string&, bool) {});
         desktop->set_level(data);
@@ -77,7 +77,7 @@ struct Level {
     fs::path kept = fs::current_path();
     fs::path folder = fs::temp_directory_path() / ("korvo_bench_level_view_" + std::to_string(::getpid()));
     shell::GameScreenData data{std::make_shared<const shell::LevelPath>(shell::LevelPath{{}, "levels/empty", ""})};
-    std::unique_ptr<gui::GameDesktop> desktop;
+    std::unique_ptr<level::GameDesktop> desktop;
 };
 
 void LevelFrame(benchmark::State& state)

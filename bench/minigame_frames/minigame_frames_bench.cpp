@@ -239,9 +239,10 @@ public:
             return false;
         // The lessons would pause the game under their tooltips.
         if (const auto player = shell::session_controller()->session().current_player()) {
-            for (int id = korvo::game::lesson_first_mini_game; id <= korvo::game::lesson_last_mini_game; ++id)
+            for (int id = korvo::game::level::lesson_first_mini_game; id <= korvo::game::level::lesson_last_mini_game;
+                 ++id)
                 player->set_tutor_lesson_done(std::size_t(id));
-            for (int id = korvo::game::lesson_trophy_room; id <= korvo::game::lesson_mini_game_help; ++id)
+            for (int id = korvo::game::level::lesson_trophy_room; id <= korvo::game::level::lesson_mini_game_help; ++id)
                 player->set_tutor_lesson_done(std::size_t(id));
         }
         return true;

@@ -39,11 +39,11 @@ struct SteppedGame : korvo::game::shell::GameApp {
         *clock += 16;
         UpdateApp();
     }
-    korvo::game::gui::GameScreen* level_on_top() const
+    korvo::game::level::GameScreen* level_on_top() const
     {
         korvo::game::shell::ScreenSystem* screens = game_screen_system();
         return screens && !screens->stack().empty()
-                   ? dynamic_cast<korvo::game::gui::GameScreen*>(screens->stack().back().get())
+                   ? dynamic_cast<korvo::game::level::GameScreen*>(screens->stack().back().get())
                    : nullptr;
     }
     std::shared_ptr<std::uint64_t> clock = std::make_shared<std::uint64_t>(100000);
@@ -85,7 +85,7 @@ inline bool load_level_screen(SteppedGame& game, const std::string& name, int& s
     for (int i = 0; i < 5000; ++i) {
         steps = i + 1;
         game.step();
-        gui::GameScreen* shown = game.level_on_top();
+        korvo::game::level::GameScreen* shown = game.level_on_top();
         if (shown && shown->desktop() && shown->desktop()->level_started()) {
             game.step(); // its first frame
             return true;

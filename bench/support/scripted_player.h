@@ -32,13 +32,15 @@
 namespace korvo::bench {
 
 namespace gui = korvo::game::gui;
+
+namespace level = korvo::game::level;
 namespace flow = korvo::game::flow;
 using korvo::test::ScriptedGame;
 
 // The level's screen with its objects, when it is on top.
-inline gui::GameScreen* level_on_top(ScriptedGame& app)
+inline level::GameScreen* level_on_top(ScriptedGame& app)
 {
-    auto* level = app.top<gui::GameScreen>();
+    auto* level = app.top<level::GameScreen>();
     return level && level->desktop() && level->desktop()->game().task_list() &&
                    !level->desktop()->game().objs().empty()
                ? level
@@ -47,12 +49,12 @@ inline gui::GameScreen* level_on_top(ScriptedGame& app)
 
 // The level's screen with its objects anywhere on the stack: loaded and drawn under
 // whatever story it opens with.
-inline gui::GameScreen* level_in_stack(ScriptedGame& app)
+inline level::GameScreen* level_in_stack(ScriptedGame& app)
 {
     if (!app.game_screen_system())
         return nullptr;
     for (const auto& screen : app.game_screen_system()->stack())
-        if (auto* level = dynamic_cast<gui::GameScreen*>(screen.get());
+        if (auto* level = dynamic_cast<level::GameScreen*>(screen.get());
             level && level->desktop() && level->desktop()->game().task_list() &&
             !level->desktop()->game().objs().empty())
             return level;

@@ -23,7 +23,7 @@
 
 namespace {
 
-namespace gui = korvo::game::gui;
+namespace level = korvo::game::level;
 namespace logic = korvo::game::logic;
 
 constexpr int screen_width = 1024, screen_height = 768;
@@ -60,7 +60,7 @@ public:
     }
 };
 
-struct Host : gui::InterfaceHost {
+struct Host : level::InterfaceHost {
     korvo::engine::Control& control() override { return root; }
     logic::Game& game() override { return the_game; }
     std::string level_id() const override { return "study"; }
@@ -94,7 +94,7 @@ struct Scene {
         korvo::engine::set_skin_file(skin_file.string());
         korvo::engine::create_skin(&fonts);
         host.root.set_dimensions({screen_width, screen_height});
-        hud = std::make_unique<gui::Interface>(host, &sender);
+        hud = std::make_unique<level::Interface>(host, &sender);
         auto list = std::make_shared<logic::TasksListGroups>();
         for (int i = 0; i < 12; ++i)
             list->set_group_keys("group_" + std::to_string(10 + i), {}, 1 + i % 3);
@@ -125,7 +125,7 @@ struct Scene {
     korvo::engine::PropertyManagerSelecterGuard guard{selecter};
     logic::GamePacketSender sender;
     Host host;
-    std::unique_ptr<gui::Interface> hud;
+    std::unique_ptr<level::Interface> hud;
     std::vector<fw::Image*> pictures;
     fw::MemoryImage target{screen_width, screen_height};
 };
@@ -139,7 +139,7 @@ Scene& scene()
 void TaskListSteadyPanel(benchmark::State& state)
 {
     Scene& s = scene();
-    gui::TaskListInterface& panel = s.hud->task_list_interface();
+    level::TaskListInterface& panel = s.hud->task_list_interface();
     if (panel.element_count() != 12)
         state.SkipWithError("the panel does not show 12 cells");
     fw::Graphics g(&s.target);
@@ -177,7 +177,7 @@ BENCHMARK(TaskListPlainBlits)->Unit(benchmark::kMicrosecond);
 void TaskListHitTest(benchmark::State& state)
 {
     Scene& s = scene();
-    const gui::TaskListInterface& panel = s.hud->task_list_interface();
+    const level::TaskListInterface& panel = s.hud->task_list_interface();
     std::vector<korvo::math::Point2<float>> points;
     for (int i = 0; i < 256; ++i)
         points.push_back({float((i * 37) % 700), float(560 + (i * 13) % 208)});

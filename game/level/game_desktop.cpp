@@ -58,7 +58,7 @@
 #include <algorithm>
 #include <string>
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 using logic::GameAction;
 namespace ev = engine::events;
@@ -649,11 +649,6 @@ std::shared_ptr<logic::Shape> GameDesktop::obj_shape_function(logic::MaterialObj
 void GameDesktop::send_packet(const GameAction& action) { m_actions->on_game_action(action); }
 void GameDesktop::send_simple_packet(int id) { send_packet(GameAction(id)); }
 
-
-} // namespace korvo::game::gui
-
-namespace korvo::game::gui {
-
 // ---- the HUD's view of the level ----
 
 class HudHost : public InterfaceHost {
@@ -675,10 +670,10 @@ public:
     // The HUD lies over the scene unzoomed: it sees the mouse in screen coordinates.
     math::Point2<int> cursor_pos() const override { return m_desktop.m_desktop_view->mouse_pos(); }
     bool game_paused() const override { return m_desktop.game_paused(); }
-    bool cursor_visible() const override { return gui::cursor_visible(); }
+    bool cursor_visible() const override { return level::cursor_visible(); }
     bool ghost_foul_alive() const override { return m_desktop.ghost_foul_alive(); }
     void draw_after_background(fw::Graphics& g, float dt) override { m_desktop.m_effects->draw_hud_ghosts(g, dt); }
-    gui::HudRect ghosts_rect() const override
+    HudRect ghosts_rect() const override
     {
         const math::RectI r = m_desktop.m_effects->hud_ghosts().ghosts_rect();
         return {r.left, r.top, r.right, r.bottom};
@@ -817,4 +812,4 @@ void GameDesktop::draw_scene(fw::Graphics& graphics, bool with_hud)
     }
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

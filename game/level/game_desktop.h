@@ -67,7 +67,7 @@ class EditorDll;
 class EditorInterface;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 class GameDesktop;
 class SimpleGameCreator;
@@ -239,7 +239,6 @@ public:
     // In editor mode, loads another level into this desktop (the editor's level list);
     // the level stays in editor mode and the editor reads the new level's places.
     void editor_switch_level(const std::shared_ptr<const shell::LevelPath>& level);
-
 
     // ---- what the scene's actors and fouls ask (game_desktop_effects.cpp) ----
     float step_seconds() const override;
@@ -415,4 +414,4 @@ private:
 // The tip's star bursts for every object renderer (once at start-up).
 void install_tip_effects();
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

@@ -38,7 +38,7 @@
 #include "k/log.h"
 #include "k/random.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 using logic::GameAction;
 
@@ -169,7 +169,6 @@ void GameDesktop::set_mouse_pos(const math::Point2F& scene_point)
 }
 
 // ---- the scene's actors and fouls on the level ----
-
 
 std::int32_t GameDesktop::PartHosts::Effects::fouls_type() const
 {
@@ -308,4 +307,4 @@ void GameDesktop::on_bonus_task_fail()
     play_sound("data/sound/game/BonusTask/fail");
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

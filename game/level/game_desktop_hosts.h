@@ -26,7 +26,7 @@
 #include <memory>
 #include <string>
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 struct GameDesktop::PartHosts {
     explicit PartHosts(GameDesktop& desktop)
@@ -264,4 +264,4 @@ struct GameDesktop::PartHosts {
     Looks looks;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

@@ -13,7 +13,7 @@
 #include "game/logic/game/game.h"
 #include "k/log.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 namespace {
 
@@ -79,4 +79,4 @@ const scene::presentation_drawer::PrecomputeTable* GameDesktop::prepared_looks()
     return &m_looks->precompute_table();
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

@@ -5,7 +5,7 @@
 #include "game/level/tasks/place_obj_renderer.h"
 #include "game/logic/tasks/obj_moving.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 void GameDesktop::play_scene_sound(const std::string& name, bool random_variant) const
 {
@@ -21,4 +21,4 @@ bool GameDesktop::add_task_place_renderer(const std::shared_ptr<logic::Obj>& obj
     return true;
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

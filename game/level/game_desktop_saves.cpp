@@ -16,9 +16,7 @@
 #include "game/logic/tasklist/mission.h"
 #include "k/log.h"
 
-namespace korvo::game::gui {
-
-
+namespace korvo::game::level {
 
 bool GameDesktop::load_saved_level()
 {
@@ -113,4 +111,4 @@ void GameDesktop::restart_level()
     set_level(data);
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

@@ -8,7 +8,7 @@
 #include "game/scene/obj_renderer.h"
 #include "game/scene/stars/tip_stars.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 namespace {
 
 // One burst of a tip's stars round the object that renderer draws, by the contour
@@ -29,6 +29,4 @@ std::shared_ptr<scene::BasicGameRenderer> tip_stars_burst(scene::GameInterface& 
 
 void install_tip_effects() { scene::ObjRenderer::set_tip_stars_factory(tip_stars_burst); }
 
-
-
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

@@ -44,7 +44,7 @@
 #include <limits>
 #include <optional>
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 namespace ev = engine::events;
 namespace vk = platform::os::vk;
@@ -158,7 +158,6 @@ std::shared_ptr<logic::MaterialObj> GameDesktop::obj_under_cursor() const
         return nullptr;
     return m_game->objs_map().find_obj(*m_game, cursor_pos_f());
 }
-
 
 AmbientSounds* GameDesktop::ambient_sounds() const { return m_ambient.get(); }
 DesktopLocations& GameDesktop::locations() const { return m_view->locations; }
@@ -362,4 +361,4 @@ void GameDesktop::confirm_level_restart()
     push_modal_screen(create_confirm_level_restart_screen(m_view.get()));
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

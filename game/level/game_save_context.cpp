@@ -5,7 +5,7 @@
 #include "game/shell/screen_data.h"
 #include "k/io/stream.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 void GameSaveContext::write_level_reference(io::OStream& out, const shell::LevelPath& level)
 {
@@ -65,4 +65,4 @@ std::uint8_t GameSaveContext::load_level_reference(io::IStream& in)
     return version;
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

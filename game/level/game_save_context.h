@@ -24,7 +24,7 @@ namespace korvo::game::scene {
 class FoulBlot;
 } // namespace korvo::game::scene
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 class GameSaveContext {
 public:
@@ -61,4 +61,4 @@ private:
     std::string m_save_path;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

@@ -25,7 +25,7 @@
 
 #include <map>
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 using flow::GameBreakScreen;
 using flow::LevelUnreadableScreen;
@@ -341,7 +341,7 @@ void install_level_screens()
 {
     install_tip_effects();
     install_level_sound_preload();
-    korvo::game::install_mini_game_lessons();
+    korvo::game::level::install_mini_game_lessons();
     register_screen_maker(shell::screen_data_game, [](const shell::ScreenDataPtr& data) -> shell::ScreenPtr {
         auto* level = dynamic_cast<const shell::GameScreenData*>(data.get());
         if (!level)
@@ -350,4 +350,4 @@ void install_level_screens()
     });
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

@@ -13,7 +13,7 @@ namespace korvo::game::core {
 class Session;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 class GameDesktop;
 
@@ -75,4 +75,4 @@ void install_level_screens();
 // While a level's screen data loads, its sounds are preloaded (part of the above).
 void install_level_sound_preload();
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

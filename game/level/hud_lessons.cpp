@@ -25,8 +25,7 @@
 
 #include <exception>
 
-
-namespace korvo::game {
+namespace korvo::game::level {
 
 namespace {
 
@@ -36,9 +35,9 @@ LogChannel log_hud_lessons("game.tutor", log_kind_warning);
 
 const char* const task_element_mask = "data/Gui/Game/Tutor/RegionsWithoutDark/task_element";
 
-bool rect_empty(const gui::HudRect& rect) { return rect.right - rect.left <= 0 || rect.bottom - rect.top <= 0; }
+bool rect_empty(const HudRect& rect) { return rect.right - rect.left <= 0 || rect.bottom - rect.top <= 0; }
 
-math::Point2<int> centre_of(const gui::HudRect& rect)
+math::Point2<int> centre_of(const HudRect& rect)
 {
     return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
 }
@@ -62,16 +61,16 @@ lib::RegionWithoutDark mask_centred_on(const math::Point2F& centre, const math::
 
 // The cell of the element in the HUD's task list, and its centre.
 struct CellPlace {
-    std::shared_ptr<gui::TaskElementInterface> cell;
+    std::shared_ptr<TaskElementInterface> cell;
     math::Point2F corner{0.0f, 0.0f};
     math::Point2F centre{0.0f, 0.0f};
     math::Dimensions2<int> size{0, 0};
 };
 
-CellPlace cell_place(gui::Interface& hud, int element_index)
+CellPlace cell_place(Interface& hud, int element_index)
 {
     CellPlace place;
-    gui::TaskListInterface& panel = hud.task_list_interface();
+    TaskListInterface& panel = hud.task_list_interface();
     place.cell = panel.find_element(element_index);
     if (!place.cell)
         return place;
@@ -100,7 +99,7 @@ std::shared_ptr<logic::TaskElementBase> shown_element_of_type(logic::Game& game,
 }
 
 // The renderer of the place where the element's first object goes, with its outline.
-gui::TaskPlaceObjectRenderer* place_renderer_of(logic::GamePacketClient& packets,
+TaskPlaceObjectRenderer* place_renderer_of(logic::GamePacketClient& packets,
                                                 const logic::TaskElementPlaceObjects& element,
                                                 std::shared_ptr<scene::BasicGameRenderer>& keep)
 {
@@ -113,7 +112,7 @@ gui::TaskPlaceObjectRenderer* place_renderer_of(logic::GamePacketClient& packets
         soft_check_failed("!action_data->renderer.expired()");
         return nullptr;
     }
-    return dynamic_cast<gui::TaskPlaceObjectRenderer*>(keep.get());
+    return dynamic_cast<TaskPlaceObjectRenderer*>(keep.get());
 }
 
 // The centre of a place's outline and the outline's corner, in scene coordinates.
@@ -122,7 +121,7 @@ struct PlacePoint {
     math::Point2<int> corner;
 };
 
-PlacePoint place_point(const gui::TaskPlaceObjectRenderer& place)
+PlacePoint place_point(const TaskPlaceObjectRenderer& place)
 {
     const std::shared_ptr<fw::MemoryImage>& contour = place.contour_image();
     const int w = contour ? contour->GetWidth() : 0, h = contour ? contour->GetHeight() : 0;
@@ -141,7 +140,7 @@ const char* tasks_list_mode_name(int play_mode)
 
 // ---- a HUD element --------------------------------------------------------------------
 
-TutorContent TutorLessonHudElement::hud_element_content(const gui::HudRect& rect, const std::string& text_key,
+TutorContent TutorLessonHudElement::hud_element_content(const HudRect& rect, const std::string& text_key,
                                                         const Region& region_of, std::function<void()> on_close)
 {
     if (!game_desktop().interface() || rect_empty(rect))
@@ -193,7 +192,7 @@ TutorContent TutorLesson_TasksList::content()
 {
     if (game().play_mode() != m_play_mode || m_due > game().play_time())
         return {};
-    gui::Interface* hud = game_desktop().interface();
+    Interface* hud = game_desktop().interface();
     // The first cell has fully appeared.
     if (!hud || hud->task_list_size() == 0 || hud->task_list_element_alpha(0) != 255)
         return {};
@@ -235,10 +234,10 @@ TutorContent TutorLesson_Tip::content()
     }
     if (m_due > game().play_time())
         return {};
-    gui::Interface* hud = game_desktop().interface();
+    Interface* hud = game_desktop().interface();
     if (!hud)
         return {};
-    const gui::HudRect rect = hud->tip_button_rect();
+    const HudRect rect = hud->tip_button_rect();
     std::shared_ptr<TutorTooltip> tooltip;
     if (!rect_empty(rect)) {
         const std::optional<std::wstring> text = lesson_text("menu/tutor/tip");
@@ -251,7 +250,7 @@ TutorContent TutorLesson_Tip::content()
             region.position = {rect.left, rect.top};
         }
         tooltip = lib::make_tooltip_with_pointer(*text, centre_of(rect), std::move(region), TutorTooltip::close_tooltip);
-    } else if (gui::tip_if_click_on_task_element()) {
+    } else if (tip_if_click_on_task_element()) {
         // No button: a click on a task-list element spends the tip, which the tooltip
         // tells from the middle of the screen.
         const std::optional<std::wstring> text = lesson_text("menu/tutor/tip");
@@ -377,7 +376,7 @@ TutorContent TutorLesson_Time::content()
 {
     if (lesson_skin_float(node, "time_to_teach", 30.0f) > game().play_time())
         return {};
-    gui::Interface* hud = game_desktop().interface();
+    Interface* hud = game_desktop().interface();
     if (!hud)
         return {};
     return hud_element_content(hud->time_rect(), "menu/tutor/time",
@@ -404,7 +403,7 @@ TutorContent TutorLesson_Score::content()
 {
     if (m_time_to_teach > game().play_time())
         return {};
-    gui::Interface* hud = game_desktop().interface();
+    Interface* hud = game_desktop().interface();
     if (!hud)
         return {};
     return hud_element_content(hud->score_rect(), "menu/tutor/score",
@@ -431,7 +430,7 @@ void TutorLesson_TaskElementHintImage::activate()
 
 TutorContent TutorLesson_TaskElementHintImage::content()
 {
-    gui::Interface* hud = game_desktop().interface();
+    Interface* hud = game_desktop().interface();
     if (!hud)
         return {};
     const bool on_cell = hud->task_list_interface().element_at(game_desktop().cursor_pos_f()) != nullptr;
@@ -466,7 +465,7 @@ void TutorLesson_TaskElementCompoundComplete::activate()
 
 TutorContent TutorLesson_TaskElementCompoundComplete::content()
 {
-    gui::Interface* hud = game_desktop().interface();
+    Interface* hud = game_desktop().interface();
     if (m_due > game().play_time() || !hud)
         return {};
     // The cell may have gone already (its object was found at once): the next such
@@ -551,10 +550,10 @@ void TutorLesson_TaskElementPlaceObjects::hide_hover_tooltips_away_from_cursor()
 
 void TutorLesson_TaskElementPlaceObjects::show_hover_tooltips_over_cell()
 {
-    gui::Interface* hud = game_desktop().interface();
+    Interface* hud = game_desktop().interface();
     if (!hud || !hud->task_list_interface().shown_task_list())
         return;
-    const std::shared_ptr<gui::TaskElementInterface> cell =
+    const std::shared_ptr<TaskElementInterface> cell =
         hud->task_list_interface().element_at(game_desktop().cursor_pos_f());
     if (!cell)
         return;
@@ -566,7 +565,7 @@ void TutorLesson_TaskElementPlaceObjects::show_hover_tooltips_over_cell()
 
 void TutorLesson_TaskElementPlaceObjects::show_hover_tooltips(int element_index)
 {
-    gui::LessonsDesktop& desktop = game_desktop();
+    LessonsDesktop& desktop = game_desktop();
     const engine::Skin* skin = engine::skin();
     const auto request_at = [&](const math::Point2<int>& at, const std::string& key,
                                 bool keep_off_hud) -> std::weak_ptr<logic::TooltipInterface> {
@@ -594,13 +593,13 @@ void TutorLesson_TaskElementPlaceObjects::show_hover_tooltips(int element_index)
         return;
     }
     std::shared_ptr<scene::BasicGameRenderer> keep;
-    if (const gui::TaskPlaceObjectRenderer* place = place_renderer_of(m_packets, *element, keep))
+    if (const TaskPlaceObjectRenderer* place = place_renderer_of(m_packets, *element, keep))
         m_hover_place = request_at(place_point(*place).centre, std::string(node) + "/contour", true);
 }
 
 TutorContent TutorLesson_TaskElementPlaceObjects::overlay_content()
 {
-    gui::Interface* hud = game_desktop().interface();
+    Interface* hud = game_desktop().interface();
     if (!hud)
         return {};
     const std::string contour_key = std::string(node) + "/contour";
@@ -626,7 +625,7 @@ TutorContent TutorLesson_TaskElementPlaceObjects::overlay_content()
         return content;
     }
     std::shared_ptr<scene::BasicGameRenderer> keep;
-    const gui::TaskPlaceObjectRenderer* place = place_renderer_of(m_packets, *element, keep);
+    const TaskPlaceObjectRenderer* place = place_renderer_of(m_packets, *element, keep);
     if (!place)
         return content;
     // The place lies in the scene; the overlay covers the screen.
@@ -644,4 +643,4 @@ TutorContent TutorLesson_TaskElementPlaceObjects::overlay_content()
     return content;
 }
 
-} // namespace korvo::game
+} // namespace korvo::game::level

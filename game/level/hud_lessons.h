@@ -24,11 +24,8 @@ class GameAction;
 class TooltipInterface;
 class TooltipManagerInterface;
 } // namespace korvo::game::logic
-namespace korvo::game::gui {
+namespace korvo::game::level {
 struct HudRect;
-}
-
-namespace korvo::game {
 
 // The lessons that point at one HUD element.
 class TutorLessonHudElement : public TutorLessonGameBasic {
@@ -46,7 +43,7 @@ protected:
     };
     // One tooltip pointing at the element's centre; nothing without a HUD, an empty
     // element or the text.
-    TutorContent hud_element_content(const gui::HudRect& rect, const std::string& text_key, const Region& region,
+    TutorContent hud_element_content(const HudRect& rect, const std::string& text_key, const Region& region,
                                      std::function<void()> on_close);
 };
 
@@ -205,4 +202,4 @@ private:
     int m_element_index = -1;
 };
 
-} // namespace korvo::game
+} // namespace korvo::game::level

@@ -14,15 +14,15 @@ class MemoryImage;
 namespace korvo::engine {
 class Control;
 }
-namespace korvo::game::gui {
+namespace korvo::game::level {
 class LessonsDesktop;
-}
+} // namespace korvo::game::level
 namespace korvo::game::lib {
 class TutorTooltip;
 struct RegionWithoutDark;
 } // namespace korvo::game::lib
 
-namespace korvo::game {
+namespace korvo::game::level {
 
 // The part of the control that lies on the screen: a wide scene's desktop reaches past it.
 math::RectI rect_on_screen(const engine::Control& control);
@@ -33,7 +33,7 @@ std::shared_ptr<fw::MemoryImage> solid_mask(int width, int height);
 // A copy of the application skin's image; none when it is missing.
 std::shared_ptr<fw::MemoryImage> skin_mask(const char* path);
 // A scene point (the level's draw coordinates) on the screen, through the desktop's view.
-math::Point2F on_screen(const gui::LessonsDesktop& desktop, const math::Point2F& scene);
+math::Point2F on_screen(const LessonsDesktop& desktop, const math::Point2F& scene);
 // The screen's box of the pixels the region spares (its mask's alpha above 0); empty
 // without a mask or a spared pixel.
 math::RectI bright_rect(const lib::RegionWithoutDark& region);
@@ -43,6 +43,6 @@ math::RectI bright_rect(const lib::RegionWithoutDark& region);
 // fits beside it nowhere stays where it is.
 void stand_beside_region(lib::TutorTooltip& tooltip, const math::RectI& screen);
 // The point is lit in the desktop's lighting until the tooltip closes.
-void light_while_open(lib::TutorTooltip& tooltip, gui::LessonsDesktop& desktop, const math::Point2<int>& point);
+void light_while_open(lib::TutorTooltip& tooltip, LessonsDesktop& desktop, const math::Point2<int>& point);
 
-} // namespace korvo::game
+} // namespace korvo::game::level

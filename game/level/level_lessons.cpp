@@ -28,7 +28,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace korvo::game {
+namespace korvo::game::level {
 
 math::RectI rect_on_screen(const engine::Control& control)
 {
@@ -70,9 +70,9 @@ std::shared_ptr<fw::MemoryImage> skin_mask(const char* path)
     return image ? memory_copy_of(*image) : nullptr;
 }
 
-math::Point2F on_screen(const gui::LessonsDesktop& desktop, const math::Point2F& scene)
+math::Point2F on_screen(const LessonsDesktop& desktop, const math::Point2F& scene)
 {
-    const gui::ViewRect view = desktop.view();
+    const ViewRect view = desktop.view();
     const math::Point2<int> origin = desktop.view_origin();
     return {float(origin.x) + view.x + scene.x * view.w, float(origin.y) + view.y + scene.y * view.h};
 }
@@ -147,7 +147,7 @@ void stand_beside_region(lib::TutorTooltip& tooltip, const math::RectI& screen)
     }
 }
 
-void light_while_open(lib::TutorTooltip& tooltip, gui::LessonsDesktop& desktop, const math::Point2<int>& point)
+void light_while_open(lib::TutorTooltip& tooltip, LessonsDesktop& desktop, const math::Point2<int>& point)
 {
     if (scene::Lighting* lighting = desktop.lighting())
         tooltip.hold_until_closed([lighting, point] { lighting->add_light_point(point); },
@@ -160,7 +160,7 @@ using lib::TutorTooltip;
 
 // The lesson of a HUD element: the element left bright by the skin's region picture (its
 // whole rectangle without one) from the given corner, the tooltip pointing at its middle.
-std::shared_ptr<TutorTooltip> hud_element_tooltip(const std::wstring& text, const gui::HudRect& rect,
+std::shared_ptr<TutorTooltip> hud_element_tooltip(const std::wstring& text, const HudRect& rect,
                                                   const math::Point2<int>& bright_from, const char* mask_path)
 {
     lib::RegionWithoutDark region;
@@ -268,7 +268,7 @@ TutorContent TutorLesson_BadClicks::content()
         return {};
     finish();
     auto tooltip = lib::make_tooltip_in_rect(*text, rect_on_screen(*tutor()->owner_control()), TutorTooltip::close_tooltip);
-    gui::Tutor* owner = tutor();
+    Tutor* owner = tutor();
     tooltip->hold_until_closed([owner] { owner->pause_owner(); }, [owner] { owner->resume_owner(); });
     return {tooltip};
 }
@@ -304,7 +304,7 @@ TutorContent TutorLesson_Ghost::content()
     if (box.empty())
         return {lib::make_tooltip_in_rect(*text, rect_on_screen(*tutor()->owner_control()), TutorTooltip::close_tooltip)};
     // The lesson is about the ghost: it stays bright, the tooltip points at it from beside.
-    gui::LessonsDesktop& desktop = game_desktop();
+    LessonsDesktop& desktop = game_desktop();
     const math::Point2F top_left = on_screen(desktop, {box.left, box.top});
     const math::Point2F bottom_right = on_screen(desktop, {box.right, box.bottom});
     lib::RegionWithoutDark region;
@@ -324,8 +324,8 @@ TutorContent TutorLesson_Ghosts::content()
 {
     if (game().play_time() < lesson_skin_float(node, "time_to_teach", 90.0f))
         return {};
-    gui::Interface* hud = game_desktop().interface();
-    const gui::HudRect rect = hud ? hud->ghosts_rect() : gui::HudRect{};
+    Interface* hud = game_desktop().interface();
+    const HudRect rect = hud ? hud->ghosts_rect() : HudRect{};
     // Only while the counter is on the HUD.
     if (rect.right <= rect.left || rect.bottom <= rect.top)
         return {};
@@ -367,7 +367,7 @@ TutorContent TutorLessonDueObj::tooltip_at_target(const logic::MaterialObj& targ
     const std::optional<std::wstring> text = lesson_text(text_key);
     if (!text || !target.shape())
         return {};
-    gui::LessonsDesktop& desktop = game_desktop();
+    LessonsDesktop& desktop = game_desktop();
     const math::RectF box = target.shape()->bounding_rect();
     const math::Point2F top_left = on_screen(desktop, {box.left, box.top});
     const math::Point2F bottom_right = on_screen(desktop, {box.right, box.bottom});
@@ -635,17 +635,17 @@ TutorLesson_BonusTask::TutorLesson_BonusTask() : TutorLessonGameBasic(lesson_bon
 
 TutorContent TutorLesson_BonusTask::content()
 {
-    gui::Interface* hud = game_desktop().interface();
+    Interface* hud = game_desktop().interface();
     if (!hud || !hud->bonus_task_visible())
         return {};
     const std::optional<std::wstring> text = lesson_text("menu/tutor/TutorLesson_BonusTask");
     if (!text)
         return {};
-    const gui::HudRect rect = hud->bonus_task_rect();
+    const HudRect rect = hud->bonus_task_rect();
     auto tooltip =
         hud_element_tooltip(*text, rect, {rect.left, rect.top}, "data\\Gui\\Images\\bonus_task_region_without_dark");
     tooltip->set_on_close([this] { finish(); });
     return {tooltip};
 }
 
-} // namespace korvo::game
+} // namespace korvo::game::level

@@ -29,7 +29,7 @@ class BasicGameRenderer;
 class Ghost;
 } // namespace korvo::game::scene
 
-namespace korvo::game {
+namespace korvo::game::level {
 
 // The lesson ids of the level's lessons: their indexes in the player's lesson records.
 enum LevelLessonId : int {
@@ -204,4 +204,4 @@ protected:
     TutorContent content() override;
 };
 
-} // namespace korvo::game
+} // namespace korvo::game::level

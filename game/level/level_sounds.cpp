@@ -12,7 +12,7 @@
 #include "game/scene/stars/tip_stars.h"
 #include "k/log.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 void preload_level_sounds(lib::ImagesCache& cache)
 {
@@ -51,4 +51,4 @@ void preload_dyn_objs_sounds(const logic::LevelMarkingData& marking, const logic
     }
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

@@ -10,7 +10,7 @@ class LevelMarkingData;
 class ObjsDataManager;
 } // namespace korvo::game::logic
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 // The desktop's own sounds (takes, bad clicks, fouls, tips, unlocks, the level's end) and
 // those of the tip effects, the take flights and the task list's effects.
@@ -18,4 +18,4 @@ void preload_level_sounds(lib::ImagesCache& cache);
 // The click, take and reaction sounds of every state of the level's dynamic objects.
 void preload_dyn_objs_sounds(const logic::LevelMarkingData& marking, const logic::ObjsDataManager& catalogue);
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

@@ -14,7 +14,7 @@
 #include "game/shell/session_controller.h"
 #include "k/log.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 using flow::EmptyScreen;
 
@@ -197,4 +197,4 @@ bool Tutor::foul_allowed(bool tutoring_on) const
     return true;
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

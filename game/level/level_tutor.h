@@ -28,15 +28,15 @@ namespace korvo::game::logic {
 class Game;
 }
 
-namespace korvo::game {
+namespace korvo::game::level {
 class TutorLesson;
-}
+} // namespace korvo::game::level
 
 namespace korvo::game::flow {
 class EmptyScreen;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 class GameDesktop;
 class LessonsDesktop;
@@ -125,4 +125,4 @@ private:
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

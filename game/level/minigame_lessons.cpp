@@ -19,7 +19,7 @@
 #include "imaging/images/memory_image.h"
 #include "k/log.h"
 
-namespace korvo::game {
+namespace korvo::game::level {
 
 namespace {
 
@@ -32,7 +32,7 @@ constexpr const char* radio_masks = "data/Gui/MiniGames/Radio/";
 
 // The mini-game screen as the tutor's owner: the running game's clock and pause
 // counter, and the screen's root control.
-class MiniGameOwner : public gui::TutorOwner {
+class MiniGameOwner : public TutorOwner {
 public:
     explicit MiniGameOwner(flow::MiniGameScreen& screen) : m_screen(screen) {}
     float clock() const override { return m_screen.mini_game() ? m_screen.mini_game()->total_time() : 0.0f; }
@@ -116,7 +116,7 @@ std::vector<std::shared_ptr<TutorLesson>> build_trophy_room_lessons()
 }
 
 MiniGameScreenLessons::MiniGameScreenLessons(flow::MiniGameScreen& screen)
-    : m_tutor(std::make_unique<gui::Tutor>(std::make_unique<MiniGameOwner>(screen), build_mini_game_lessons()))
+    : m_tutor(std::make_unique<Tutor>(std::make_unique<MiniGameOwner>(screen), build_mini_game_lessons()))
 {
 }
 
@@ -365,9 +365,9 @@ TutorContent TutorLesson_TrophyRoom::content()
         return {};
     auto tooltip = lib::make_tooltip_in_rect(*text, rect_on_screen(*owner), TutorTooltip::close_tooltip);
     tooltip->set_on_close([this] { finish(); });
-    gui::Tutor* manager = tutor();
+    Tutor* manager = tutor();
     tooltip->hold_until_closed([manager] { manager->pause_owner(); }, [manager] { manager->resume_owner(); });
     return {tooltip};
 }
 
-} // namespace korvo::game
+} // namespace korvo::game::level

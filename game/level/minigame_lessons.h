@@ -30,11 +30,8 @@ class MiniGameBase;
 namespace korvo::game::flow {
 class MiniGameScreen;
 }
-namespace korvo::game::gui {
+namespace korvo::game::level {
 class Tutor;
-}
-
-namespace korvo::game {
 
 // The lesson ids of these lessons: their indexes in the player's lesson records. A
 // mini-game type's reminder is the first mini-game id plus the type.
@@ -66,10 +63,10 @@ public:
     explicit MiniGameScreenLessons(flow::MiniGameScreen& screen);
     ~MiniGameScreenLessons() override;
     void update() override;
-    gui::Tutor& tutor() const { return *m_tutor; }
+    Tutor& tutor() const { return *m_tutor; }
 
 private:
-    std::unique_ptr<gui::Tutor> m_tutor;
+    std::unique_ptr<Tutor> m_tutor;
 };
 
 // Gives the mini-game screens made from now on their lesson manager.
@@ -181,4 +178,4 @@ protected:
     TutorContent content() override;
 };
 
-} // namespace korvo::game
+} // namespace korvo::game::level

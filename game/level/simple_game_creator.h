@@ -9,7 +9,7 @@ namespace korvo::io {
 class IStream;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 class GameDesktop;
 
@@ -42,4 +42,4 @@ private:
     GameDesktop& m_desktop;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

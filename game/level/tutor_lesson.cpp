@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-namespace korvo::game {
+namespace korvo::game::level {
 
 namespace {
 
@@ -32,7 +32,7 @@ TutorLesson::TutorLesson(int id)
 
 TutorLesson::~TutorLesson() = default;
 
-void TutorLesson::attach(gui::Tutor& tutor)
+void TutorLesson::attach(Tutor& tutor)
 {
     m_tutor = &tutor;
     if (const auto player = tutor.campaign_player())
@@ -147,6 +147,6 @@ bool TutorLesson::listen_while_to_teach(logic::GamePacketClient& packets)
 
 logic::Game& TutorLessonGameBasic::game() const { return game_desktop().game(); }
 
-gui::LessonsDesktop& TutorLessonGameBasic::game_desktop() const { return *tutor()->game_desktop_(); }
+LessonsDesktop& TutorLessonGameBasic::game_desktop() const { return *tutor()->game_desktop_(); }
 
-} // namespace korvo::game
+} // namespace korvo::game::level

@@ -15,12 +15,9 @@ namespace korvo::game::logic {
 class Game;
 class GamePacketClient;
 }
-namespace korvo::game::gui {
+namespace korvo::game::level {
 class LessonsDesktop;
 class Tutor;
-} // namespace korvo::game::gui
-
-namespace korvo::game {
 
 using TutorContent = std::vector<std::shared_ptr<lib::TutorTooltip>>;
 
@@ -37,7 +34,7 @@ public:
 
     // Binds the lesson to its tutor: it may be taught unless the player's record says
     // it was, then activate.
-    void attach(gui::Tutor& tutor);
+    void attach(Tutor& tutor);
     // The tooltips to show now (none while the lesson is not to be taught); the player's
     // shows count of the lesson grows when there are any.
     TutorContent take_content();
@@ -46,7 +43,7 @@ public:
     bool to_teach() const { return m_to_teach; }
     float interval_min() const { return m_interval_min; }
     void set_interval_min(float seconds) { m_interval_min = seconds; }
-    gui::Tutor* tutor() const { return m_tutor; }
+    Tutor* tutor() const { return m_tutor; }
     const TutorContent& tooltips() const { return m_tooltips; }
 
     // Taught: recorded for the player, written with the profiles at once, and never
@@ -70,7 +67,7 @@ protected:
 private:
     void save_records();
 
-    gui::Tutor* m_tutor = nullptr;
+    Tutor* m_tutor = nullptr;
     int m_id;
     bool m_to_teach = true;
     bool m_in_content = false;
@@ -89,7 +86,7 @@ public:
     void activate() override;
 
     logic::Game& game() const;
-    gui::LessonsDesktop& game_desktop() const;
+    LessonsDesktop& game_desktop() const;
     bool has_desktop() const;
 
 };
@@ -97,4 +94,4 @@ public:
 // A common-skin float of a lesson's node, read each time it is needed.
 float lesson_skin_float(const std::string& node, const char* key, float default_value);
 
-} // namespace korvo::game
+} // namespace korvo::game::level

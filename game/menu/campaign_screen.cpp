@@ -95,7 +95,7 @@ CampaignScreen::~CampaignScreen()
 {
     if (g_instance == this)
         g_instance = nullptr;
-    gui::set_campaign_map_access(std::nullopt);
+    level::set_campaign_map_access(std::nullopt);
 }
 
 core::CampaignProgressBase* CampaignScreen::campaign_progress() const
@@ -112,11 +112,11 @@ const core::ChapterDescriptor* CampaignScreen::chapter() const
 void CampaignScreen::register_map_access()
 {
     // The level's location changes reach the map while it exists.
-    gui::CampaignMapAccess access;
+    level::CampaignMapAccess access;
     access.level_buttons = [this] { return level_buttons(); };
     access.level_tooltip_text = [this](const std::string& id) { return level_tooltip_text(id); };
     access.go_to_level = [this](const std::string& id) { start_level(id); };
-    gui::set_campaign_map_access(std::move(access));
+    level::set_campaign_map_access(std::move(access));
 }
 
 void CampaignScreen::on_push()

@@ -697,7 +697,7 @@ void install_game_screens()
     flow::install_flow_screens();
     flow::register_minigame_screens();
     flow::register_story_screens();
-    gui::install_level_screens();
+    level::install_level_screens();
     install_menu_screens();
 }
 

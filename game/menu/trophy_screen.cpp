@@ -43,8 +43,8 @@ using shell::ScreenSystem;
 using shell::SessionControllerBase;
 using scene::StarEntries;
 using scene::TrophyAppearRenderer;
-using gui::Tutor;
-using gui::TutorOwner;
+using level::Tutor;
+using level::TutorOwner;
 using flow::create_best_results_screen;
 using flow::create_game_break_screen;
 using scene::create_take_obj_effect_on_screen;
@@ -136,7 +136,7 @@ std::shared_ptr<TrophyScreen> create_trophy_screen_campaign(bool resume)
 
 TrophyScreen::TrophyScreen(Mode mode, bool resume) : BasicScreen(node), m_mode(mode), m_resume(resume)
 {
-    m_tutor = std::make_unique<Tutor>(std::make_unique<Owner>(*this), build_trophy_room_lessons());
+    m_tutor = std::make_unique<Tutor>(std::make_unique<Owner>(*this), level::build_trophy_room_lessons());
     if (SessionControllerBase* controller = controller_if_any())
         m_runner = std::make_unique<CampaignManager>(*controller);
 }

@@ -59,9 +59,9 @@ namespace korvo::game::scene {
 class BasicRenderer;
 } // namespace korvo::game::scene
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 class Tutor;
-} // namespace korvo::game::gui
+} // namespace korvo::game::level
 
 namespace korvo::game::menu {
 
@@ -156,7 +156,7 @@ private:
     std::unique_ptr<BuyInterface> m_shop;
     math::Point2<int> m_cursor{-1, -1};
     std::vector<std::shared_ptr<scene::BasicRenderer>> m_renderers;
-    std::unique_ptr<gui::Tutor> m_tutor;
+    std::unique_ptr<level::Tutor> m_tutor;
     std::unique_ptr<CampaignManager> m_runner;
     bool m_resume;
     bool m_hovered = false;

@@ -8,7 +8,7 @@
 #include "game/scene/obj_contours.h"
 #include "k/log.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 int write_obj_contour_pictures(scene::GameInterface& desktop, const logic::LevelMarkingData& marking,
                                const logic::ObjsDataManager& catalogue)
@@ -38,4 +38,4 @@ int write_obj_contour_pictures(scene::GameInterface& desktop, const logic::Level
     return written;
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

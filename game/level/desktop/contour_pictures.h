@@ -11,11 +11,11 @@ namespace korvo::game::scene {
 class GameInterface;
 } // namespace korvo::game::scene
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 // Walks the marking's places that name an object and have their first flag set; a place
 // whose object or pictures are missing is told and skipped. Answers the pictures written.
 int write_obj_contour_pictures(scene::GameInterface& desktop, const logic::LevelMarkingData& marking,
                                const logic::ObjsDataManager& catalogue);
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

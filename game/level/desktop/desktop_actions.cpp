@@ -31,7 +31,7 @@
 #include <algorithm>
 #include <functional>
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 using flow::create_game_message_screen;
 using logic::GameAction;
@@ -327,4 +327,4 @@ void DesktopActions::start_dialog(const GameAction& action)
     m_host.show_modal_screen(screen);
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

@@ -34,7 +34,7 @@ namespace korvo::game::scene {
 class GameInterface;
 } // namespace korvo::game::scene
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 // What the action handler is given by the desktop whose level sends the actions.
 class DesktopActionsHost {
@@ -131,4 +131,4 @@ private:
     float m_last_dialog_time = -std::numeric_limits<float>::infinity();
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

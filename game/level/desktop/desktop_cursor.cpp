@@ -4,7 +4,7 @@
 #include "game/gui/cursor_manager.h"
 #include "game/lib/cursor_type.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 namespace {
 
@@ -73,4 +73,4 @@ void DesktopCursor::update(bool active)
     }
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

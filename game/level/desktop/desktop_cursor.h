@@ -17,7 +17,7 @@ namespace korvo::game {
 class CursorManager;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 // What the cursor's choice is given by the desktop.
 class DesktopCursorHost {
@@ -70,4 +70,4 @@ private:
     std::string m_asked;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 // What the level keeps for its actors and fouls, made with the desktop's level.
 struct DesktopEffects::Actors {
@@ -110,4 +110,4 @@ void DesktopEffects::start_scene_foul(std::int32_t type)
     }
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

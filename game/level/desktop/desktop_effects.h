@@ -29,7 +29,7 @@ class HudGhosts;
 class SceneDesktop;
 } // namespace korvo::game::scene
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 // What the actors and fouls are given by the desktop whose scene they play on.
 class DesktopEffectsHost {
@@ -82,4 +82,4 @@ private:
     std::unique_ptr<Actors> m_actors;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

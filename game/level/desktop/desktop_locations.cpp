@@ -10,7 +10,7 @@
 #include "game/logic/objects/tooltips.h"
 #include "k/log.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 DesktopLocations::DesktopLocations(DesktopLocationsHost& host) : m_host(host) {}
 DesktopLocations::~DesktopLocations() = default;
@@ -98,4 +98,4 @@ std::function<void()> DesktopLocations::open_tooltip(const ChangeLocationManager
     };
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

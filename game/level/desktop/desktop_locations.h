@@ -20,7 +20,7 @@ class GameAction;
 class GamePacketSender;
 } // namespace korvo::game::logic
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 class Interface;
 
@@ -73,4 +73,4 @@ private:
     std::unique_ptr<ChangeLocationManager> m_manager;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

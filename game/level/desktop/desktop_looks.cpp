@@ -19,7 +19,7 @@
 #include "game/scene/presentation_drawer.h"
 #include "imaging/images/memory_image.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 using scene::GameInterface;
 namespace lighting = scene::lighting;
@@ -292,4 +292,4 @@ void DesktopLooks::add_actor_renderer(const std::shared_ptr<logic::Obj>& obj)
         m_host.add_looks_renderer(std::make_shared<PersonRenderer>(m_host.looks_scene(), m_host.looks_control(), person));
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

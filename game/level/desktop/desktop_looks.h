@@ -44,7 +44,7 @@ class BasicGameRenderer;
 class Lighting;
 } // namespace korvo::game::scene
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 // What the looks are given by the desktop whose scene they dress.
 class DesktopLooksHost {
@@ -122,4 +122,4 @@ private:
 // costs the level's load.
 void set_prepare_every_look(bool every);
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

@@ -36,7 +36,7 @@
 #include <cstdio>
 #include <sstream>
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 namespace {
 
@@ -362,4 +362,4 @@ void DesktopOverlays::on_scene_click()
             m_host.play_open_obj_stars(obj);
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

@@ -49,7 +49,7 @@ class RainDrawer;
 class TooltipRenderer;
 } // namespace korvo::game::scene
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 // What the overlays are given by the desktop.
 class DesktopOverlaysHost {
@@ -105,4 +105,4 @@ void draw_items_debug(fw::Graphics& g, const scene::ObjItemsDrawer& items, const
 // A scene point on the desktop through the view.
 math::Point2F to_desktop(const ViewRect& view, const math::Point2F& scene_point);
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

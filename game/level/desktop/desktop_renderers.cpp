@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 namespace {
 
@@ -166,4 +166,4 @@ void DesktopRenderers::draw(fw::Graphics& graphics)
 void DesktopRenderers::draw_front_list(fw::Graphics& graphics) const { draw_late_list(graphics, m_front); }
 void DesktopRenderers::draw_over_hud_list(fw::Graphics& graphics) const { draw_late_list(graphics, m_over_hud); }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

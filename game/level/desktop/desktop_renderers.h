@@ -29,7 +29,7 @@ namespace korvo::game::scene {
 class BasicGameRenderer;
 } // namespace korvo::game::scene
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 // What the renderers' list is given by the desktop whose scene it draws.
 class DesktopRenderersHost {
@@ -84,4 +84,4 @@ private:
     LateList m_front, m_over_hud;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

@@ -25,7 +25,7 @@
 #include "imaging/images/memory_image.h"
 #include "k/log.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 namespace {
 
@@ -175,4 +175,4 @@ void DesktopTasks::on_task_list_element(const logic::GameAction& action)
                                                                   graphics_dir));
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

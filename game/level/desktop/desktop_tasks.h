@@ -22,7 +22,7 @@ namespace korvo::game::scene {
 class GameInterface;
 } // namespace korvo::game::scene
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 class Interface;
 
@@ -64,4 +64,4 @@ private:
     std::unique_ptr<logic::GamePacketClient> m_task_list_packets;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

@@ -23,7 +23,7 @@
 #include <exception>
 #include <limits>
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 namespace {
 
@@ -177,4 +177,4 @@ void DesktopTips::show_tip_on_place_of(const logic::MaterialObj& moving)
         place->start_tip();
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

@@ -37,7 +37,7 @@ class ObjRenderer;
 class TipLoupeHost;
 } // namespace korvo::game::scene
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 // What the tips are given by the desktop whose level they help with.
 class DesktopTipsHost {
@@ -96,4 +96,4 @@ private:
     std::shared_ptr<scene::TipLoupeHost> m_loupe_host;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

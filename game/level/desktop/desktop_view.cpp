@@ -4,7 +4,7 @@
 #include "framework/app_base.h"
 #include "game/level/view/pan_zoom.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 DesktopView::DesktopView(DesktopViewHost& host)
     : m_host(host), m_scroll(CameraScroll::configured(), [this](float dx) { m_host.move_planes(dx); })
@@ -63,4 +63,4 @@ void DesktopView::update_cursor_speed(float dt) { m_speed.update(cursor_pos(), d
 
 void DesktopView::update_scroll(bool active, float dt) { m_scroll.update(active, dt, cursor_pos(), m_host.scroll_area()); }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

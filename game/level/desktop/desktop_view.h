@@ -17,7 +17,7 @@ namespace korvo::engine {
 class Control;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 class PanZoomControl;
 
@@ -83,4 +83,4 @@ private:
     CameraScroll m_scroll;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

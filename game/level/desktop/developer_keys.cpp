@@ -2,7 +2,7 @@
 
 #include "platform/window/keys.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 namespace {
 
@@ -38,4 +38,4 @@ void DeveloperKeys::on_key_press(int key, bool control_down)
     }
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

@@ -7,7 +7,7 @@
 //
 //   DeveloperKeys keys(host);            // host: the desktop, or a test's stand-in
 //   keys.on_key_press(key, control_down);
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 // What the developer's keys are given by the desktop.
 class DeveloperKeysHost {
@@ -41,4 +41,4 @@ private:
     DeveloperKeysHost& m_host;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

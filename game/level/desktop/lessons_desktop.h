@@ -3,7 +3,7 @@
 // lighting, the cursor, where the scene shows on the screen, and the game actions they
 // send (tooltips). The level's desktop is one; a test gives its own.
 //
-//   gui::LessonsDesktop& desktop = game_desktop();   // in a lesson of the level
+//   LessonsDesktop& desktop = game_desktop();   // in a lesson of the level
 //   if (desktop.enable_click_on_objs()) ...
 #include "game/level/view/pan_zoom.h"
 #include "k/math/vector2.h"
@@ -21,7 +21,7 @@ class BasicGameRenderer;
 class Lighting;
 } // namespace korvo::game::scene
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 class Interface;
 
@@ -45,4 +45,4 @@ public:
     virtual std::shared_ptr<scene::BasicGameRenderer> find_renderer(const logic::Obj& obj) const = 0;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

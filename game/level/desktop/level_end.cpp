@@ -28,7 +28,7 @@
 #include "imaging/images/memory_image.h"
 #include "k/log.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 using flow::LevelCompleteScreen;
 using flow::ScalingGameScreen;
@@ -366,4 +366,4 @@ void LevelEnd::leave_level()
     request_push(screen);
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

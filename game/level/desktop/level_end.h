@@ -44,7 +44,7 @@ namespace korvo::game::flow {
 class LevelRestarter;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 // A row of the complete screen: its text's key and its points.
 struct CompleteRow {
@@ -157,4 +157,4 @@ private:
     Notify m_level_complete_notify, m_mission_failed_notify, m_leave_level_notify;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

@@ -27,7 +27,7 @@
 #include <stdexcept>
 #include <system_error>
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 namespace {
 
@@ -183,4 +183,4 @@ bool LevelSaves::load_state_for_level_restart()
                                        m_host.session()->results_manager());
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

@@ -32,7 +32,7 @@ namespace korvo::game::scene {
 class FoulBlot;
 } // namespace korvo::game::scene
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 // What the saves are given by the desktop that plays the level.
 class LevelSavesHost {
@@ -86,4 +86,4 @@ private:
     LevelSavesHost& m_host;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

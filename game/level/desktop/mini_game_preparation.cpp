@@ -13,7 +13,7 @@
 #include <exception>
 #include <functional>
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 using flow::make_mini_game_screen_data;
 
@@ -116,4 +116,4 @@ void MiniGamePreparation::run_mini_game(const logic::GameAction& action)
         take_preloaded_mini_game(*screen_data);
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

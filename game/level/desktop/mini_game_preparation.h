@@ -31,7 +31,7 @@ namespace korvo::game::shell {
 class ScreenDataBasic;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 // What the preparation is given by the desktop whose level runs the mini-game.
 class MiniGameHost {
@@ -68,4 +68,4 @@ private:
     VitalityInformer m_alive;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

@@ -22,7 +22,7 @@
 
 #include <algorithm>
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 namespace {
 
@@ -311,4 +311,4 @@ void BonusTaskInterface::debug_complete_item_at(const math::Point2<int>& point)
                 m_host.game().try_take_obj(obj);
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

@@ -20,7 +20,7 @@ class Image;
 class Graphics;
 } // namespace fw
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 class BonusTaskInterface {
 public:
@@ -81,4 +81,4 @@ private:
     HudRect m_elements_box;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

@@ -32,7 +32,7 @@
 #include <cstdio>
 #include <vector>
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 using flow::GameTipButton;
 
@@ -621,4 +621,4 @@ std::wstring Interface::time_text(float seconds)
     return text;
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

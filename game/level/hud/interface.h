@@ -40,7 +40,7 @@ namespace korvo::game::scene {
 class GameInterface;
 } // namespace korvo::game::scene
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 class TaskListInterface;
 class BonusTaskInterface;
@@ -210,4 +210,4 @@ private:
     std::unique_ptr<Impl_> m;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

@@ -14,7 +14,7 @@
 #include "imaging/images/image.h"
 #include "k/log.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 TaskElementHintImage::TaskElementHintImage() = default;
 TaskElementHintImage::~TaskElementHintImage() = default;
@@ -166,4 +166,4 @@ void TaskElementHintImage::draw(fw::Graphics& g)
         lib::draw_image_at(g, m_new_image.get(), corner(m_new_image), 255);
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

@@ -20,7 +20,7 @@ namespace korvo::game::lib {
 class TooltipController;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 class TaskListInterface;
 
@@ -64,4 +64,4 @@ private:
     std::unique_ptr<lib::TooltipController> m_tooltip;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

@@ -28,7 +28,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 namespace {
 
@@ -59,7 +59,6 @@ const engine::ConfigValueReadOnly<bool>& skip_image_fit_check()
     static engine::ConfigValueReadOnly<bool> value("debug/@skip_checking_task_element_image_fit", false);
     return value;
 }
-
 
 const engine::ConfigValueReadOnly<bool>& debug_out()
 {
@@ -1199,4 +1198,4 @@ void TaskElementInterface::on_may_complete(const logic::GameAction& action)
         data->value.second = false;
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

@@ -42,7 +42,7 @@ class TaskList;
 class TaskElementBase;
 } // namespace korvo::game::logic
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 class TaskListInterface;
 
@@ -283,4 +283,4 @@ private:
     logic::ContourParams m_contour;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

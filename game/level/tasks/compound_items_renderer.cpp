@@ -16,7 +16,7 @@
 #include "game/lib/cursor_type.h"
 #include "k/log.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 namespace {
 constexpr const char* skin_node = "menu/game/task/TaskElementCompoundComplete";
@@ -234,4 +234,4 @@ bool CompoundObjItemsRenderer::expired() const
     return (m_element_completed || !parts_allowed()) && !items_shown();
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

@@ -21,7 +21,7 @@ class MaterialObj;
 class TaskElementCompoundComplete;
 } // namespace korvo::game::logic
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 class CompoundObjItemsRenderer : public scene::BasicGameRenderer,
                                  public std::enable_shared_from_this<CompoundObjItemsRenderer> {
@@ -70,4 +70,4 @@ private:
     scene::ObjItemsDrawer m_drawer;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

@@ -16,7 +16,7 @@
 #include "imaging/images/memory_image.h"
 #include "k/log.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 namespace {
 
@@ -206,4 +206,4 @@ void SetCompoundPartRenderer::update(float dt)
     m_spot.update(target(), dt);
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

@@ -21,7 +21,7 @@ namespace korvo::game::scene {
 class CompoundOutPartDrawer;
 } // namespace korvo::game::scene
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 class CompoundObjItemsRenderer;
 
@@ -68,4 +68,4 @@ private:
     float m_part_alpha_for_image_fade;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 namespace {
 
@@ -302,4 +302,4 @@ void preload_element_effect_sounds()
     lib::load_sound(brush_sound, false, lib::no_check);
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

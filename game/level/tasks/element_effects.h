@@ -27,7 +27,7 @@ namespace korvo::game::scene {
 class BrushEffect;
 } // namespace korvo::game::scene
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 class ElementDisappearance {
 public:
@@ -178,4 +178,4 @@ private:
 // The brush's sounds, loaded (not played) while the level loads.
 void preload_element_effect_sounds();
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

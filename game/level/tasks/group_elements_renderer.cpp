@@ -25,7 +25,7 @@
 #include "game/lib/cursor_type.h"
 #include "k/log.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 namespace {
 LogChannel log_group("Game::TaskElementGroupElementsRenderer", log_kind_info);
@@ -456,4 +456,4 @@ void TaskElementGroupElementsRenderer::show_items()
         m_drawer.play_movements();
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

@@ -29,7 +29,7 @@ class TaskElementBase;
 class TaskElementGroupElementsManager;
 } // namespace korvo::game::logic
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 class TaskElementDrawingContent;
 
@@ -130,4 +130,4 @@ private:
     std::weak_ptr<logic::TooltipInterface> m_tooltip;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

@@ -8,7 +8,7 @@
 #include "imaging/images/image.h"
 #include "k/log.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 void preload_group_take_sound() { preload_take_sound(TaskElementGroup_TakeObjRenderer::skin_node); }
 
@@ -80,4 +80,4 @@ void TaskElementGroup_TakeObjRenderer::update(float dt)
     }
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

@@ -8,7 +8,7 @@
 #include "game/logic/objects/game_packets.h"
 #include "game/scene/renderers.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 class TaskElementGroupElementsRenderer;
 
@@ -49,4 +49,4 @@ private:
     bool m_arrived = false;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

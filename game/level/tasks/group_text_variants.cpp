@@ -4,7 +4,7 @@
 #include "imaging/images/image.h"
 #include "k/log.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 namespace {
 
@@ -77,4 +77,4 @@ TaskElementGroupElementsRenderer::ContentMaker group_item_contents(scene::GameIn
     };
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

@@ -16,7 +16,7 @@ namespace korvo::game::scene {
 class GameInterface;
 } // namespace korvo::game::scene
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 struct GroupItemsDrawParams {
     struct Variant {
@@ -35,4 +35,4 @@ struct GroupItemsDrawParams {
 // the next call, so that a skin read late still gives the items their look.
 TaskElementGroupElementsRenderer::ContentMaker group_item_contents(scene::GameInterface& desktop);
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

@@ -26,7 +26,7 @@
 #include "imaging/images/memory_image.h"
 #include "k/log.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 namespace {
 
@@ -274,4 +274,4 @@ void TaskPlaceObjectRenderer::on_click()
     game_desktop().show_tip_on_objs({{moving, logic::click_obj_action}});
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

@@ -30,7 +30,7 @@ namespace korvo::game::scene {
 class ObjRenderer;
 } // namespace korvo::game::scene
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 class GameDesktop;
 
@@ -98,4 +98,4 @@ private:
     float m_next_time;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

@@ -16,7 +16,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 namespace {
 
@@ -210,4 +210,4 @@ void draw_flight_debug_lines(fw::Graphics& g, const ObjMovingSpot& spot, const m
     }
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

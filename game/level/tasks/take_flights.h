@@ -18,7 +18,7 @@ class Graphics;
 class Image;
 } // namespace fw
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 class TaskElementInterface;
 
@@ -109,4 +109,4 @@ private:
     bool m_arrived = false;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

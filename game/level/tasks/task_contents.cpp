@@ -24,7 +24,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 namespace {
 
@@ -365,4 +365,4 @@ TaskElementImages make_task_element_images(scene::GameInterface& desktop, StrDup
     }
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

@@ -31,7 +31,7 @@ namespace korvo::game::scene {
 class GameInterface;
 } // namespace korvo::game::scene
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 struct TaskElementImages {
     std::shared_ptr<fw::Image> image;
@@ -80,4 +80,4 @@ TaskElementImages make_task_element_images(scene::GameInterface& desktop, StrDup
                                            float angle, bool flip_x, bool flip_y, math::Dimensions2<int> size_fit,
                                            const logic::ContourParams& contour);
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

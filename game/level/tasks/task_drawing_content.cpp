@@ -8,7 +8,7 @@
 #include "imaging/images/image.h"
 #include "k/log.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 namespace {
 
@@ -205,4 +205,4 @@ create_task_element_drawing_content(scene::GameInterface* desktop,
     }
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

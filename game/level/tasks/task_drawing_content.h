@@ -28,7 +28,7 @@ namespace korvo::game::scene {
 class GameInterface;
 } // namespace korvo::game::scene
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 // How a content draws: the size its pictures must fit, the style of its texts and the
 // outline of its contour pictures.
@@ -123,4 +123,4 @@ create_task_element_drawing_content(scene::GameInterface* desktop,
                                     const std::weak_ptr<logic::TaskElementManagerBase>& manager,
                                     const TaskElementDrawParams& params);
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

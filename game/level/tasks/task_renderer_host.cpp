@@ -2,7 +2,7 @@
 
 #include "game/logic/game/game.h"
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 TaskRendererHost* host_for_charged_hint(scene::GameInterface& scene, int item)
 {
@@ -17,4 +17,4 @@ TaskRendererHost* host_for_charged_hint(scene::GameInterface& scene, int item)
     return host;
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

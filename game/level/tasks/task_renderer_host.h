@@ -17,7 +17,7 @@ class GameAction;
 class MaterialObj;
 } // namespace korvo::game::logic
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 class TaskRendererHost {
 public:
@@ -42,4 +42,4 @@ inline TaskRendererHost* task_renderer_host(scene::GameInterface& scene)
 // item, game or desktop is nothing; one while the tip is not charged says so at the cursor.
 TaskRendererHost* host_for_charged_hint(scene::GameInterface& scene, int item);
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

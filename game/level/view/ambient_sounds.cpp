@@ -13,7 +13,7 @@
 
 #include <cstdlib>
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 namespace {
 
@@ -197,4 +197,4 @@ float AmbientSounds::random_between(const std::pair<float, float>& range)
     return range.first + (range.second - range.first) * m_services.random01();
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

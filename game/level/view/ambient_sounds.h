@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 struct SoundInfo {
     std::string fname;
@@ -77,4 +77,4 @@ private:
     std::vector<Entry> m_sounds;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

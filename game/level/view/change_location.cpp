@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 namespace {
 
@@ -209,4 +209,4 @@ void ChangeLocationManager::on_bad_click()
     }
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

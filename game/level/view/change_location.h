@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 // What the campaign map offers the level's location changes. The map lives in a layer
 // above the level, so the map registers this while it exists and clears it when it goes.
@@ -97,4 +97,4 @@ private:
     int m_down_offset = 10;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 math::Point2<float> scene_point(const math::Point2<int>& screen, const ViewRect& view)
 {
@@ -87,4 +87,4 @@ void CameraScroll::update(bool active, float dt, const math::Point2<int>& cursor
         m_scroll(step);
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

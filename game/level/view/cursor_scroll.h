@@ -9,7 +9,7 @@
 
 #include <functional>
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 // The scene point shown at a screen point: (screen - (x, y)) / (w, h).
 math::Point2<float> scene_point(const math::Point2<int>& screen, const ViewRect& view);
@@ -75,4 +75,4 @@ private:
     float m_remaining = 0.0f;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

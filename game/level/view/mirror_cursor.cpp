@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 std::optional<int> MirrorCursor::box_under_cursor() const
 {
@@ -52,4 +52,4 @@ void UpperControl::on_draw(fw::Graphics& graphics)
         m_draw(graphics);
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

@@ -17,7 +17,7 @@ namespace fw {
 class Graphics;
 }
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 class MirrorCursor {
 public:
@@ -66,4 +66,4 @@ private:
     DrawFunction m_draw;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

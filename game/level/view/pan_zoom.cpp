@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 namespace {
 
@@ -183,4 +183,4 @@ void PanZoomControl::on_update(float seconds)
     m_gestures.update(seconds);
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

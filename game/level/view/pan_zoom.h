@@ -13,7 +13,7 @@
 
 #include <vector>
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 struct ViewRect {
     float x = 0.0f;
@@ -90,4 +90,4 @@ private:
     PanZoom m_gestures;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 WindowClip::WindowClip(fw::Graphics& graphics, const logic::Game& game, const scene::BasicGameRenderer& renderer)
     : m_graphics(graphics), m_kept(graphics.clip)
@@ -37,4 +37,4 @@ WindowClip::~WindowClip()
         m_graphics.clip = m_kept;
 }
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

@@ -12,7 +12,7 @@ namespace korvo::game::scene {
 class BasicGameRenderer;
 } // namespace korvo::game::scene
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 
 class WindowClip {
 public:
@@ -29,4 +29,4 @@ private:
     bool m_narrowed = false;
 };
 
-} // namespace korvo::game::gui
+} // namespace korvo::game::level

@@ -19,9 +19,9 @@ class TaskElementManagerBase;
 
 // The renderers the answers point at live in layers above this one; the answers hold
 // them as scene renderers, and the asker casts to what it expects.
-namespace korvo::game::gui {
+namespace korvo::game::level {
 class TaskElementInterface;
-}
+} // namespace korvo::game::level
 
 namespace korvo::game::scene {
 
@@ -113,7 +113,7 @@ class GameAction_GetTaskElementInterface : public logic::GameActionData {
 public:
     explicit GameAction_GetTaskElementInterface(logic::TaskElementManagerBase* element) : task_element(element) {}
     logic::TaskElementManagerBase* task_element;
-    std::weak_ptr<gui::TaskElementInterface> element_interface;
+    std::weak_ptr<level::TaskElementInterface> element_interface;
 };
 
 } // namespace korvo::game::scene

@@ -24,7 +24,7 @@
 
 namespace {
 
-namespace gui = korvo::game::gui;
+namespace level = korvo::game::level;
 namespace scene = korvo::game::scene;
 namespace shell = korvo::game::shell;
 namespace core = korvo::game::core;
@@ -32,7 +32,7 @@ namespace logic = korvo::game::logic;
 using logic::GameAction;
 
 // Every call the handler makes on the desktop, in order, as a short line.
-struct FakeDesktop : gui::DesktopActionsHost {
+struct FakeDesktop : level::DesktopActionsHost {
     logic::Game& actions_game() override { return game; }
     core::Session* actions_session() const override { return session; }
     logic::CampaignProgressData* actions_campaign_data() override { return nullptr; }
@@ -118,7 +118,7 @@ TEST(DesktopActions, EachActionIsHeardFirstAndThenReachesItsOwnReaction)
         SCOPED_TRACE(c.what);
         korvo::test::LogCapture log; // the missing payloads' soft checks
         FakeDesktop desktop;
-        gui::DesktopActions actions(desktop);
+        level::DesktopActions actions(desktop);
         actions.on_game_action(c.action);
         std::vector<std::string> expected = {"heard " + std::to_string(c.action.id())};
         expected.insert(expected.end(), c.reaction.begin(), c.reaction.end());
@@ -139,7 +139,7 @@ TEST(DesktopActions, TheCursorHideFoulGivesTheCursorBackWhenItsTimeIsUp)
     session.fouls().params = std::move(params);
     FakeDesktop desktop;
     desktop.session = &session;
-    gui::DesktopActions actions(desktop);
+    level::DesktopActions actions(desktop);
 
     desktop.game.set_play_time(10.0f);
     actions.on_game_action(GameAction(logic::game_action_foul));
@@ -194,7 +194,7 @@ TEST(DesktopActions, ADialogRightAfterTheStartOrAnotherDialogShowsAtOnce)
         FakeDesktop desktop;
         desktop.level_started = c.level_started;
         desktop.level_start_time = c.level_start_time;
-        gui::DesktopActions actions(desktop);
+        level::DesktopActions actions(desktop);
         const auto start = [&] {
             actions.on_game_action(
                 action_with<logic::GameActionData_StartDialog>(logic::game_action_start_dialog, "hello", [] {}));
@@ -237,7 +237,7 @@ TEST(DesktopActions, ABadClickIsAnsweredForTheLogic)
         FakeDesktop desktop;
         desktop.session = &session;
         desktop.lessons_allow_foul = c.lessons_allow_foul;
-        gui::DesktopActions actions(desktop);
+        level::DesktopActions actions(desktop);
         auto answers = std::make_shared<logic::GameActionData_BadClick>();
         answers->foul_allowed = !c.foul_allowed;
         answers->reset_on_foul = !c.reset_on_foul;

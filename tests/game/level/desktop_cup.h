@@ -12,7 +12,7 @@
 
 namespace korvo::test {
 
-inline std::shared_ptr<logic::StaticObj> add_cup(game::gui::GameDesktop& desktop, math::Point2F at,
+inline std::shared_ptr<logic::StaticObj> add_cup(game::level::GameDesktop& desktop, math::Point2F at,
                                                  bool mirrored = false)
 {
     const auto& data = desktop.objs_data_manager()->data();

@@ -12,12 +12,12 @@
 
 #include <string>
 
-namespace gui = korvo::game::gui;
+namespace level = korvo::game::level;
 namespace game = korvo::game;
 
 namespace {
 
-struct FakeDesktop : gui::DesktopCursorHost {
+struct FakeDesktop : level::DesktopCursorHost {
     game::CursorManager* cursor_manager() const override { return manager; }
     int screen_cursor_number() const override { return ++screen_cursor_asked, 1; }
     bool enable_click_on_objs() const override { return clicks; }
@@ -87,7 +87,7 @@ TEST(DesktopCursor, LaterSourcesOutrankEarlierOnes)
         host.flying = c.flying;
         host.ghost_under = c.ghost_under;
         host.last_hit = c.last_hit;
-        gui::DesktopCursor cursor(host);
+        level::DesktopCursor cursor(host);
         cursor.update(true);
         EXPECT_EQ(cursor.chosen(), c.expected);
     }
@@ -96,7 +96,7 @@ TEST(DesktopCursor, LaterSourcesOutrankEarlierOnes)
 TEST(DesktopCursor, TheScreensCursorIsKeptOnceAndGivenBackWhenTheLevelStops)
 {
     FakeDesktop host;
-    gui::DesktopCursor cursor(host);
+    level::DesktopCursor cursor(host);
     host.logic = "hand";
     cursor.update(true);
     cursor.update(true);
@@ -128,7 +128,7 @@ TEST(DesktopCursor, TheCursorFadesUnderTheCursorHideFoulOnly)
         host.hide_foul = c.hide_foul;
         host.error = c.error;
         manager.set_alpha(255);
-        gui::DesktopCursor cursor(host);
+        level::DesktopCursor cursor(host);
         cursor.update(true);
         EXPECT_EQ(manager.alpha(), c.expected_alpha);
         host.error = 0.f;
@@ -142,7 +142,7 @@ TEST(DesktopCursor, ATestsCursorsStandInForTheHosts)
     FakeDesktop host;
     game::CursorManager own, given;
     host.manager = &own;
-    gui::DesktopCursor cursor(host);
+    level::DesktopCursor cursor(host);
     EXPECT_EQ(cursor.cursors(), &own);
     cursor.set_cursor_manager(&given);
     EXPECT_EQ(cursor.cursors(), &given);

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-namespace gui = korvo::game::gui;
+namespace level = korvo::game::level;
 namespace vk = platform::os::vk;
 
 namespace {
 
-struct FakeDesktop : gui::DeveloperKeysHost {
+struct FakeDesktop : level::DeveloperKeysHost {
     bool developer_keys_on() const override { return on; }
     bool has_level_info() const override { return level; }
     bool complete_level_now() override { return calls.push_back("complete"), true; }
@@ -70,7 +70,7 @@ TEST(DeveloperKeys, EachKeyRunsItsCommandOnlyWhileTheKeysAreOn)
         desktop.on = c.on;
         desktop.level = c.level;
         desktop.typing = c.typing;
-        gui::DeveloperKeys(desktop).on_key_press(c.key, c.control);
+        level::DeveloperKeys(desktop).on_key_press(c.key, c.control);
         EXPECT_EQ(c.expected, desktop.calls);
     }
 }

@@ -21,7 +21,7 @@
 
 namespace {
 
-namespace gui = korvo::game::gui;
+namespace level = korvo::game::level;
 namespace scene = korvo::game::scene;
 namespace core = korvo::game::core;
 
@@ -33,7 +33,7 @@ struct Scene : korvo::test::SceneDesktopStub {
     std::vector<std::shared_ptr<scene::BasicGameRenderer>> added;
 };
 
-struct FakeDesktop : gui::DesktopEffectsHost {
+struct FakeDesktop : level::DesktopEffectsHost {
     scene::SceneDesktop& effects_scene() override { return scene; }
     korvo::game::lib::ImagesCache& effects_images() override { return images; }
     void play_effect_sound(const std::string&) override {}
@@ -82,7 +82,7 @@ TEST(DesktopEffects, AGhostFoulTakesAFoulOnlyWhenAGhostComesDown)
         FakeDesktop desktop;
         desktop.hud = c.hud;
         desktop.fouls = c.fouls;
-        gui::DesktopEffects effects(desktop);
+        level::DesktopEffects effects(desktop);
         effects.start_scene_foul(core::FoulsSettings::ghosts);
         EXPECT_EQ(c.fouls_after, desktop.fouls);
         std::size_t ghosts = 0;
@@ -99,7 +99,7 @@ TEST(DesktopEffects, TheCrowdStandsForTheFoulsLeftWhenAFoulComesBeforeItsFirstFr
     korvo::test::SeededRandom seed(3);
     FakeDesktop desktop;
     desktop.fouls = 3;
-    gui::DesktopEffects effects(desktop);
+    level::DesktopEffects effects(desktop);
     ASSERT_EQ(0u, effects.hud_ghosts().size()) << "not drawn yet";
     effects.start_scene_foul(core::FoulsSettings::ghosts);
     EXPECT_EQ(2, desktop.fouls);

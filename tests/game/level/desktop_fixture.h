@@ -19,7 +19,7 @@
 
 namespace korvo::test {
 
-namespace gui = korvo::game::gui;
+namespace level = korvo::game::level;
 namespace shell = korvo::game::shell;
 namespace logic = korvo::game::logic;
 namespace core = korvo::game::core;
@@ -53,7 +53,7 @@ protected:
         return empty_level_data(name, folder);
     }
     // A desktop on the screen's root with the level set up.
-    gui::GameDesktop& open(const std::string& name = "empty", const std::string& folder = "levels/empty")
+    level::GameDesktop& open(const std::string& name = "empty", const std::string& folder = "levels/empty")
     {
         desktop.reset();
         desktop = open_level_desktop(&root(), *session, level_data(name, folder), {1024, 768},
@@ -67,7 +67,7 @@ protected:
     std::string save_root = (dir / "saves_root").string();
     core::ProfilesList profiles;
     std::unique_ptr<core::SingleSession> session;
-    std::unique_ptr<gui::GameDesktop> desktop;
+    std::unique_ptr<level::GameDesktop> desktop;
     std::vector<logic::GamePacketConnection> connections;
     std::vector<int> seen;
     std::vector<std::string> sounds;

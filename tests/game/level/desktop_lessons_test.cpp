@@ -24,19 +24,19 @@
 
 namespace {
 
-namespace gui = korvo::game::gui;
+namespace level = korvo::game::level;
 namespace scene = korvo::game::scene;
 namespace logic = korvo::game::logic;
 using korvo::math::Point2;
 
-struct FakeDesktop : gui::LessonsDesktop {
+struct FakeDesktop : level::LessonsDesktop {
     logic::Game& game() override { return scene.logic_game; }
-    gui::Interface* interface() const override { return nullptr; }
+    level::Interface* interface() const override { return nullptr; }
     scene::Lighting* lighting() const override { return nullptr; }
     bool enable_click_on_objs() const override { return clicks_on_objs; }
     Point2<int> cursor_pos() const override { return {0, 0}; }
     korvo::math::Point2F cursor_pos_f() const override { return {0.f, 0.f}; }
-    gui::ViewRect view() const override { return {}; }
+    level::ViewRect view() const override { return {}; }
     Point2<int> view_origin() const override { return {0, 0}; }
     void send_packet(const logic::GameAction&) override {}
     std::shared_ptr<scene::BasicGameRenderer> find_renderer(const logic::Obj& obj) const override
@@ -48,27 +48,29 @@ struct FakeDesktop : gui::LessonsDesktop {
     bool clicks_on_objs = true;
 };
 
-class FakeOwner : public gui::TutorOwner {
+class FakeOwner : public level::TutorOwner {
 public:
-    FakeOwner(korvo::engine::Control& control, gui::LessonsDesktop* desktop) : m_control(control), m_desktop(desktop) {}
+    FakeOwner(korvo::engine::Control& control, level::LessonsDesktop* desktop) : m_control(control), m_desktop(desktop)
+    {
+    }
     float clock() const override { return 0.f; }
     void pause() override {}
     void resume() override {}
     bool on_top() const override { return true; }
     korvo::engine::Control* control() const override { return &m_control; }
     korvo::game::core::Session* session() const override { return nullptr; }
-    gui::LessonsDesktop* game_desktop() const override { return m_desktop; }
+    level::LessonsDesktop* game_desktop() const override { return m_desktop; }
 
 private:
     korvo::engine::Control& m_control;
-    gui::LessonsDesktop* m_desktop;
+    level::LessonsDesktop* m_desktop;
 };
 
-struct LevelLesson : korvo::game::TutorLessonGameBasic {
+struct LevelLesson : korvo::game::level::TutorLessonGameBasic {
     LevelLesson() : TutorLessonGameBasic(0) {}
 
 protected:
-    korvo::game::TutorContent content() override { return {}; }
+    korvo::game::level::TutorContent content() override { return {}; }
 };
 
 TEST(LessonsDesktop, ALevelsLessonWaitsWhileClicksOnObjectsAreOff)
@@ -79,7 +81,7 @@ TEST(LessonsDesktop, ALevelsLessonWaitsWhileClicksOnObjectsAreOff)
         desktop.clicks_on_objs = clicks;
         korvo::engine::Control control;
         auto lesson = std::make_shared<LevelLesson>();
-        gui::Tutor tutor(std::make_unique<FakeOwner>(control, &desktop), {lesson});
+        level::Tutor tutor(std::make_unique<FakeOwner>(control, &desktop), {lesson});
         EXPECT_TRUE(lesson->to_teach());
         EXPECT_EQ(clicks, lesson->is_ready());
         EXPECT_EQ(&desktop.scene.logic_game, &lesson->game());
@@ -91,15 +93,21 @@ TEST(LessonsDesktop, AnOwnerWithoutADesktopTakesTheLevelsLessonsOutOfTheRotation
     korvo::test::LogCapture log;
     korvo::engine::Control control;
     auto lesson = std::make_shared<LevelLesson>();
-    gui::Tutor tutor(std::make_unique<FakeOwner>(control, nullptr), {lesson});
+    level::Tutor tutor(std::make_unique<FakeOwner>(control, nullptr), {lesson});
     EXPECT_FALSE(lesson->to_teach());
     EXPECT_FALSE(lesson->is_ready());
 }
 
 // The object lessons' tooltip at their target, asked for directly.
-struct ObjLesson : korvo::game::TutorLessonDueObj {
-    ObjLesson() : TutorLessonDueObj(korvo::game::lesson_dyn_obj, "menu/tutor/TutorLesson_DynObj", "menu/tutor/dyn_obj") {}
-    korvo::game::TutorContent at(const logic::MaterialObj& target) { return tooltip_at_target(target, m_text_key); }
+struct ObjLesson : korvo::game::level::TutorLessonDueObj {
+    ObjLesson()
+        : TutorLessonDueObj(korvo::game::level::lesson_dyn_obj, "menu/tutor/TutorLesson_DynObj", "menu/tutor/dyn_obj")
+    {
+    }
+    korvo::game::level::TutorContent at(const logic::MaterialObj& target)
+    {
+        return tooltip_at_target(target, m_text_key);
+    }
 };
 
 // A ready shape of a fixed box.
@@ -128,7 +136,7 @@ TEST_F(ObjLessons, AnObjectLessonLeavesTheObjectsPictureBrightWhereItStandsNotIt
     renderer->update(0.f);
     ASSERT_TRUE(cup->shape());
     auto lesson = std::make_shared<ObjLesson>();
-    gui::Tutor tutor(std::make_unique<FakeOwner>(root(), &desktop), {lesson});
+    level::Tutor tutor(std::make_unique<FakeOwner>(root(), &desktop), {lesson});
 
     struct Case {
         const char* what;
@@ -139,7 +147,7 @@ TEST_F(ObjLessons, AnObjectLessonLeavesTheObjectsPictureBrightWhereItStandsNotIt
         desktop.scene.shown.clear();
         if (c.drawn)
             desktop.scene.shown = {renderer};
-        const korvo::game::TutorContent content = lesson->at(*cup);
+        const korvo::game::level::TutorContent content = lesson->at(*cup);
         ASSERT_EQ(content.size(), 1u);
         const korvo::game::lib::RegionWithoutDark& region = content.front()->region();
         ASSERT_NE(region.mask, nullptr);

@@ -22,12 +22,12 @@
 
 namespace {
 
-namespace gui = korvo::game::gui;
+namespace level = korvo::game::level;
 namespace flow = korvo::game::flow;
 namespace logic = korvo::game::logic;
 using logic::GameAction;
 
-struct FakeDesktop : gui::LevelEndHost, flow::LevelRestarter {
+struct FakeDesktop : level::LevelEndHost, flow::LevelRestarter {
     logic::Game& end_game() override { return game; }
     korvo::game::core::Session* end_session() const override { return nullptr; }
     std::string end_level_id() const override { return "level_1"; }
@@ -69,7 +69,7 @@ struct FakeDesktop : gui::LevelEndHost, flow::LevelRestarter {
 
 struct LevelEndTest : ::testing::Test {
     FakeDesktop desktop;
-    gui::LevelEnd end{desktop};
+    level::LevelEnd end{desktop};
 
     LevelEndTest()
     {
@@ -98,14 +98,14 @@ TEST_F(LevelEndTest, ACompletedLevelRecordsItsRowsOnceWithTheBonusesThatAreNotZe
         FakeDesktop host;
         host.good_clicks_bonus = c.good_clicks;
         host.without_tips_bonus = c.without_tips;
-        gui::LevelEnd level_end(host);
+        level::LevelEnd level_end(host);
         level_end.set_effect_loader([] { return nullptr; });
         int notified = 0;
         level_end.set_level_complete_notify([&] { ++notified; });
         for (int frame = 0; frame < 3; ++frame)
             level_end.level_end(logic::Mission::complete);
         std::vector<std::string> rows;
-        for (const gui::CompleteRow& row : level_end.complete_rows())
+        for (const level::CompleteRow& row : level_end.complete_rows())
             rows.push_back(row.text_key);
         EXPECT_EQ(rows, c.rows);
         EXPECT_EQ(notified, 1) << "the results are recorded once";
@@ -185,7 +185,7 @@ TEST_F(LevelEndTest, TheSavedGameGoesEachTimeTheMissionsStateChanges)
         FakeDesktop host;
         host.scene_idle = false;
         host.ghosts_alive = true; // the lost level's own restore waits
-        gui::LevelEnd level_end(host);
+        level::LevelEnd level_end(host);
         for (int state : c.states)
             level_end.level_end(state);
         int drops = 0;

@@ -23,13 +23,13 @@
 namespace {
 
 namespace core = korvo::game::core;
-namespace gui = korvo::game::gui;
+namespace level = korvo::game::level;
 namespace scene = korvo::game::scene;
 namespace shell = korvo::game::shell;
 namespace logic = korvo::game::logic;
 namespace fs = std::filesystem;
 
-class FakeDesktop : public gui::LevelSavesHost {
+class FakeDesktop : public level::LevelSavesHost {
 public:
     core::Session* session() const override { return m_session; }
     std::string level_id() const override { return id; }
@@ -69,7 +69,7 @@ protected:
     core::ProfilesList profiles;
     std::unique_ptr<core::SingleSession> session;
     FakeDesktop desktop;
-    gui::LevelSaves saves{desktop};
+    level::LevelSaves saves{desktop};
     std::string player;
 };
 

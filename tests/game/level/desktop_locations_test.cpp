@@ -18,15 +18,15 @@
 
 namespace {
 
-namespace gui = korvo::game::gui;
+namespace level = korvo::game::level;
 namespace logic = korvo::game::logic;
 
-struct FakeDesktop : gui::DesktopLocationsHost {
+struct FakeDesktop : level::DesktopLocationsHost {
     korvo::math::RectI locations_free_rect() const override { return {0, 40, 1024, 700}; }
     korvo::math::Point2<int> locations_cursor_pos() const override { return {5, 300}; }
     bool locations_clicks_reach_objs() const override { return true; }
     std::string locations_level_id() const override { return "level_2"; }
-    gui::Interface* locations_hud() const override { return nullptr; }
+    level::Interface* locations_hud() const override { return nullptr; }
     void send_locations_action(const logic::GameAction& action) override
     {
         sent.push_back(action.id());
@@ -48,14 +48,14 @@ struct FakeDesktop : gui::DesktopLocationsHost {
 
 // The campaign map is a program-wide registration: each test that makes one takes it back.
 struct MapScope {
-    explicit MapScope(gui::CampaignMapAccess access) { gui::set_campaign_map_access(std::move(access)); }
-    ~MapScope() { gui::set_campaign_map_access(std::nullopt); }
+    explicit MapScope(level::CampaignMapAccess access) { level::set_campaign_map_access(std::move(access)); }
+    ~MapScope() { level::set_campaign_map_access(std::nullopt); }
 };
 
 TEST(DesktopLocations, OnlyALevelWithAnIdHasLocationChanges)
 {
     FakeDesktop desktop;
-    gui::DesktopLocations locations(desktop);
+    level::DesktopLocations locations(desktop);
     EXPECT_EQ(locations.manager(), nullptr);
     EXPECT_EQ(locations.cursor_type(), korvo::game::lib::no_cursor_type);
     locations.start(true);
@@ -68,8 +68,8 @@ TEST(DesktopLocations, OnlyALevelWithAnIdHasLocationChanges)
 TEST(DesktopLocations, TheEdgesReadTheMapAndTheHudOrNothingWithoutThem)
 {
     FakeDesktop desktop;
-    gui::DesktopLocations locations(desktop);
-    gui::ChangeLocationManager::Host& edges = locations;
+    level::DesktopLocations locations(desktop);
+    level::ChangeLocationManager::Host& edges = locations;
     EXPECT_EQ(edges.free_rect(), (std::array<int, 4>{0, 40, 1024, 700}));
     EXPECT_EQ(edges.level_id(), "level_2");
 
@@ -94,7 +94,7 @@ TEST(DesktopLocations, TheEdgesReadTheMapAndTheHudOrNothingWithoutThem)
     EXPECT_EQ(went_to, std::vector<std::string>{"level_3"});
 
     // A map that answers only some of the questions.
-    gui::set_campaign_map_access(gui::CampaignMapAccess{});
+    level::set_campaign_map_access(level::CampaignMapAccess{});
     EXPECT_TRUE(edges.campaign_screen_exists());
     EXPECT_TRUE(edges.level_buttons().empty());
     EXPECT_TRUE(edges.level_tooltip_text("level_3").empty());
@@ -105,9 +105,10 @@ TEST(DesktopLocations, TheEdgesReadTheMapAndTheHudOrNothingWithoutThem)
 TEST(DesktopLocations, AnEdgesTooltipGoesThroughTheDesktopAndItsCloserHidesIt)
 {
     FakeDesktop desktop;
-    gui::DesktopLocations locations(desktop);
-    gui::ChangeLocationManager::Host& edges = locations;
-    gui::ChangeLocationManager::Tooltip tooltip{L"To level_1", "menu/game/ChangeLocationManager/tooltip", {5, 300}, {0.f, 0.f}};
+    level::DesktopLocations locations(desktop);
+    level::ChangeLocationManager::Host& edges = locations;
+    level::ChangeLocationManager::Tooltip tooltip{
+        L"To level_1", "menu/game/ChangeLocationManager/tooltip", {5, 300}, {0.f, 0.f}};
 
     std::function<void()> close = edges.open_tooltip(tooltip);
     EXPECT_EQ(desktop.sent, std::vector<int>{logic::game_action_create_tooltip});

@@ -63,7 +63,7 @@ protected:
                                         "<play_params play_mode=\"by_title\"/>"
                                         "<window0 position=\"0;0\" dimensions=\"1024;768\"/></level></root>";
     }
-    gui::GameDesktop& open_dark(const std::string& darkening)
+    level::GameDesktop& open_dark(const std::string& darkening)
     {
         write_dark_level("levels/dark", darkening);
         return open("dark", "levels/dark");
@@ -463,14 +463,14 @@ TEST_F(LevelLooks, TheContourCheckWritesEachPlacedObjectsPictureBesideItsContour
     marking.set_places({place(1, "cup_kind", true), place(2, "", true), place(3, "cup_kind", false),
                         place(4, "unicorn", true)});
     korvo::test::LogCapture log;
-    EXPECT_EQ(gui::write_obj_contour_pictures(*desktop, marking, *desktop->objs_data_manager()), 1);
+    EXPECT_EQ(level::write_obj_contour_pictures(*desktop, marking, *desktop->objs_data_manager()), 1);
     EXPECT_NE(log.text().find("obj_data_it != objs_data_manager.data()->objs.end()"), std::string::npos);
     ASSERT_TRUE(fs::exists("!contours/cup.png"));
 }
 
 // ---- the looks on a stand-in desktop ----
 
-struct LooksStandIn : gui::DesktopLooksHost {
+struct LooksStandIn : level::DesktopLooksHost {
     logic::Game& looks_game() override { return scene.logic_game; }
     const logic::ObjsDataManager* looks_catalogue() const override { return scene.manager.get(); }
     korvo::game::lib::ImagesCache& looks_images() override { return images; }
@@ -509,7 +509,7 @@ struct LooksStandIn : gui::DesktopLooksHost {
     std::vector<std::shared_ptr<scene::BasicGameRenderer>> shown, added;
     std::vector<const logic::Obj*> asked_tasks;
     bool tasks_draw = false;
-    gui::DesktopLooks looks{*this};
+    level::DesktopLooks looks{*this};
 };
 
 class StandInLooks : public LevelDesktop {};

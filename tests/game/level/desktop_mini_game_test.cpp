@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-namespace gui = korvo::game::gui;
+namespace level = korvo::game::level;
 namespace shell = korvo::game::shell;
 namespace flow = korvo::game::flow;
 namespace lib = korvo::game::lib;
@@ -43,7 +43,7 @@ protected:
 };
 
 // What the desktop would do, counted: the screen goes on the stack.
-struct FakeDesktop : gui::MiniGameHost {
+struct FakeDesktop : level::MiniGameHost {
     void show_mini_game_screen(const std::shared_ptr<korvo::screens::Screen>& screen) override
     {
         ++shown;
@@ -61,7 +61,7 @@ struct MiniGamePreparationTest : korvo::test::GameFixture {
     shell::ScreenMakerRegistration maker{shell::screen_data_mini_game, flow::minigame_screen_maker()};
     std::unique_ptr<korvo::test::TestGame> app;
     FakeDesktop desktop;
-    std::unique_ptr<gui::MiniGamePreparation> mini = std::make_unique<gui::MiniGamePreparation>(desktop);
+    std::unique_ptr<level::MiniGamePreparation> mini = std::make_unique<level::MiniGamePreparation>(desktop);
     std::vector<bool> reports;
 
     MiniGamePreparationTest()

@@ -216,14 +216,14 @@ TEST_F(LevelOverlays, ATooltipOnTheSceneCarriesTheLivingCountUnderTheDebugOutput
 }
 
 // Records the open-object stars the overlays ask for.
-struct StarsHost : gui::DesktopOverlaysHost {
+struct StarsHost : level::DesktopOverlaysHost {
     const logic::Game* overlays_game() const override { return &game; }
     const std::vector<std::shared_ptr<scene::BasicGameRenderer>>& overlays_renderers() const override
     {
         return renderers;
     }
     std::string overlays_level_folder() const override { return {}; }
-    gui::ViewRect overlays_view() const override { return {}; }
+    level::ViewRect overlays_view() const override { return {}; }
     void play_open_obj_stars(const std::shared_ptr<logic::Obj>& obj) override { played.push_back(obj.get()); }
 
     logic::Game game;
@@ -244,7 +244,7 @@ TEST(DeveloperOverlays, AClickPlaysTheOpenObjectStarsOnEveryDynamicObjectOnlyUnd
         host.game.add_obj(second);
     }
     host.game.level_marking().dyn_objs().resize(3);
-    gui::DesktopOverlays overlays(host);
+    level::DesktopOverlays overlays(host);
     for (const bool on : {false, true}) {
         SCOPED_TRACE(on);
         ConfigSwitch play("debug/@play_open_obj", on);
@@ -263,7 +263,7 @@ TEST_F(LevelOverlays, AnA3dLooksTimeIsWrittenAtItsPlace)
     scene::PresentationDrawerA3D a3d;
     fw::MemoryImage target(200, 120);
     fw::Graphics g(&target);
-    gui::draw_a3d_time(g, a3d, {10, 10});
+    level::draw_a3d_time(g, a3d, {10, 10});
     EXPECT_TRUE(font->written.empty()) << "a look without its animation has no time";
     auto look = std::make_shared<logic::PresentationData>();
     look->file_name = "none";
@@ -276,7 +276,7 @@ TEST_F(LevelOverlays, AnA3dLooksTimeIsWrittenAtItsPlace)
     }
     if (!a3d.animation())
         GTEST_SKIP() << "no animation object for a missing file";
-    gui::draw_a3d_time(g, a3d, {10, 12});
+    level::draw_a3d_time(g, a3d, {10, 12});
     ASSERT_EQ(font->written.size(), 1u);
     EXPECT_EQ(font->written[0].text.rfind(L"animation_3d->time = ", 0), 0u);
     EXPECT_EQ(font->written[0].x, 10);
@@ -311,7 +311,7 @@ TEST_F(LevelOverlays, ALightsStateIsWrittenOnlyWhileItIsLit)
         font->written.clear();
         fw::MemoryImage target(200, 120);
         fw::Graphics g(&target);
-        gui::draw_light_state(g, light, {5, 7});
+        level::draw_light_state(g, light, {5, 7});
         if (!lit) {
             EXPECT_TRUE(font->written.empty());
             continue;
@@ -349,7 +349,7 @@ TEST_F(LevelOverlays, ARainsDarkeningLinesSayWhetherItExistsAndHowFarItIs)
         font->written.clear();
         fw::MemoryImage target(300, 200);
         fw::Graphics g(&target);
-        gui::draw_rain_darkening(g, rain);
+        level::draw_rain_darkening(g, rain);
         ASSERT_EQ(font->written.size(), c.lines.size());
         for (std::size_t i = 0; i < c.lines.size(); ++i) {
             EXPECT_EQ(font->written[i].text, c.lines[i]);
@@ -418,15 +418,15 @@ TEST_F(LevelOverlays, AFlamesBoxAndVisiblePixelsAreDrawnThroughTheView)
     ASSERT_EQ(box.right - box.left, 8.f);
     ASSERT_EQ(box.bottom - box.top, 8.f);
     // Two shifts that put the flame well inside the picture, at different places.
-    const gui::ViewRect views[] = {{20.f - box.left, 30.f - box.top, 1.f, 1.f},
+    const level::ViewRect views[] = {{20.f - box.left, 30.f - box.top, 1.f, 1.f},
                                    {150.f - box.left, 110.f - box.top, 1.f, 1.f}};
-    for (const gui::ViewRect& view : views) {
+    for (const level::ViewRect& view : views) {
         SCOPED_TRACE(view.x);
         fw::MemoryImage target(200, 200);
         target.Fill(0xFF808080u);
         {
             fw::Graphics g(&target);
-            gui::draw_flame_pixels(g, fire, view);
+            level::draw_flame_pixels(g, fire, view);
         }
         const int left = int(view.x + box.left), top = int(view.y + box.top);
         // Inside the outline: the right half white, the left half untouched.
@@ -446,7 +446,7 @@ TEST_F(LevelOverlays, AFlamesBoxAndVisiblePixelsAreDrawnThroughTheView)
     target.Fill(0xFF808080u);
     {
         fw::Graphics g(&target);
-        gui::draw_flame_pixels(g, light.fire(), {});
+        level::draw_flame_pixels(g, light.fire(), {});
     }
     EXPECT_EQ(count_pixels(target, 0xFF808080u), 200 * 200);
 }
@@ -465,12 +465,12 @@ TEST_F(LevelOverlays, ItemIndicesAndCrossesAreDrawnAtTheItemsThroughTheView)
         items.update({-1000.f, -1000.f}, 0.f);
     }
     ASSERT_EQ(items.items_num(), 3);
-    const gui::ViewRect view{100.f, 50.f, 2.f, 2.f};
+    const level::ViewRect view{100.f, 50.f, 2.f, 2.f};
     fw::MemoryImage target(400, 300);
     target.Fill(0xFF808080u);
     {
         fw::Graphics g(&target);
-        gui::draw_items_debug(g, items, view);
+        level::draw_items_debug(g, items, view);
     }
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
@@ -507,7 +507,7 @@ TEST_F(LevelOverlays, ACompleteItemHasNoCross)
         font->written.clear();
         {
             fw::Graphics g(&target);
-            gui::draw_items_debug(g, items, {100.f, 50.f, 1.f, 1.f});
+            level::draw_items_debug(g, items, {100.f, 50.f, 1.f, 1.f});
         }
         ASSERT_NE(font->find(L"0"), nullptr);
         const korvo::math::Point2F p = items.item_position(0);

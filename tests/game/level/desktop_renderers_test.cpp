@@ -161,7 +161,7 @@ struct LoggedRenderer : scene::BasicGameRenderer {
     std::function<void()> on_end;
 };
 
-struct RenderersStandIn : gui::DesktopRenderersHost {
+struct RenderersStandIn : level::DesktopRenderersHost {
     const logic::Game& renderers_game() const override { return scene.logic_game; }
     bool plane_drawn(std::int32_t plane) const override { return plane != hidden_plane; }
     void draw_lighting(fw::Graphics&) override { log.push_back("lighting"); }
@@ -170,7 +170,7 @@ struct RenderersStandIn : gui::DesktopRenderersHost {
     SceneDesktop scene;
     std::vector<std::string> log;
     std::int32_t hidden_plane = 1000;
-    gui::DesktopRenderers renderers{*this};
+    level::DesktopRenderers renderers{*this};
 
     std::shared_ptr<LoggedRenderer> make(const std::string& name, std::int32_t plane = 0, std::int32_t level = 0)
     {
@@ -209,7 +209,7 @@ TEST(DesktopRenderers, RenderersAddedDuringAnUpdateJoinAfterThePassAndExpiredOne
     EXPECT_EQ(gone_before->updates, 0) << "an expired renderer leaves without its update";
     EXPECT_EQ(expiring->updates, 1) << "one that expires in its update leaves after it";
     EXPECT_EQ(spawned->updates, 0) << "added during the pass: not stepped by it";
-    const gui::DesktopRenderers::List after{spawner, spawned};
+    const level::DesktopRenderers::List after{spawner, spawned};
     EXPECT_EQ(d.renderers.list(), after) << "the added one at the end, the expired ones gone";
     d.renderers.update(0.1f);
     EXPECT_EQ(spawned->updates, 1);
@@ -227,7 +227,7 @@ TEST(DesktopRenderers, APausedFramesPassDropsTheExpiredOnesWhoseEndSeesTheListWh
     leaving->gone = true;
     leaving.reset();
     d.renderers.drop_expired();
-    EXPECT_EQ(d.renderers.list(), gui::DesktopRenderers::List{kept});
+    EXPECT_EQ(d.renderers.list(), level::DesktopRenderers::List{kept});
     EXPECT_EQ(seen_at_end, 1u) << "the dropped renderer went once the list was whole again";
     EXPECT_EQ(kept->updates, 0) << "the others do not step";
 }

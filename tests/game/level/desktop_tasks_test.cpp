@@ -11,16 +11,16 @@
 #include <memory>
 #include <vector>
 
-namespace gui = korvo::game::gui;
+namespace level = korvo::game::level;
 namespace scene = korvo::game::scene;
 namespace logic = korvo::game::logic;
 
 namespace {
 
-struct FakeDesktop : gui::DesktopTasksHost {
+struct FakeDesktop : level::DesktopTasksHost {
     scene::GameInterface& tasks_scene() override { return scene; }
     logic::Game& tasks_game() override { return scene.logic_game; }
-    gui::Interface* tasks_hud() const override { return nullptr; }
+    level::Interface* tasks_hud() const override { return nullptr; }
     void ask_subscribers(const logic::GameAction& action) override
     {
         asked.push_back(action.id());
@@ -52,7 +52,7 @@ TEST(DesktopTasks, TheMissionMayCompleteOnlyWhileTheSceneIsIdle)
         SCOPED_TRACE(testing::Message() << "may " << c.may << ", idle " << c.idle);
         FakeDesktop desktop;
         desktop.scene_idle = c.idle;
-        gui::DesktopTasks tasks(desktop);
+        level::DesktopTasks tasks(desktop);
         auto may = std::make_shared<logic::GameActionData_Bool>(c.may);
         tasks.answer_may_complete_mission(logic::GameAction(logic::game_action_may_complete_mission, may));
         EXPECT_EQ(c.may_after, may->value);
@@ -63,7 +63,7 @@ TEST(DesktopTasks, TheMissionMayCompleteOnlyWhileTheSceneIsIdle)
 TEST(DesktopTasks, AnObjectThatIsNoGroupManagerGetsNoItemsAndATakeWithoutARendererDoesNotFly)
 {
     FakeDesktop desktop;
-    gui::DesktopTasks tasks(desktop);
+    level::DesktopTasks tasks(desktop);
     desktop.scene.add_presentation("p", "");
     const auto box = desktop.scene.add_static("box", "p", {0.f, 0.f});
     EXPECT_FALSE(tasks.add_task_group_renderer(box));

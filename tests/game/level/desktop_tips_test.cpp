@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-namespace gui = korvo::game::gui;
+namespace level = korvo::game::level;
 namespace scene = korvo::game::scene;
 namespace logic = korvo::game::logic;
 
@@ -33,7 +33,7 @@ struct BoxShape : logic::Shape {
     korvo::math::RectF box;
 };
 
-struct FakeDesktop : gui::DesktopTipsHost {
+struct FakeDesktop : level::DesktopTipsHost {
     scene::GameInterface& tips_scene() override { return scene; }
     void draw_renderers(fw::Graphics&) override {}
     bool enable_click_on_objs() const override { return true; }
@@ -89,13 +89,13 @@ TEST(DesktopTips, ATipScrollsTheMiddleOfItsShapedTargetsToTheMiddleOfTheScreen)
             shapes.pop_front();
             return box ? std::make_shared<BoxShape>(*box) : nullptr;
         });
-        gui::DesktopTips::Targets targets;
+        level::DesktopTips::Targets targets;
         for (const Target& t : c.targets) {
             desktop.scene.add_presentation("p", "");
             targets.emplace_back(desktop.scene.add_static("box", "p", {0.f, 0.f}), t.action);
         }
         korvo::test::LogCapture log; // the stand-in scene draws none of the targets
-        gui::DesktopTips tips(desktop);
+        level::DesktopTips tips(desktop);
         tips.show_tip_on_objs(targets);
         EXPECT_EQ(c.sounds, desktop.sounds);
         if (c.middle)

@@ -7,15 +7,15 @@
 
 #include <vector>
 
-namespace gui = korvo::game::gui;
+namespace level = korvo::game::level;
 using korvo::math::Point2;
 
 namespace {
 
-struct FakeDesktop : gui::DesktopViewHost {
+struct FakeDesktop : level::DesktopViewHost {
     Point2<int> view_origin() const override { return origin; }
     void move_planes(float dx) override { moves.push_back(dx); }
-    gui::ScrollArea scroll_area() const override { return {0, 0, 1024, 688}; }
+    level::ScrollArea scroll_area() const override { return {0, 0, 1024, 688}; }
 
     Point2<int> origin{0, 0};
     std::vector<float> moves;
@@ -27,7 +27,7 @@ TEST(DesktopView, TheMouseReachesTheSceneThroughTheDesktopsPlaceAndTheView)
         const char* name;
         Point2<int> origin;
         Point2<int> mouse;
-        gui::ViewRect view;
+        level::ViewRect view;
         Point2<int> desktop;
         Point2<int> scene;
     };
@@ -42,7 +42,7 @@ TEST(DesktopView, TheMouseReachesTheSceneThroughTheDesktopsPlaceAndTheView)
         SCOPED_TRACE(c.name);
         FakeDesktop desktop;
         desktop.origin = c.origin;
-        gui::DesktopView view(desktop);
+        level::DesktopView view(desktop);
         view.set_view(c.view);
         view.set_mouse_source([&c] { return c.mouse; });
         view.update_mouse_from_source();
@@ -54,7 +54,7 @@ TEST(DesktopView, TheMouseReachesTheSceneThroughTheDesktopsPlaceAndTheView)
 TEST(DesktopView, TheCameraScrollsTheHostsPlanesOnlyWhileTheLevelRuns)
 {
     FakeDesktop desktop;
-    gui::DesktopView view(desktop);
+    level::DesktopView view(desktop);
     view.set_mouse_source([] { return Point2<int>{512, 300}; }); // away from the edge zones
     view.start();
 

@@ -38,7 +38,7 @@
 namespace {
 
 using namespace korvo::test;
-using korvo::game::gui::GameDesktop;
+using korvo::game::level::GameDesktop;
 namespace fs = std::filesystem;
 
 // A renderer that answers for a task element and draws nothing.

@@ -25,7 +25,7 @@
 #include <memory>
 #include <vector>
 
-namespace gui = korvo::game::gui;
+namespace level = korvo::game::level;
 namespace shell = korvo::game::shell;
 namespace flow = korvo::game::flow;
 namespace lib = korvo::game::lib;
@@ -59,7 +59,7 @@ struct DesktopMiniGame : korvo::test::GameFixture {
     shell::ScreenMakerRegistration maker{shell::screen_data_mini_game, flow::minigame_screen_maker()};
     std::unique_ptr<korvo::test::TestGame> app;
     std::shared_ptr<korvo::engine::BasicScreen> level_screen;
-    std::unique_ptr<gui::GameDesktop> desktop;
+    std::unique_ptr<level::GameDesktop> desktop;
     std::vector<bool> reports;
 
     DesktopMiniGame()
@@ -82,7 +82,7 @@ struct DesktopMiniGame : korvo::test::GameFixture {
         shell::push_modal_screen(level_screen);
         steps(2);
         const shell::GameScreenData data(std::make_shared<const shell::LevelPath>(shell::LevelPath{{}, "levels/empty", "empty"}));
-        desktop = std::make_unique<gui::GameDesktop>(&level_screen->control(), data,
+        desktop = std::make_unique<level::GameDesktop>(&level_screen->control(), data,
                                                      &shell::session_controller()->session());
         desktop->set_level(data);
         steps(1);

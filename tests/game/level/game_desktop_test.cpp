@@ -34,7 +34,7 @@
 namespace {
 
 using namespace korvo::test;
-using korvo::game::gui::GameDesktop;
+using korvo::game::level::GameDesktop;
 namespace fs = std::filesystem;
 
 // ---- reactions by action ----

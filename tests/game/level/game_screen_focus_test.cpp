@@ -65,7 +65,7 @@ TEST_F(LevelFocus, ALostFocusPausesTheLevelUnlessADeveloperSwitchKeepsItRunning)
         if (c.switch_on)
             on.emplace(c.switch_on, true);
         pause_requests = 0;
-        auto screen = std::make_shared<gui::GameScreen>(korvo::test::empty_level_data(), session.get());
+        auto screen = std::make_shared<level::GameScreen>(korvo::test::empty_level_data(), session.get());
         app->game_screen_system()->push(screen);
         // A level played before loads its pictures anew: it may take a few more frames.
         for (int i = 0; i < 200 && !screen->desktop(); ++i)

@@ -24,6 +24,8 @@
 
 namespace flow = korvo::game::flow;
 
+namespace level = korvo::game::level;
+
 namespace {
 
 using namespace korvo::test;
@@ -32,9 +34,10 @@ namespace fs = std::filesystem;
 struct LevelScreen : LevelDesktop {
     // The level's screen on top, stepped until its level has started; without a session
     // the level plays in the game's own, which this application has not.
-    std::shared_ptr<gui::GameScreen> push_level(const shell::GameScreenData& data, core::Session* in_session = nullptr)
+    std::shared_ptr<level::GameScreen> push_level(const shell::GameScreenData& data,
+                                                  core::Session* in_session = nullptr)
     {
-        auto screen = std::make_shared<gui::GameScreen>(data, in_session);
+        auto screen = std::make_shared<level::GameScreen>(data, in_session);
         app->screen_system()->push(screen);
         step();
         step();
@@ -63,7 +66,7 @@ TEST_F(LevelScreen, TheDesktopComesWithTheScreensResourcesAndTheLevelStarts)
     ASSERT_NE(screen->desktop(), nullptr);
     EXPECT_EQ(screen->resource_group(), "game_screen_empty");
     EXPECT_TRUE(screen->desktop()->level_started());
-    EXPECT_EQ(gui::screen_of_desktop(screen->desktop().get()), screen.get());
+    EXPECT_EQ(level::screen_of_desktop(screen->desktop().get()), screen.get());
 }
 
 TEST_F(LevelScreen, AFailedMissionWithoutAFailedNotifyOffersTheRestartThatRestarts)
@@ -351,7 +354,7 @@ struct GhostLevelScreen : LevelScreen {
         return player && player->campaign_progress() ? fouls_of(*player) : -1;
     }
     // Every foul the player has left taken by a ghost: the level is lost, its ghosts out.
-    void lose_to_ghosts(gui::GameScreen& screen)
+    void lose_to_ghosts(level::GameScreen& screen)
     {
         for (std::int32_t left = fouls(); left > 0; --left)
             screen.desktop()->send_simple_packet(logic::game_action_foul);

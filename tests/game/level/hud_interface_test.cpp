@@ -20,9 +20,9 @@
 
 namespace {
 
-using korvo::game::gui::HudRect;
-using korvo::game::gui::Interface;
-using korvo::game::gui::InterfaceHost;
+using korvo::game::level::HudRect;
+using korvo::game::level::Interface;
+using korvo::game::level::InterfaceHost;
 using korvo::game::lib::ImagesCache;
 using korvo::math::Point2;
 namespace logic = korvo::game::logic;

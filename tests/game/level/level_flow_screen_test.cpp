@@ -30,6 +30,8 @@
 
 namespace flow = korvo::game::flow;
 
+namespace level = korvo::game::level;
+
 namespace {
 
 using namespace korvo::test;
@@ -43,9 +45,9 @@ struct LevelFlowScreen : LevelDesktop {
                                              "play_mode=\"by_title\"/><window0 position=\"0;0\" "
                                              "dimensions=\"1024;768\"/></level></root>";
     }
-    std::shared_ptr<gui::GameScreen> push_level(const shell::GameScreenData& data)
+    std::shared_ptr<level::GameScreen> push_level(const shell::GameScreenData& data)
     {
-        auto screen = std::make_shared<gui::GameScreen>(data, session.get());
+        auto screen = std::make_shared<level::GameScreen>(data, session.get());
         app->screen_system()->push(screen);
         return screen;
     }
@@ -129,7 +131,7 @@ using namespace korvo::test;
 
 // The preload of the level's sounds installed for one test, none again afterwards.
 struct SoundPreloadInstalled {
-    SoundPreloadInstalled() { gui::install_level_sound_preload(); }
+    SoundPreloadInstalled() { level::install_level_sound_preload(); }
     ~SoundPreloadInstalled() { shell::GameScreenData::set_marking_loaded_hook({}); }
 };
 
@@ -185,7 +187,7 @@ TEST_F(LevelFlowScreen, NoSoundIsFirstLoadedDuringAPlayedLevel)
     step();
     step();
     ASSERT_NE(screen->desktop(), nullptr);
-    gui::GameDesktop& level = *screen->desktop();
+    level::GameDesktop& level = *screen->desktop();
     ASSERT_TRUE(level.level_started());
     const int read_while_loading = sounds.manager->files_read();
     EXPECT_GE(read_while_loading, 8) << "the level's sounds came with the level";
@@ -241,7 +243,7 @@ TEST_F(LevelFlowScreen, TheSoundsOfTheLevelsDynamicObjectsAreReadBeforePlay)
     }
     CountedSounds sounds;
     LogCapture log;
-    gui::preload_dyn_objs_sounds(marking, catalogue);
+    level::preload_dyn_objs_sounds(marking, catalogue);
     EXPECT_EQ(sounds.manager->files_read(), 2);
     EXPECT_NE(log.text().find("obj_data"), std::string::npos) << "the unknown kind";
     korvo::engine::play_sound_file("data/sound/game/Objects/Reactions/event_take/chest_open", false, false);

@@ -56,7 +56,7 @@ struct LevelFlow : LevelDesktop {
         desktop.reset();
         seen.clear();
         sounds.clear();
-        desktop = std::make_unique<gui::GameDesktop>(&root(), data, session.get());
+        desktop = std::make_unique<level::GameDesktop>(&root(), data, session.get());
         desktop->set_dimensions({1024, 768});
         desktop->set_sound_player([this](const std::string& name, bool) { sounds.push_back(name); });
         desktop->set_step_source([] { return 0.01f; });
@@ -291,7 +291,7 @@ TEST_F(LevelFlow, APausedLevelLetsGoOfTheArrowKeys)
 TEST_F(LevelFlow, TheCursorFollowsTheMouseThroughPanAndZoomAndTheHudSeesTheScreen)
 {
     struct MapCase {
-        gui::ViewRect view;
+        level::ViewRect view;
         Point2<int> mouse, scene;
     };
     const MapCase cases[] = {
@@ -366,19 +366,19 @@ TEST_F(LevelFlow, TheLevelsAmbientSoundsStartWithItAndStopWhileItIsPaused)
         << "<root><sounds><sound fname=\"wind\" looped=\"true\"/>"
            "<sound fname=\"bird\" looped=\"false\" time_interval=\"10;20\"/></sounds></root>";
     open("wide", "levels/wide");
-    gui::AmbientSounds& ambient = *desktop->ambient_sounds();
+    level::AmbientSounds& ambient = *desktop->ambient_sounds();
     ASSERT_EQ(ambient.sounds().size(), 2u) << "the level's own file, named after it";
-    EXPECT_EQ(ambient.state(), gui::AmbientSounds::playing);
+    EXPECT_EQ(ambient.state(), level::AmbientSounds::playing);
     const float first = ambient.sounds()[1].next_play;
     EXPECT_GE(first, desktop->game_time() + 10.0f);
     EXPECT_LE(first, desktop->game_time() + 20.0f);
 
     desktop->game_retain();
     desktop->update();
-    EXPECT_EQ(ambient.state(), gui::AmbientSounds::stopped);
+    EXPECT_EQ(ambient.state(), level::AmbientSounds::stopped);
     desktop->game_release();
     desktop->update();
-    EXPECT_EQ(ambient.state(), gui::AmbientSounds::playing) << "resuming starts them again";
+    EXPECT_EQ(ambient.state(), level::AmbientSounds::playing) << "resuming starts them again";
 }
 
 } // namespace
@@ -466,7 +466,7 @@ TEST_F(LevelFlow, AMagnifiedFrameIsTheWholeSceneStretchedThoughOnlyItsVisiblePar
     desktop->add_renderer(std::make_shared<BlockRenderer>(*desktop, 2, 500, 380, 30, 0xFFE02010u));
     desktop->add_renderer(std::make_shared<BlockRenderer>(*desktop, 3, 10, 10, 20, 0xFF10C040u));
     desktop->add_renderer(std::make_shared<BlockRenderer>(*desktop, 4, 1000, 740, 24, 0xFF1040E0u));
-    const auto frame = [&](const gui::ViewRect& view) {
+    const auto frame = [&](const level::ViewRect& view) {
         desktop->desktop_view().set_view(view);
         auto target = std::make_shared<fw::MemoryImage>(w, h);
         target->Fill(0xFF000000u);
@@ -475,12 +475,12 @@ TEST_F(LevelFlow, AMagnifiedFrameIsTheWholeSceneStretchedThoughOnlyItsVisiblePar
         return target;
     };
     const auto whole = frame({0.0f, 0.0f, 1.0f, 1.0f});
-    const gui::ViewRect views[] = {{0.0f, 0.0f, 2.0f, 2.0f},
+    const level::ViewRect views[] = {{0.0f, 0.0f, 2.0f, 2.0f},
                                    {-512.0f, -384.0f, 2.0f, 2.0f},
                                    {-1024.0f, -768.0f, 2.0f, 2.0f},
                                    {-300.0f, -20.0f, 2.0f, 2.0f},
                                    {-256.0f, -192.0f, 1.5f, 1.5f}};
-    for (const gui::ViewRect& view : views) {
+    for (const level::ViewRect& view : views) {
         SCOPED_TRACE(testing::Message() << "view at " << view.x << ", " << view.y);
         const auto zoomed = frame(view);
         fw::MemoryImage expected(w, h);
@@ -639,7 +639,7 @@ TEST_F(LevelFlow, ATipOnAnObjectToMoveAsksForItsPlaceAndPointsThereToo)
     open("wide", "levels/wide");
     // A place whose pair is gone: it never draws, but it answers as it is told and
     // counts the tip's bursts to come.
-    std::shared_ptr<gui::TaskPlaceObjectRenderer> place;
+    std::shared_ptr<level::TaskPlaceObjectRenderer> place;
     std::vector<std::string> asked;
     Answers answer(*this);
     answer(logic::game_action_get_task_place_obj_renderer, [&](const logic::GameAction& a) {
@@ -676,7 +676,7 @@ TEST_F(LevelFlow, ATipOnAnObjectToMoveAsksForItsPlaceAndPointsThereToo)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         asked.clear();
-        place = std::make_shared<gui::TaskPlaceObjectRenderer>(*desktop, std::weak_ptr<logic::TaskPlaceObjManager>());
+        place = std::make_shared<level::TaskPlaceObjectRenderer>(*desktop, std::weak_ptr<logic::TaskPlaceObjManager>());
         desktop->show_tip_on_objs(c.targets);
         EXPECT_EQ(asked, c.asked);
         EXPECT_EQ(place->tip_bursts_left(), c.tips * scene::tip_stars_times());

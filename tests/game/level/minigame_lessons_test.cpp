@@ -31,9 +31,9 @@ namespace {
 
 using namespace korvo::test::mini_host;
 namespace core = korvo::game::core;
-namespace gui = korvo::game::gui;
+namespace level = korvo::game::level;
 namespace logic = korvo::game::logic;
-namespace lessons = korvo::game;
+namespace lessons = korvo::game::level;
 using korvo::test::LogCapture;
 
 constexpr float remind_interval = 0.5f;
@@ -91,7 +91,7 @@ struct MiniGameLessons : MiniGameHostFixture {
             if (other != id)
                 player().set_tutor_lesson_done(std::size_t(other));
     }
-    gui::Tutor& tutor(flow::MiniGameScreen& screen)
+    level::Tutor& tutor(flow::MiniGameScreen& screen)
     {
         auto* made = dynamic_cast<lessons::MiniGameScreenLessons*>(screen.lessons());
         EXPECT_NE(made, nullptr);

@@ -14,7 +14,7 @@
 
 namespace {
 
-namespace gui = korvo::game::gui;
+namespace level = korvo::game::level;
 namespace logic = korvo::game::logic;
 using korvo::test::TaskPanel;
 
@@ -29,13 +29,13 @@ protected:
         common = std::make_unique<korvo::test::SkinFileScope>(korvo::test::SkinFileScope::common, common_skin);
         korvo::engine::PropertyManagerSelecter::instance()->register_property_manager(
             korvo::engine::lang_property_manager_id, "");
-        hud = std::make_unique<gui::Interface>(host, &sender);
+        hud = std::make_unique<level::Interface>(host, &sender);
         list = std::make_shared<logic::TasksListGroups>();
         for (const char* key : {"g0", "g1", "g2"})
             list->set_group_keys(key, {}, 1);
         host.game().set_task_list(list, false);
     }
-    gui::BonusTaskInterface& bonus() { return hud->bonus_task_interface(); }
+    level::BonusTaskInterface& bonus() { return hud->bonus_task_interface(); }
 
     static constexpr const char* common_skin =
                                       "<menu><game><interface><BonusTask position_src=\"-200;100\" position_dst=\"0;100\" "
@@ -51,7 +51,7 @@ TEST_F(BonusPanel, an_empty_bonus_group_never_shows_the_panel)
 {
     EXPECT_EQ(600000000, bonus().level()) << "plane_index 0 draws below the other panels";
     run(3.0f);
-    EXPECT_EQ(gui::BonusTaskInterface::hidden, bonus().state());
+    EXPECT_EQ(level::BonusTaskInterface::hidden, bonus().state());
     EXPECT_TRUE(bonus().items().empty());
 }
 
@@ -60,7 +60,7 @@ TEST_F(BonusPanel, lines_are_numbered_under_the_title_and_crossed_when_done)
     list->add_to_output_group(1, 2);
     list->add_to_output_group(1, 0);
     hud->update_panels(0.01f);
-    ASSERT_EQ(gui::BonusTaskInterface::appearing, bonus().state());
+    ASSERT_EQ(level::BonusTaskInterface::appearing, bonus().state());
     const auto& items = bonus().items();
     ASSERT_EQ(3u, items.size());
     struct Row {
@@ -70,16 +70,16 @@ TEST_F(BonusPanel, lines_are_numbered_under_the_title_and_crossed_when_done)
     };
     // Without fonts the lines have no height: the gaps alone place them.
     for (std::size_t i = 0; i < 3; ++i) {
-        const Row row = std::vector<Row>{{gui::BonusTaskInterface::title_index, L"Bonus", 0}, {0, L"1. Cups 1", 7},
+        const Row row = std::vector<Row>{{level::BonusTaskInterface::title_index, L"Bonus", 0}, {0, L"1. Cups 1", 7},
                                          {2, L"2. Coins 1", 10}}[i];
         EXPECT_EQ(row.task_index, items[i].task_index) << i;
         EXPECT_EQ(row.text, items[i].text) << i;
         EXPECT_EQ(row.y, items[i].y) << i;
     }
     run(3.0f);
-    EXPECT_EQ(gui::BonusTaskInterface::shown, bonus().state()) << "slid in in about two seconds";
+    EXPECT_EQ(level::BonusTaskInterface::shown, bonus().state()) << "slid in in about two seconds";
     EXPECT_FLOAT_EQ(0.0f, bonus().position().x);
-    EXPECT_EQ((gui::HudRect{0, 100, 0, 100}), bonus().rect()) << "no panel picture: a rectangle without size";
+    EXPECT_EQ((level::HudRect{0, 100, 0, 100}), bonus().rect()) << "no panel picture: a rectangle without size";
 
     // The list announces an erasure through the level's sender (no level here: by hand).
     auto erase = [&](int index) {
@@ -91,12 +91,12 @@ TEST_F(BonusPanel, lines_are_numbered_under_the_title_and_crossed_when_done)
     EXPECT_TRUE(bonus().items()[1].crossed);
     EXPECT_FALSE(bonus().items()[2].crossed);
     run(0.2f);
-    EXPECT_EQ(gui::BonusTaskInterface::shown, bonus().state()) << "one bonus element is left";
+    EXPECT_EQ(level::BonusTaskInterface::shown, bonus().state()) << "one bonus element is left";
     erase(2);
     run(0.05f);
-    EXPECT_EQ(gui::BonusTaskInterface::hiding, bonus().state());
+    EXPECT_EQ(level::BonusTaskInterface::hiding, bonus().state());
     run(2.0f);
-    EXPECT_EQ(gui::BonusTaskInterface::hidden, bonus().state()) << "slid out in about 1.5 s";
+    EXPECT_EQ(level::BonusTaskInterface::hidden, bonus().state()) << "slid out in about 1.5 s";
     EXPECT_TRUE(bonus().items().empty());
 }
 
@@ -117,13 +117,13 @@ TEST_F(BonusPanel, the_upper_frame_lies_over_the_bonus_panel_and_under_the_task_
     struct LoaderGuard {
         ~LoaderGuard() { korvo::game::lib::ImagesCache::set_image_loader(nullptr); }
     } guard;
-    hud = std::make_unique<gui::Interface>(host, &sender);
+    hud = std::make_unique<level::Interface>(host, &sender);
     sender.send(logic::GameAction(logic::game_action_level_action_loading));
     ASSERT_TRUE(hud->upper_image());
     list->add_to_output_group(1, 0);
     hud->update_panels(0.01f);
     run(3.0f);
-    ASSERT_EQ(gui::BonusTaskInterface::shown, bonus().state());
+    ASSERT_EQ(level::BonusTaskInterface::shown, bonus().state());
     auto target = std::make_shared<fw::MemoryImage>(1024, 768);
     target->Clear();
     {

@@ -18,7 +18,7 @@
 
 namespace {
 
-namespace gui = korvo::game::gui;
+namespace level = korvo::game::level;
 namespace scene = korvo::game::scene;
 namespace logic = korvo::game::logic;
 namespace math = korvo::math;
@@ -59,10 +59,10 @@ struct PartFlight : ::testing::Test {
         vase_renderer->update(dt);
         shard_renderer->update(dt);
     }
-    std::unique_ptr<gui::SetCompoundPartRenderer> install()
+    std::unique_ptr<level::SetCompoundPartRenderer> install()
     {
         vase->set_compound_part(0);
-        return std::make_unique<gui::SetCompoundPartRenderer>(desktop,
+        return std::make_unique<level::SetCompoundPartRenderer>(desktop,
                                                               logic::GameActionData_SetCompoundPart(vase, shard, data));
     }
     scene::CompoundOutPartDrawer& lid()
@@ -89,7 +89,7 @@ struct PartFlight : ::testing::Test {
         return takeable->value.second;
     }
     // Frames of the scene and the flight until the image has landed (at most 30 s).
-    void fly(gui::SetCompoundPartRenderer& flight)
+    void fly(level::SetCompoundPartRenderer& flight)
     {
         for (int i = 0; i < 3000 && !flight.spot().arrived(); ++i) {
             frame(0.01f);
@@ -106,7 +106,7 @@ TEST_F(PartFlight, TheImageLandsOnTheMiddleOfThePartsPlaceInTheObject)
     ASSERT_TRUE(flight->spot().started());
     EXPECT_EQ(flight->spot().start(), math::Point2F(54, 64)) << "from the shard's middle";
     EXPECT_EQ(flight->get_plane(), shard_renderer->get_plane());
-    EXPECT_EQ(flight->get_level(), gui::SetCompoundPartRenderer::flight_level);
+    EXPECT_EQ(flight->get_level(), level::SetCompoundPartRenderer::flight_level);
     // The lid's picture lies at (305, 180) to (315, 186).
     EXPECT_EQ(flight->target(), math::Point2F(310, 183));
     fly(*flight);

@@ -20,7 +20,7 @@
 
 namespace {
 
-namespace gui = korvo::game::gui;
+namespace level = korvo::game::level;
 namespace scene = korvo::game::scene;
 namespace logic = korvo::game::logic;
 namespace math = korvo::math;
@@ -33,7 +33,7 @@ struct CompoundItems : ::testing::Test {
     korvo::test::HostScene scene;
     std::shared_ptr<logic::TaskElementCompoundComplete> element = std::make_shared<logic::TaskElementCompoundComplete>();
     std::shared_ptr<logic::StaticObj> vase;
-    std::shared_ptr<gui::CompoundObjItemsRenderer> renderer;
+    std::shared_ptr<level::CompoundObjItemsRenderer> renderer;
     bool part_flying = false;
     logic::GamePacketClient flight;
 
@@ -62,7 +62,7 @@ struct CompoundItems : ::testing::Test {
             if (part_flying)
                 a.data<scene::GameAction_CompoundObjPart_Bool>()->flag = false;
         });
-        renderer = std::make_shared<gui::CompoundObjItemsRenderer>(
+        renderer = std::make_shared<level::CompoundObjItemsRenderer>(
             scene, element, [](const logic::MaterialObj&, unsigned) { return korvo::test::plain_square(8, 0xFFFFFFFFu); },
             "items");
     }
@@ -168,9 +168,9 @@ TEST_F(CompoundItems, AnInstalledPartsImageFliesToItsItemOverTheItems)
     run(2.f);
     auto data = std::make_shared<logic::ObjActionDataCompoundSetPart>();
     data->part_index = 0;
-    gui::SetCompoundPartRenderer flight(flight_scene, logic::GameActionData_SetCompoundPart(vase, shard, data));
+    level::SetCompoundPartRenderer flight(flight_scene, logic::GameActionData_SetCompoundPart(vase, shard, data));
     ASSERT_TRUE(flight.spot().started());
-    EXPECT_EQ(flight.get_level(), gui::SetCompoundPartRenderer::flight_level_over_items);
+    EXPECT_EQ(flight.get_level(), level::SetCompoundPartRenderer::flight_level_over_items);
     const math::Point2F item = renderer->item_position(0);
     EXPECT_EQ(flight.target(), item);
     for (int i = 0; i < 3000 && !flight.spot().arrived(); ++i) {

@@ -46,7 +46,7 @@ TEST_F(LevelDesktop, the_mission_waits_while_anything_answers_that_the_scene_is_
 
 namespace {
 
-namespace gui = korvo::game::gui;
+namespace level = korvo::game::level;
 namespace scene = korvo::game::scene;
 
 // A scene that draws the compound object (a renderer that shows nothing) and not the part.
@@ -71,7 +71,7 @@ TEST(SetCompoundPartFlight, a_part_without_a_picture_holds_nothing_back)
     auto part = std::make_shared<logic::StaticObj>();
     auto data = std::make_shared<logic::ObjActionDataCompoundSetPart>();
     data->part_index = 1;
-    gui::SetCompoundPartRenderer flight(scene, logic::GameActionData_SetCompoundPart(scene.compound, part, data));
+    level::SetCompoundPartRenderer flight(scene, logic::GameActionData_SetCompoundPart(scene.compound, part, data));
     EXPECT_TRUE(flight.arrived() || flight.spot().arrived());
     EXPECT_TRUE(flight.expired()) << "nothing flies, so the renderer ends";
     auto idle = std::make_shared<logic::GameActionData_Bool>(true);
@@ -123,7 +123,7 @@ TEST_F(LevelDesktop, a_compound_element_shown_in_the_task_list_gets_the_items_of
     const auto items_renderers = [&] {
         int n = 0;
         for (const auto& r : desktop->renderers().list())
-            n += dynamic_cast<gui::CompoundObjItemsRenderer*>(r.get()) != nullptr;
+            n += dynamic_cast<level::CompoundObjItemsRenderer*>(r.get()) != nullptr;
         return n;
     };
     struct Case {

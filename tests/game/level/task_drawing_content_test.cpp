@@ -11,14 +11,14 @@
 
 namespace {
 
-namespace gui = korvo::game::gui;
+namespace level = korvo::game::level;
 namespace logic = korvo::game::logic;
 
 using korvo::test::plain_square;
 
 // A content whose picture the test sets.
-struct SetPicture : gui::TaskElementDrawingContent {
-    SetPicture(std::weak_ptr<logic::TaskElementManagerBase> m, gui::TaskElementDrawParams p)
+struct SetPicture : level::TaskElementDrawingContent {
+    SetPicture(std::weak_ptr<logic::TaskElementManagerBase> m, level::TaskElementDrawParams p)
         : TaskElementDrawingContent(nullptr, std::move(m), std::move(p))
     {
     }
@@ -56,24 +56,24 @@ TEST(TaskDrawingContent, TheElementsKindChoosesTheContent)
         SCOPED_TRACE(c.what);
         auto manager = manager_of(c.element);
         ASSERT_TRUE(manager);
-        auto content = gui::create_task_element_drawing_content(nullptr, manager, {});
-        const std::string kind = dynamic_cast<gui::TaskElementObjByTitleDrawingContent*>(content.get())     ? "title"
-                                 : dynamic_cast<gui::TaskElementObjByImageDrawingContent*>(content.get())   ? "image"
-                                 : dynamic_cast<gui::TaskElementObjsByKeysDrawingContent*>(content.get())   ? "keys"
+        auto content = level::create_task_element_drawing_content(nullptr, manager, {});
+        const std::string kind = dynamic_cast<level::TaskElementObjByTitleDrawingContent*>(content.get())     ? "title"
+                                 : dynamic_cast<level::TaskElementObjByImageDrawingContent*>(content.get())   ? "image"
+                                 : dynamic_cast<level::TaskElementObjsByKeysDrawingContent*>(content.get())   ? "keys"
                                  : content                                                                  ? "other"
                                                                                                             : "";
         EXPECT_EQ(kind, c.kind);
     }
     std::weak_ptr<logic::TaskElementManagerBase> gone = manager_of(std::make_shared<logic::TaskElementObjByTitle>());
     korvo::test::LogCapture log;
-    EXPECT_FALSE(gui::create_task_element_drawing_content(nullptr, gone, {}));
+    EXPECT_FALSE(level::create_task_element_drawing_content(nullptr, gone, {}));
     EXPECT_NE(log.text().find("EXPECT: !manager.expired()"), std::string::npos) << log.text();
 }
 
 TEST(TaskDrawingContent, APictureIsFittedToItsSizeOnceAndSqueezedWhenTooLarge)
 {
     auto manager = manager_of(std::make_shared<logic::TaskElementObjByImage>());
-    gui::TaskElementDrawParams params;
+    level::TaskElementDrawParams params;
     params.size_fit = {30, 20};
     SetPicture content(manager, params);
     EXPECT_FALSE(content.fitted_image()) << "nothing to fit";

@@ -12,14 +12,14 @@
 
 namespace {
 
-namespace gui = korvo::game::gui;
+namespace level = korvo::game::level;
 using korvo::math::Point2;
 using korvo::test::solid_image;
 
 TEST(TaskElementEffects, alpha_fades_finish_at_their_target_and_the_appearance_goes_on_to_255)
 {
     auto image = solid_image(4, 4, 0xFFFFFFFFu);
-    gui::ElementAppearanceByAlpha appear(image, 0.0f, {128.0f, 255.0f});
+    level::ElementAppearanceByAlpha appear(image, 0.0f, {128.0f, 255.0f});
     appear.update(0.25f);
     EXPECT_FALSE(appear.finished());
     appear.update(0.26f);
@@ -27,7 +27,7 @@ TEST(TaskElementEffects, alpha_fades_finish_at_their_target_and_the_appearance_g
     appear.update(1.0f);
     EXPECT_FLOAT_EQ(255.0f, appear.alpha()) << "kept updating, it goes on to 255 and stops there";
 
-    gui::DisappearanceByAlpha fade(image, 255.0f, {0.0f, 255.0f});
+    level::DisappearanceByAlpha fade(image, 255.0f, {0.0f, 255.0f});
     for (int i = 0; i < 9; ++i)
         fade.update(0.1f);
     EXPECT_FALSE(fade.finished());
@@ -47,11 +47,11 @@ std::vector<std::shared_ptr<fw::Image>> lines(int n, int width, int height)
 
 TEST(TaskElementEffects, the_pen_crosses_lines_one_after_another_then_everything_fades)
 {
-    gui::CrossParams params;
+    level::CrossParams params;
     params.cross_time = 1.5f;
     params.alpha_speed = 255.0f;
     params.instrument_alpha_speed = 510.0f;
-    gui::DisappearanceByCross cross({100, 60}, lines(3, 80, 10), solid_image(100, 10, 0xFFFF0000u),
+    level::DisappearanceByCross cross({100, 60}, lines(3, 80, 10), solid_image(100, 10, 0xFFFF0000u),
                                     solid_image(4, 4, 0xFF00FF00u), params);
     cross.update(0.75f);
     EXPECT_FLOAT_EQ(0.5f, cross.progress());
@@ -73,7 +73,7 @@ TEST(TaskElementEffects, the_pen_crosses_lines_one_after_another_then_everything
     EXPECT_EQ(15, cross.lines_top());
 
     cross.update(1.0f);
-    EXPECT_EQ(gui::DisappearanceByCross::fading, cross.state());
+    EXPECT_EQ(level::DisappearanceByCross::fading, cross.state());
     EXPECT_FALSE(cross.finished()) << "crossed but not faded";
     cross.update(0.5f);
     EXPECT_FLOAT_EQ(0.0f, cross.instrument_alpha());
@@ -86,7 +86,7 @@ TEST(TaskElementEffects, lines_taller_than_their_area_start_at_its_top)
 {
     // The offset of the first line is half the room left; with no room it is 0, never a
     // wrapped unsigned shift of a negative difference.
-    gui::DisappearanceByCross cross({100, 20}, lines(3, 50, 10), solid_image(100, 10, 0xFFFF0000u), nullptr, {});
+    level::DisappearanceByCross cross({100, 20}, lines(3, 50, 10), solid_image(100, 10, 0xFFFF0000u), nullptr, {});
     EXPECT_EQ(0, cross.lines_top());
     auto target = solid_image(100, 100, 0);
     fw::Graphics g(target.get());
@@ -96,35 +96,35 @@ TEST(TaskElementEffects, lines_taller_than_their_area_start_at_its_top)
 
 TEST(TaskElementEffects, a_cross_without_its_image_draws_the_lines_and_a_zero_time_crosses_at_once)
 {
-    gui::CrossParams instant;
+    level::CrossParams instant;
     instant.cross_time = 0.0f;
-    gui::DisappearanceByCross cross({50, 10}, lines(1, 50, 10), nullptr, nullptr, instant);
+    level::DisappearanceByCross cross({50, 10}, lines(1, 50, 10), nullptr, nullptr, instant);
     cross.update(0.01f);
-    EXPECT_EQ(gui::DisappearanceByCross::fading, cross.state());
+    EXPECT_EQ(level::DisappearanceByCross::fading, cross.state());
     EXPECT_FLOAT_EQ(1.0f, cross.progress());
 }
 
 TEST(TaskElementEffects, a_brush_without_a_picture_to_appear_brushes_at_once)
 {
     auto base = solid_image(16, 16, 0xFFFFFFFFu);
-    gui::BrushParams params;
+    level::BrushParams params;
     params.playing_time = 0.0f;
-    gui::DisappearanceByBrush brush(base, nullptr, params);
-    EXPECT_EQ(gui::DisappearanceByBrush::brushing, brush.state());
+    level::DisappearanceByBrush brush(base, nullptr, params);
+    EXPECT_EQ(level::DisappearanceByBrush::brushing, brush.state());
 
     params.image1_appear_time = 0.0f;
-    gui::DisappearanceByBrush with_appear(solid_image(16, 16, 0xFFFFFFFFu), solid_image(16, 16, 0xFF0000FFu), params);
-    EXPECT_EQ(gui::DisappearanceByBrush::appearing, with_appear.state());
+    level::DisappearanceByBrush with_appear(solid_image(16, 16, 0xFFFFFFFFu), solid_image(16, 16, 0xFF0000FFu), params);
+    EXPECT_EQ(level::DisappearanceByBrush::appearing, with_appear.state());
     with_appear.update(0.01f);
-    EXPECT_EQ(gui::DisappearanceByBrush::brushing, with_appear.state()) << "an appear time of 0 starts the brush";
+    EXPECT_EQ(level::DisappearanceByBrush::brushing, with_appear.state()) << "an appear time of 0 starts the brush";
 
     params.image1_appear_time = 0.5f;
-    gui::DisappearanceByBrush slow(solid_image(16, 16, 0xFFFFFFFFu), solid_image(16, 16, 0xFF0000FFu), params);
+    level::DisappearanceByBrush slow(solid_image(16, 16, 0xFFFFFFFFu), solid_image(16, 16, 0xFF0000FFu), params);
     slow.update(0.25f);
     EXPECT_NEAR(127.5f, slow.appear_alpha(), 0.01f);
     EXPECT_FALSE(slow.finished());
     slow.update(0.3f);
-    EXPECT_EQ(gui::DisappearanceByBrush::brushing, slow.state());
+    EXPECT_EQ(level::DisappearanceByBrush::brushing, slow.state());
 }
 
 TEST(TaskElementContents, pictures_fit_without_growing)
@@ -136,7 +136,7 @@ TEST(TaskElementContents, pictures_fit_without_growing)
     for (const Row& row : {Row{200, 100, 100, 100, 100, 50}, Row{50, 50, 100, 100, 50, 50},
                            Row{100, 200, 100, 100, 50, 100}, Row{300, 300, 92, 72, 72, 72},
                            Row{10, 1000, 100, 100, 1, 100}, Row{0, 10, 100, 100, 0, 0}}) {
-        const auto fit = gui::fitted_size(row.w, row.h, row.box_w, row.box_h);
+        const auto fit = level::fitted_size(row.w, row.h, row.box_w, row.box_h);
         EXPECT_EQ(row.out_w, fit.x) << row.w << "x" << row.h << " into " << row.box_w << "x" << row.box_h;
         EXPECT_EQ(row.out_h, fit.y) << row.w << "x" << row.h << " into " << row.box_w << "x" << row.box_h;
     }
@@ -145,16 +145,16 @@ TEST(TaskElementContents, pictures_fit_without_growing)
 TEST(TaskElementContents, a_canvas_centres_a_small_picture_and_squeezes_a_large_one)
 {
     auto small = solid_image(10, 10, 0xFFFFFFFFu);
-    const auto same = gui::fit_into_canvas(small, 10, 10);
+    const auto same = level::fit_into_canvas(small, 10, 10);
     EXPECT_EQ(small, same) << "the picture itself when it has the size";
-    const auto centred = gui::fit_into_canvas(small, 20, 30);
+    const auto centred = level::fit_into_canvas(small, 20, 30);
     auto* memory = centred->as_memory_image();
     ASSERT_TRUE(memory);
     EXPECT_EQ(0u, memory->GetPixel(4, 14) >> 24);
     EXPECT_EQ(255u, memory->GetPixel(5, 10) >> 24);
     EXPECT_EQ(255u, memory->GetPixel(14, 19) >> 24);
     EXPECT_EQ(0u, memory->GetPixel(15, 20) >> 24);
-    const auto squeezed_image = gui::fit_into_canvas(solid_image(40, 10, 0xFFFFFFFFu), 20, 20);
+    const auto squeezed_image = level::fit_into_canvas(solid_image(40, 10, 0xFFFFFFFFu), 20, 20);
     auto* squeezed = squeezed_image->as_memory_image();
     EXPECT_EQ(255u, squeezed->GetPixel(0, 5) >> 24) << "squeezed to the canvas' width";
     EXPECT_EQ(255u, squeezed->GetPixel(19, 14) >> 24);
@@ -171,7 +171,7 @@ TEST(TaskElementContents, mirroring_makes_a_copy_and_leaves_the_shared_picture_a
         int red_x, red_y;
     };
     for (const Row& row : {Row{false, false, 0, 0}, Row{true, false, 2, 0}, Row{false, true, 0, 1}, Row{true, true, 2, 1}}) {
-        const auto copy = gui::flipped_copy(*shared, row.x, row.y);
+        const auto copy = level::flipped_copy(*shared, row.x, row.y);
         ASSERT_NE(shared.get(), copy.get());
         EXPECT_EQ(0xFFFF0000u, copy->GetPixel(row.red_x, row.red_y)) << row.x << row.y;
         EXPECT_EQ(0xFFFF0000u, shared->GetPixel(0, 0)) << "the original is untouched";
@@ -187,7 +187,7 @@ TEST(TaskElementFlight, long_flights_turn_whole_times_and_every_flight_shrinks_t
     };
     // D / 100 * 10 / 2pi whole turns: none below about 62.8, one from there, ten at 628.4.
     for (const Row& row : {Row{50.0f, 0}, Row{70.0f, 1}, Row{130.0f, 2}, Row{630.0f, 10}}) {
-        gui::ObjMovingSpot spot;
+        level::ObjMovingSpot spot;
         spot.init(solid_image(40, 80, 0xFFFFFFFFu), {0.0f, 0.0f}, {row.distance, 0.0f}, "menu/none");
         EXPECT_NEAR(6.2831853f * float(row.turns), spot.total_turn(), 1e-3f) << row.distance;
         for (int i = 0; i < 1000 && !spot.arrived(); ++i)
@@ -199,7 +199,7 @@ TEST(TaskElementFlight, long_flights_turn_whole_times_and_every_flight_shrinks_t
         spot.update({row.distance, 0.0f}, 1.1f);
         EXPECT_TRUE(spot.finished());
     }
-    gui::ObjMovingSpot moving;
+    level::ObjMovingSpot moving;
     moving.init(solid_image(10, 10, 0xFFFFFFFFu), {0.0f, 0.0f}, {100.0f, 0.0f}, "menu/none");
     moving.update({100.0f, 40.0f}, 0.005f);
     const float k = moving.progress();

@@ -20,14 +20,14 @@
 
 namespace {
 
-namespace gui = korvo::game::gui;
+namespace level = korvo::game::level;
 namespace scene = korvo::game::scene;
 namespace logic = korvo::game::logic;
 
 using korvo::test::plain_square;
 
 // A content that shows one picture, whatever the element.
-struct FixedPicture : gui::TaskElementDrawingContent {
+struct FixedPicture : level::TaskElementDrawingContent {
     FixedPicture(std::weak_ptr<logic::TaskElementManagerBase> m, std::shared_ptr<fw::Image> p)
         : TaskElementDrawingContent(nullptr, std::move(m), {}), picture(std::move(p))
     {
@@ -37,10 +37,10 @@ struct FixedPicture : gui::TaskElementDrawingContent {
 };
 
 // Every element's item shows an 8-pixel white square with the test animations.
-gui::TaskElementGroupElementsRenderer::ContentMaker white_squares()
+level::TaskElementGroupElementsRenderer::ContentMaker white_squares()
 {
     return [](const std::weak_ptr<logic::TaskElementManagerBase>& m) {
-        return gui::GroupItemContent{std::make_shared<FixedPicture>(m, plain_square(8, 0xFFFFFFFFu)), "items"};
+        return level::GroupItemContent{std::make_shared<FixedPicture>(m, plain_square(8, 0xFFFFFFFFu)), "items"};
     };
 }
 
@@ -58,7 +58,7 @@ struct GroupItems : ::testing::Test {
     korvo::test::HostScene scene;
     std::shared_ptr<logic::TaskElementGroupElements> element = std::make_shared<logic::TaskElementGroupElements>();
     std::shared_ptr<logic::TaskElementGroupElementsManager> manager;
-    std::shared_ptr<gui::TaskElementGroupElementsRenderer> renderer;
+    std::shared_ptr<level::TaskElementGroupElementsRenderer> renderer;
 
     GroupItems()
     {
@@ -78,7 +78,7 @@ struct GroupItems : ::testing::Test {
         manager = std::dynamic_pointer_cast<logic::TaskElementGroupElementsManager>(logic::create_task_element_manager(element));
         g.game.add_obj(manager);
         g.next_frame();
-        renderer = std::make_shared<gui::TaskElementGroupElementsRenderer>(scene, manager, white_squares());
+        renderer = std::make_shared<level::TaskElementGroupElementsRenderer>(scene, manager, white_squares());
     }
 
     logic::TaskElementManagerBase* sub(std::size_t i) const
@@ -172,7 +172,7 @@ TEST_F(GroupItems, TheGroupWaitsForItsItemsToGoAndTheRendererEndsAfterItsManager
             logic::create_task_element_manager(element));
         gone = short_lived;
     }
-    gui::TaskElementGroupElementsRenderer orphan(scene, gone, white_squares());
+    level::TaskElementGroupElementsRenderer orphan(scene, gone, white_squares());
     orphan.update(0.f);
     EXPECT_TRUE(orphan.expired());
 }
@@ -193,8 +193,8 @@ TEST_F(GroupItems, ATakenObjectFliesToItsItemWhichCompletesOnlyAfterTheLanding)
         bool picture;
     };
     for (const Case c : {Case{true}, Case{false}}) {
-        gui::TaskElementGroup_TakeObjRenderer flight(scene, c.picture ? plain_square(20, 0xFFFF0000u) : nullptr, {300.f, 300.f},
-                                                     renderer, 1);
+        level::TaskElementGroup_TakeObjRenderer flight(scene, c.picture ? plain_square(20, 0xFFFF0000u) : nullptr,
+                                                       {300.f, 300.f}, renderer, 1);
         EXPECT_TRUE(renderer->drawer().all_items_shown()) << "the item comes out for the object";
         may_complete(sub(1));
         if (!c.picture) {
@@ -239,7 +239,8 @@ TEST_F(GroupItems, UnderTheDebugSwitchAFlightDrawsItsWayInRedAndItsStraightCours
     for (const Case c : {Case{false, false}, Case{true, true}}) {
         SCOPED_TRACE(c.debug ? "debug lines on" : "off");
         DebugOut debug(c.debug);
-        gui::TaskElementGroup_TakeObjRenderer flight(scene, plain_square(20, 0xFF0000FFu), {300.f, 300.f}, renderer, 0);
+        level::TaskElementGroup_TakeObjRenderer flight(scene, plain_square(20, 0xFF0000FFu), {300.f, 300.f}, renderer,
+                                                       0);
         flight.update(0.06f);
         ASSERT_FALSE(flight.arrived()) << "a fifth of the way";
         auto target = std::make_shared<fw::MemoryImage>(1024, 768);
@@ -261,7 +262,7 @@ TEST_F(GroupItems, UnderTheDebugSwitchAFlightDrawsItsWayInRedAndItsStraightCours
 }
 
 // The middle of an item's current look.
-korvo::math::Point2F item_middle(const gui::TaskElementGroupElementsRenderer& r, int item)
+korvo::math::Point2F item_middle(const level::TaskElementGroupElementsRenderer& r, int item)
 {
     const auto box = r.drawer().item_rect(item);
     return {(box[0] + box[2]) / 2, (box[1] + box[3]) / 2};
@@ -323,7 +324,7 @@ struct PictureGroupItems : ::testing::Test {
     korvo::test::HostScene scene;
     std::shared_ptr<logic::TaskElementGroupElements> element = std::make_shared<logic::TaskElementGroupElements>();
     std::shared_ptr<logic::TaskElementGroupElementsManager> manager;
-    std::shared_ptr<gui::TaskElementGroupElementsRenderer> renderer;
+    std::shared_ptr<level::TaskElementGroupElementsRenderer> renderer;
 
     PictureGroupItems()
     {
@@ -342,7 +343,7 @@ struct PictureGroupItems : ::testing::Test {
             logic::create_task_element_manager(element));
         g.game.add_obj(manager);
         g.next_frame();
-        renderer = std::make_shared<gui::TaskElementGroupElementsRenderer>(scene, manager, white_squares());
+        renderer = std::make_shared<level::TaskElementGroupElementsRenderer>(scene, manager, white_squares());
     }
     static std::shared_ptr<logic::TaskElementObjByImage> picture(const char* id, const char* presentation)
     {
@@ -429,7 +430,7 @@ TEST_F(PictureGroupItems, ItemsShowTheirElementsInTheirRepresentationOnceTheSkin
         SCOPED_TRACE(c.what);
         for (const auto& e : element->elements)
             std::static_pointer_cast<logic::TaskElementObjByImage>(e)->representation_type = c.representation;
-        gui::TaskElementGroupElementsRenderer items(scene, manager);
+        level::TaskElementGroupElementsRenderer items(scene, manager);
         items.update(0.f);
         EXPECT_EQ(items.drawer().items_num(), 0) << "the skin has no drawing parameters yet";
         korvo::test::SkinFileScope common(korvo::test::SkinFileScope::common, group_items_skin);
@@ -471,7 +472,7 @@ TEST_F(PictureGroupItems, AnItemLightsUpOnlyWhenEveryObjectToTakeForItIsTakeable
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         cup_takeable = c.takeable;
-        gui::TaskElementGroupElementsRenderer items(scene, manager, white_squares());
+        level::TaskElementGroupElementsRenderer items(scene, manager, white_squares());
         items.update(0.f);
         ASSERT_EQ(items.drawer().items_num(), 2);
         EXPECT_EQ(items.drawer().item_group(0), c.cup_group);
@@ -479,7 +480,7 @@ TEST_F(PictureGroupItems, AnItemLightsUpOnlyWhenEveryObjectToTakeForItIsTakeable
     }
     // An element leaving the task list checks the waiting items again.
     cup_takeable = false;
-    gui::TaskElementGroupElementsRenderer items(scene, manager, white_squares());
+    level::TaskElementGroupElementsRenderer items(scene, manager, white_squares());
     items.update(0.f);
     ASSERT_EQ(items.drawer().item_group(0), scene::obj_items::group_inactive);
     cup_takeable = true;
@@ -508,7 +509,7 @@ TEST(GroupTextVariants, ATextTakesTheVariantItFitsBestAndElseTheOneItMissesLeast
         {"a fitting one beats a closer one that does not fit", {{{50, 21}, {50, 20}}, {{50, 21}, {200, 200}}}, 1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(gui::best_text_variant(c.pictures_and_fits), c.best) << c.what;
+        EXPECT_EQ(level::best_text_variant(c.pictures_and_fits), c.best) << c.what;
 }
 
 } // namespace

@@ -56,7 +56,7 @@ struct ItemsScene : game::scene::GameInterfaceDummy {
 // A scene with the desktop's tip and tooltip answers, recorded: the tips shown, the
 // times no tip was available, and the tooltips asked for (each answered with a tooltip
 // whose hiding is counted).
-struct HostScene : ItemsScene, game::gui::TaskRendererHost {
+struct HostScene : ItemsScene, game::level::TaskRendererHost {
     const std::shared_ptr<game::logic::ObjsDataManager>& objs_data_manager() const override { return objs; }
     float game_time() const override { return game_ ? game_->play_time() : 0.f; }
     void show_tip_not_available() override { ++tips_not_available; }

@@ -25,7 +25,7 @@
 
 namespace {
 
-namespace gui = korvo::game::gui;
+namespace level = korvo::game::level;
 namespace scene = korvo::game::scene;
 namespace logic = korvo::game::logic;
 using korvo::math::Point2;
@@ -44,8 +44,8 @@ TEST_F(TaskPanel, the_layout_of_each_list_kind_starts_from_the_common_one)
 {
     make_hud(std::string(korvo::test::one_column_layout) + "<task_list_pairs_params cols_num=\"3\"/>"
              "<task_list_images_params element_ly_const=\"60\" rows_num=\"4\"/>");
-    const gui::TaskListLayouts& layouts = panel().layouts();
-    const gui::HudRect box{100, 50, 300, 350};
+    const level::TaskListLayouts& layouts = panel().layouts();
+    const level::HudRect box{100, 50, 300, 350};
     EXPECT_EQ(box, layouts.common.out_box);
     struct Row {
         int kind;
@@ -54,7 +54,7 @@ TEST_F(TaskPanel, the_layout_of_each_list_kind_starts_from_the_common_one)
     for (const Row& row : {Row{logic::task_list_type_titles, 1, 5, 40}, Row{logic::task_list_type_pairs, 3, 5, 40},
                            Row{logic::task_list_type_differences, 1, 5, 40}, Row{logic::task_list_type_images, 1, 4, 60},
                            Row{logic::task_list_type_groups, 1, 5, 40}}) {
-        const gui::TaskOutParams& out = layouts.for_kind(row.kind);
+        const level::TaskOutParams& out = layouts.for_kind(row.kind);
         EXPECT_EQ(row.cols, out.cols_num) << row.kind;
         EXPECT_EQ(row.rows, out.rows_num) << row.kind;
         EXPECT_EQ(row.ly, out.element_ly_const) << row.kind;
@@ -70,12 +70,14 @@ TEST_F(TaskPanel, eight_keys_on_the_panel_node_give_a_text_and_an_image_grid)
     make_skin("<menu><game><interface><tasks_list position=\"10;20\" dimensions=\"100;400\" rows_num=\"3\" "
               "cols_num=\"2\" element_ly_type=\"const\" elements_interval_y=\"5\" element_text_ly=\"20\" "
               "element_image_ly=\"50\"><task_list_common_params rows_num=\"9\"/></tasks_list></interface></game></menu>");
-    gui::TaskListLayouts layouts;
+    level::TaskListLayouts layouts;
     layouts.read(*korvo::engine::skin(), "menu/game/interface/tasks_list");
     EXPECT_EQ(3, layouts.common.rows_num) << "the common node is not read";
-    EXPECT_EQ((gui::HudRect{10, 20, 110, 20 + 3 * 20 + 2 * 5}), layouts.for_kind(logic::task_list_type_titles).out_box);
+    EXPECT_EQ((level::HudRect{10, 20, 110, 20 + 3 * 20 + 2 * 5}),
+              layouts.for_kind(logic::task_list_type_titles).out_box);
     EXPECT_EQ(20, layouts.for_kind(logic::task_list_type_pairs).element_ly_const);
-    EXPECT_EQ((gui::HudRect{10, 20, 110, 20 + 3 * 50 + 2 * 5}), layouts.for_kind(logic::task_list_type_images).out_box);
+    EXPECT_EQ((level::HudRect{10, 20, 110, 20 + 3 * 50 + 2 * 5}),
+              layouts.for_kind(logic::task_list_type_images).out_box);
     EXPECT_EQ(50, layouts.for_kind(logic::task_list_type_images).element_ly_const);
 }
 
@@ -87,8 +89,8 @@ TEST_F(TaskPanel, layout_words_parse_and_unknown_ones_give_the_count)
     };
     for (const Row& row : {Row{"const", 0, 2}, Row{"fit", 1, 2}, Row{"with_interval", 2, 0}, Row{"evenly", 2, 1},
                            Row{"", 2, 2}, Row{"Fit", 2, 2}}) {
-        EXPECT_EQ(row.size, gui::element_size_type_from_str(row.word)) << row.word;
-        EXPECT_EQ(row.placing, gui::elements_col_placing_type_from_str(row.word)) << row.word;
+        EXPECT_EQ(row.size, level::element_size_type_from_str(row.word)) << row.word;
+        EXPECT_EQ(row.placing, level::elements_col_placing_type_from_str(row.word)) << row.word;
     }
 }
 
@@ -101,12 +103,12 @@ TEST_F(TaskPanel, rows_stand_by_their_interval_or_evenly_in_the_box)
         int cells;
         std::vector<int> tops;
     };
-    for (const Row& row : {Row{gui::elements_col_with_interval, 300, 5, {50, 100, 150, 200, 250}},
+    for (const Row& row : {Row{level::elements_col_with_interval, 300, 5, {50, 100, 150, 200, 250}},
                            // One cell is centred; two of 40 in 200 with gaps of 10 have outer margins of 40.
-                           Row{gui::elements_col_evenly, 200, 1, {50 + 80}},
-                           Row{gui::elements_col_evenly, 200, 2, {50 + 40, 50 + 120}}}) {
+                           Row{level::elements_col_evenly, 200, 1, {50 + 80}},
+                           Row{level::elements_col_evenly, 200, 2, {50 + 40, 50 + 120}}}) {
         panel().clear();
-        gui::TaskListLayouts layouts = panel().layouts();
+        level::TaskListLayouts layouts = panel().layouts();
         layouts.common.elements_col_placing_type = row.placing;
         layouts.common.out_box.bottom = layouts.common.out_box.top + row.box_height;
         panel().set_layouts(layouts);
@@ -123,10 +125,10 @@ TEST_F(TaskPanel, rows_stand_by_their_interval_or_evenly_in_the_box)
 }
 
 // A grid of cells 40 high without gaps.
-gui::TaskListLayouts grid(gui::HudRect box, int rows, int cols)
+level::TaskListLayouts grid(level::HudRect box, int rows, int cols)
 {
-    gui::TaskListLayouts layouts;
-    layouts.common = {box, rows, cols, gui::element_size_const, 40, gui::elements_col_with_interval, 0};
+    level::TaskListLayouts layouts;
+    layouts.common = {box, rows, cols, level::element_size_const, 40, level::elements_col_with_interval, 0};
     layouts.by_kind.fill(layouts.common);
     return layouts;
 }
@@ -183,12 +185,12 @@ TEST_F(TaskPanel, counted_list_kinds_say_what_is_left)
                            Row{groups.get(), 0, L"Cups 1"}, Row{groups.get(), 1, L"Keys 2"},
                            Row{&titles, -1, L"Open the box"}, Row{&titles, 0, L"TaskElementObjsByKeys::title 4"},
                            Row{&titles, 1, L"Put back 2"}})
-        EXPECT_EQ(row.text, gui::task_element_text(game, row.list, row.index))
+        EXPECT_EQ(row.text, level::task_element_text(game, row.list, row.index))
             << "kind " << int(row.list->type()) << " index " << row.index;
     EXPECT_TRUE(korvo::engine::skin()->text_exist("menu/groups/no_such_group"))
         << "a missing group title is stored for the next call";
-    EXPECT_EQ("menu/actions/open", gui::task_element_text_key(&titles, -1));
-    EXPECT_EQ("", gui::task_element_text_key(&titles, 0)) << "a keys element builds its text";
+    EXPECT_EQ("menu/actions/open", level::task_element_text_key(&titles, -1));
+    EXPECT_EQ("", level::task_element_text_key(&titles, 0)) << "a keys element builds its text";
 }
 
 TEST_F(TaskPanel, a_cell_fades_in_then_goes_once_its_element_is_done)
@@ -205,12 +207,12 @@ TEST_F(TaskPanel, a_cell_fades_in_then_goes_once_its_element_is_done)
     hud->update_panels(0.0f);
     ASSERT_EQ(1, panel().element_count()) << "the panel adopted the game's list and filled itself";
     const auto cell = panel().find_element(0);
-    EXPECT_EQ(gui::TaskElementInterface::appearing, cell->state());
+    EXPECT_EQ(level::TaskElementInterface::appearing, cell->state());
     run(0.5f);
     EXPECT_NEAR(127.5f, cell->alpha(), 1.0f) << "255 alpha units a second";
     EXPECT_TRUE(shown.empty());
     run(0.6f);
-    EXPECT_EQ(gui::TaskElementInterface::shown, cell->state());
+    EXPECT_EQ(level::TaskElementInterface::shown, cell->state());
     EXPECT_EQ(std::vector<int>{0}, shown) << "announced once, when the alpha reached 255";
     EXPECT_EQ(255, hud->task_list_element_alpha(0));
 
@@ -218,7 +220,7 @@ TEST_F(TaskPanel, a_cell_fades_in_then_goes_once_its_element_is_done)
     list->take_difference();
     ASSERT_TRUE(list->element_expired(0));
     hud->update_panels(0.01f);
-    EXPECT_EQ(gui::TaskElementInterface::disappearing, cell->state());
+    EXPECT_EQ(level::TaskElementInterface::disappearing, cell->state());
     EXPECT_EQ(std::vector<int>{0}, changed);
     hud->update_panels(0.01f);
     EXPECT_EQ(0, panel().element_count()) << "without an effect in the skin the cell finishes at once";
@@ -235,14 +237,14 @@ TEST_F(TaskPanel, a_cell_done_while_fading_in_fades_out_from_where_it_was)
     const auto cell = panel().find_element(0);
     ASSERT_TRUE(cell);
     // Without a font the cell has no picture: give it one so that its effect has something to fade.
-    gui::TaskElementImages picture;
+    level::TaskElementImages picture;
     picture.image = korvo::test::solid_image(20, 10, 0xFFFFFFFFu);
     cell->set_images(picture);
     const float reached = cell->alpha();
     list->take_difference();
     hud->update_panels(0.0f);
-    ASSERT_EQ(gui::TaskElementInterface::disappearing, cell->state());
-    auto* fade = dynamic_cast<gui::DisappearanceByAlpha*>(cell->effect().get());
+    ASSERT_EQ(level::TaskElementInterface::disappearing, cell->state());
+    auto* fade = dynamic_cast<level::DisappearanceByAlpha*>(cell->effect().get());
     ASSERT_TRUE(fade);
     EXPECT_FLOAT_EQ(reached, fade->alpha());
     run(0.5f);
@@ -295,7 +297,7 @@ TEST_F(TaskPanel, cells_hold_the_level_and_their_element_while_they_live)
     auto may = std::make_shared<logic::GameActionData_MayCompleteTaskElement>(std::make_pair(manager.get(), true));
     sender.send_packet(logic::GameAction(logic::game_action_may_complete_task_element, may));
     EXPECT_FALSE(may->value.second) << "the element waits for its cell";
-    EXPECT_EQ(gui::TaskElementInterface::disappearing, cell->state()) << "the question starts the disappearance";
+    EXPECT_EQ(level::TaskElementInterface::disappearing, cell->state()) << "the question starts the disappearance";
 
     int elsewhere = 0;
     auto other = std::make_shared<logic::GameActionData_MayCompleteTaskElement>(
@@ -311,7 +313,7 @@ TEST_F(TaskPanel, a_flight_to_a_cell_holds_its_disappearance_until_it_arrives)
                                       "<menu><TaskElementInterface_TakeObjRenderer enabled=\"true\">"
                                       "<moving_params accel_abs=\"4\" speed_max_abs=\"2\" back_accel_abs=\"4\"/>"
                                       "</TaskElementInterface_TakeObjRenderer></menu>");
-    ASSERT_TRUE(gui::take_obj_to_task_enabled());
+    ASSERT_TRUE(level::take_obj_to_task_enabled());
     auto list = std::make_shared<logic::TaskListTitles>();
     list->add_element(logic::make_title_task_element("t/cup"));
     install(list);
@@ -329,12 +331,12 @@ TEST_F(TaskPanel, a_flight_to_a_cell_holds_its_disappearance_until_it_arrives)
         korvo::game::logic::GamePacketSender* packet_sender() const override { return sender; }
     } scene;
     scene.sender = &sender;
-    auto flight = std::make_shared<gui::TaskElementInterface_TakeObjRenderer>(
+    auto flight = std::make_shared<level::TaskElementInterface_TakeObjRenderer>(
         scene, korvo::test::solid_image(30, 30, 0xFFFF0000u), Point2<float>{500.0f, 400.0f}, cell);
     EXPECT_FALSE(cell->take_obj_arrived());
 
-    using CellQuery = logic::GameActionData_Value<std::pair<const gui::TaskElementInterface*, bool>>;
-    auto ask = [&](const gui::TaskElementInterface* which) {
+    using CellQuery = logic::GameActionData_Value<std::pair<const level::TaskElementInterface*, bool>>;
+    auto ask = [&](const level::TaskElementInterface* which) {
         auto q = std::make_shared<CellQuery>(std::make_pair(which, true));
         sender.send_packet(logic::GameAction(logic::game_action_task_element_interface_query, q));
         return q->value.second;
@@ -380,7 +382,7 @@ TEST_F(TaskPanel, a_flight_without_a_picture_lets_its_cell_go_at_once)
         korvo::game::logic::GamePacketSender* packet_sender() const override { return sender; }
     } scene;
     scene.sender = &sender;
-    gui::TaskElementInterface_TakeObjRenderer flight(scene, nullptr, {0.0f, 0.0f}, cell);
+    level::TaskElementInterface_TakeObjRenderer flight(scene, nullptr, {0.0f, 0.0f}, cell);
     EXPECT_TRUE(flight.arrived());
     EXPECT_TRUE(flight.expired()) << "nothing flies, so nothing waits";
     EXPECT_TRUE(cell->take_obj_arrived());
@@ -407,7 +409,7 @@ TEST_F(TaskPanel, after_a_restart_the_old_cells_fade_and_the_new_list_fills_the_
     restarted.set_task_list(fresh, false);
     panel().on_task_list_set();
     EXPECT_EQ(5, fresh->output_group_0_size()) << "the capacity comes down to what the grid shows";
-    EXPECT_EQ(gui::TaskElementInterface::disappearing, old_cell->state());
+    EXPECT_EQ(level::TaskElementInterface::disappearing, old_cell->state());
     EXPECT_TRUE(panel().element_done(*old_cell)) << "its list is not the game's any more";
     run(2.0f);
     EXPECT_EQ(fresh, panel().shown_task_list()) << "adopted once the last old cell was gone";
@@ -485,7 +487,7 @@ TEST_F(TaskPanel, a_tooltip_over_the_hint_box_stands_in_for_its_lesson_when_the_
                                           "dimensions=\"100;80\"/></tasks_list></interface></game></menu>");
         korvo::engine::PropertyManagerSelecter::instance()->register_property_manager(
             korvo::engine::lang_property_manager_id, "");
-        hud = std::make_unique<gui::Interface>(host, &sender);
+        hud = std::make_unique<level::Interface>(host, &sender);
         const korvo::game::lib::TooltipController* tooltip = panel().hint_image().tooltip();
         ASSERT_EQ(tooltip != nullptr, c.tooltip);
         if (tooltip) {
@@ -559,9 +561,9 @@ TEST_F(TaskPanel, the_hint_picture_follows_the_cursor_over_cells_that_are_not_do
                                       "dimensions=\"100;80\"/></tasks_list></interface></game></menu>");
     // The hint picture reads its box when the panel is made.
     korvo::engine::PropertyManagerSelecter::instance()->register_property_manager(korvo::engine::lang_property_manager_id, "");
-    hud = std::make_unique<gui::Interface>(host, &sender);
-    const gui::TaskElementHintImage& hint = panel().hint_image();
-    EXPECT_EQ((gui::HudRect{400, 50, 500, 130}), hint.box());
+    hud = std::make_unique<level::Interface>(host, &sender);
+    const level::TaskElementHintImage& hint = panel().hint_image();
+    EXPECT_EQ((level::HudRect{400, 50, 500, 130}), hint.box());
     auto list = install(groups_list(2));
     run(1.1f);
     host.cursor = {150, 110};
@@ -662,7 +664,7 @@ TEST_F(TaskPanel, a_fit_cell_is_as_high_as_its_picture_or_without_one_its_text)
     ASSERT_TRUE(cell->images().image) << "the text's picture";
     EXPECT_EQ(panel().element_height(*cell), cell->images().image->GetHeight());
 
-    gui::TaskElementImages picture;
+    level::TaskElementImages picture;
     picture.image = korvo::test::solid_image(20, 33, 0xFFFFFFFFu);
     cell->set_images(picture);
     EXPECT_EQ(panel().element_height(*cell), 33);

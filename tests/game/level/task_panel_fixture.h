@@ -15,7 +15,7 @@
 
 namespace korvo::test {
 
-struct TaskPanelHost : game::gui::InterfaceHost {
+struct TaskPanelHost : game::level::InterfaceHost {
     explicit TaskPanelHost(engine::Control& c) : parent(c) {}
     engine::Control& control() override { return parent; }
     game::logic::Game& game() override { return *current; }
@@ -64,9 +64,9 @@ protected:
     {
         root().set_dimensions({1024, 768});
         make_skin(task_panel_skin(tasks_list), texts.empty() ? "<menu/>" : texts);
-        hud = std::make_unique<game::gui::Interface>(host, &sender);
+        hud = std::make_unique<game::level::Interface>(host, &sender);
     }
-    game::gui::TaskListInterface& panel() { return hud->task_list_interface(); }
+    game::level::TaskListInterface& panel() { return hud->task_list_interface(); }
     // The game's list: set in the game (which announces it) and told to the HUD.
     template <class List>
     std::shared_ptr<List> install(std::shared_ptr<List> list, std::int32_t capacity = 100)
@@ -84,7 +84,7 @@ protected:
 
     game::logic::GamePacketSender sender;
     TaskPanelHost host{root()};
-    std::unique_ptr<game::gui::Interface> hud;
+    std::unique_ptr<game::level::Interface> hud;
 };
 
 } // namespace korvo::test

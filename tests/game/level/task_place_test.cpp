@@ -58,10 +58,10 @@ protected:
         desktop->game().add_obj(obj);
         return obj;
     }
-    std::shared_ptr<gui::TaskPlaceObjectRenderer> find_place() const
+    std::shared_ptr<level::TaskPlaceObjectRenderer> find_place() const
     {
         for (const auto& r : desktop->renderers().list())
-            if (auto p = std::dynamic_pointer_cast<gui::TaskPlaceObjectRenderer>(r))
+            if (auto p = std::dynamic_pointer_cast<level::TaskPlaceObjectRenderer>(r))
                 return p;
         return nullptr;
     }
@@ -99,7 +99,7 @@ protected:
     std::shared_ptr<logic::TaskElementPlaceObjects> element = std::make_shared<logic::TaskElementPlaceObjects>();
     std::shared_ptr<logic::StaticObj> vase, shelf_vase;
     std::shared_ptr<logic::TaskPlaceObjManager> manager;
-    std::shared_ptr<gui::TaskPlaceObjectRenderer> place;
+    std::shared_ptr<level::TaskPlaceObjectRenderer> place;
 };
 
 TEST_F(PlaceOnDesktop, TheOutlineSurroundsTheObjectsPictureAtItsPlace)
@@ -112,7 +112,7 @@ TEST_F(PlaceOnDesktop, TheOutlineSurroundsTheObjectsPictureAtItsPlace)
     EXPECT_EQ(place->contour_image()->GetHeight(), 20 + 2 * width);
     // The vase's picture on the shelf's point, the outline around it.
     EXPECT_EQ(place->target_position(), (Point2F{300.f - width, 200.f - width}));
-    EXPECT_EQ(place->get_level(), gui::TaskPlaceObjectRenderer::drawing_level);
+    EXPECT_EQ(place->get_level(), level::TaskPlaceObjectRenderer::drawing_level);
     EXPECT_FALSE(place->expired());
     EXPECT_TRUE(level_may_end()) << "an open place holds nothing back";
 
@@ -240,7 +240,7 @@ TEST_F(PlaceOnDesktop, ThePlacedObjectsPictureGlidesOntoItsPlaceAndFadesWhileThe
     put_in_place();
     desktop->update_renderers(0.f);
     ASSERT_TRUE(place->disappearing());
-    EXPECT_EQ(sounds, std::vector<std::string>{gui::TaskPlaceObjectRenderer::disappearance_sound});
+    EXPECT_EQ(sounds, std::vector<std::string>{level::TaskPlaceObjectRenderer::disappearance_sound});
     EXPECT_EQ(place->moving_image_position(), (Point2F{288.f, 195.f})) << "where the vase was dropped";
     EXPECT_FALSE(level_may_end()) << "the picture is on its way";
 
@@ -254,7 +254,7 @@ TEST_F(PlaceOnDesktop, ThePlacedObjectsPictureGlidesOntoItsPlaceAndFadesWhileThe
     desktop->update_renderers(0.6f);
     EXPECT_EQ(place->moving_image_position(), (Point2F{300.f, 200.f})) << "on its place";
     EXPECT_TRUE(place->expired());
-    EXPECT_EQ(count_of<gui::TaskPlaceObjectRenderer>(), 0) << "the desktop lets the place go";
+    EXPECT_EQ(count_of<level::TaskPlaceObjectRenderer>(), 0) << "the desktop lets the place go";
     EXPECT_TRUE(level_may_end());
 }
 

@@ -28,7 +28,7 @@ using namespace korvo::test;
 
 // The tip effects installed for one test, and off again after it.
 struct TipEffectsInstalled {
-    TipEffectsInstalled() { gui::install_tip_effects(); }
+    TipEffectsInstalled() { level::install_tip_effects(); }
     ~TipEffectsInstalled() { scene::ObjRenderer::set_tip_stars_factory(nullptr); }
 };
 

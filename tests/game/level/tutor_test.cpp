@@ -41,15 +41,15 @@
 
 namespace {
 
-namespace gui = korvo::game::gui;
+namespace level = korvo::game::level;
 namespace scene = korvo::game::scene;
 namespace shell = korvo::game::shell;
 namespace flow = korvo::game::flow;
 namespace lib = korvo::game::lib;
 namespace logic = korvo::game::logic;
 namespace core = korvo::game::core;
-using korvo::game::TutorContent;
-using korvo::game::TutorLesson;
+using korvo::game::level::TutorContent;
+using korvo::game::level::TutorLesson;
 using korvo::test::LogCapture;
 
 struct OwnerState {
@@ -58,7 +58,7 @@ struct OwnerState {
     bool on_top = true;
 };
 
-class FakeOwner : public gui::TutorOwner {
+class FakeOwner : public level::TutorOwner {
 public:
     FakeOwner(OwnerState& state, korvo::engine::Control& control, core::Session* session)
         : m_state(state), m_control(control), m_session(session)
@@ -133,17 +133,17 @@ struct TutorFixture : korvo::test::GameFixture {
         session.reset();
     }
     void steps(int n) { app->steps(n); }
-    std::unique_ptr<gui::Tutor> make_tutor(std::vector<std::shared_ptr<TutorLesson>> lessons)
+    std::unique_ptr<level::Tutor> make_tutor(std::vector<std::shared_ptr<TutorLesson>> lessons)
     {
-        return std::make_unique<gui::Tutor>(std::make_unique<FakeOwner>(owner, owner_screen->control(), session.get()),
-                                            std::move(lessons));
+        return std::make_unique<level::Tutor>(
+            std::make_unique<FakeOwner>(owner, owner_screen->control(), session.get()), std::move(lessons));
     }
     flow::EmptyScreen* overlay() const
     {
         return dynamic_cast<flow::EmptyScreen*>(app->game_screen_system()->top().get());
     }
     // The overlay's tooltips closed as by their OK buttons; it goes at the next step.
-    void close_overlay(gui::Tutor& tutor)
+    void close_overlay(level::Tutor& tutor)
     {
         for (const auto& lesson : tutor.lessons())
             lesson->close_tooltips();
@@ -430,8 +430,8 @@ TEST_F(TutorFixture, ALessonsTooltipStandsBesideTheSpotItTeachesAndStaysOnTheScr
         auto tooltip = lib::make_tooltip_with_pointer(L"This is your list: find the objects it names in the scene.",
                                                       middle, spot_region(c.spot, c.margin),
                                                       lib::TutorTooltip::close_tooltip);
-        EXPECT_EQ(korvo::game::bright_rect(tooltip->region()), c.spot);
-        korvo::game::stand_beside_region(*tooltip, screen);
+        EXPECT_EQ(korvo::game::level::bright_rect(tooltip->region()), c.spot);
+        korvo::game::level::stand_beside_region(*tooltip, screen);
         const korvo::math::Point2<int> p = tooltip->position();
         const korvo::math::Dimensions2<int> size = tooltip->dimensions();
         const korvo::math::RectI placed{p.x, p.y, p.x + size.x, p.y + size.y};
@@ -494,7 +494,7 @@ TEST(TutorImages, TheGreyPictureTakesTheColoursBackInTheMeasureOfTheMask)
 // ---- the level's lessons ----------------------------------------------------------------
 
 struct LevelLessons : TutorFixture {
-    std::unique_ptr<gui::GameDesktop> desktop;
+    std::unique_ptr<level::GameDesktop> desktop;
 
     void open_level()
     {
@@ -510,7 +510,7 @@ struct LevelLessons : TutorFixture {
         desktop.reset();
         korvo::test::write_empty_level("levels/empty");
         const shell::GameScreenData data = korvo::test::empty_level_data();
-        desktop = std::make_unique<gui::GameDesktop>(&owner_screen->control(), data, session.get());
+        desktop = std::make_unique<level::GameDesktop>(&owner_screen->control(), data, session.get());
         desktop->set_dimensions({1024, 768});
         desktop->set_level(data);
         steps(1);
@@ -606,10 +606,10 @@ TEST_F(LevelLessons, TheGhostsLessonPointsAtTheHudsGhostsOnceTheirTimeHasCome)
                "p2=\"720;740\"><ghost speed_average=\"10\" scale_time=\"1\" wait_time_min=\"1\" wait_time_max=\"2\"/>"
                "</fouls></interface></game>");
     make_desktop();
-    auto* ghosts = lesson<korvo::game::TutorLesson_Ghosts>();
+    auto* ghosts = lesson<korvo::game::level::TutorLesson_Ghosts>();
     ASSERT_NE(ghosts, nullptr);
     ASSERT_NE(desktop->interface(), nullptr);
-    EXPECT_EQ(desktop->interface()->ghosts_rect(), (gui::HudRect{600, 700, 720, 740}));
+    EXPECT_EQ(desktop->interface()->ghosts_rect(), (level::HudRect{600, 700, 720, 740}));
     EXPECT_TRUE(ghosts->take_content().empty()) << "before its time";
     desktop->game().set_play_time(6.f);
     const TutorContent content = ghosts->take_content();
@@ -620,9 +620,10 @@ TEST_F(LevelLessons, TheGhostsLessonPointsAtTheHudsGhostsOnceTheirTimeHasCome)
     ASSERT_NE(region.mask, nullptr);
     EXPECT_EQ(region.mask->GetWidth(), 120);
     EXPECT_EQ(region.mask->GetHeight(), 40);
-    EXPECT_FALSE(player()->tutor_lesson_done(std::size_t(korvo::game::lesson_ghosts))) << "taught when it closes";
+    EXPECT_FALSE(player()->tutor_lesson_done(std::size_t(korvo::game::level::lesson_ghosts)))
+        << "taught when it closes";
     content.front()->close();
-    EXPECT_TRUE(player()->tutor_lesson_done(std::size_t(korvo::game::lesson_ghosts)));
+    EXPECT_TRUE(player()->tutor_lesson_done(std::size_t(korvo::game::level::lesson_ghosts)));
 }
 
 TEST_F(LevelLessons, AWrongClickWithinOneOfAFoulDoesNotCountWhileTheLessonIsToTeach)
@@ -637,7 +638,7 @@ TEST_F(LevelLessons, AWrongClickWithinOneOfAFoulDoesNotCountWhileTheLessonIsToTe
         EXPECT_EQ(desktop->tutor().foul_allowed(true), c.counts) << c.error;
         EXPECT_TRUE(desktop->tutor().foul_allowed(false)) << "tutoring switched off on the desktop";
     }
-    lesson<korvo::game::TutorLesson_BadClicks>()->finish();
+    lesson<korvo::game::level::TutorLesson_BadClicks>()->finish();
     EXPECT_TRUE(desktop->tutor().foul_allowed(true)) << "once taught every wrong click counts";
 }
 
@@ -649,12 +650,12 @@ TEST_F(LevelLessons, TheWrongClicksLessonShowsOverTheLevelAndTheLevelWaitsForIt)
     desktop->game().bad_clicks.error = 3.5f;
     frame();
     ASSERT_NE(overlay(), nullptr) << "the desktop's tutor shows the due lesson";
-    const lib::TutorTooltip& tooltip = *lesson<korvo::game::TutorLesson_BadClicks>()->tooltips().front();
+    const lib::TutorTooltip& tooltip = *lesson<korvo::game::level::TutorLesson_BadClicks>()->tooltips().front();
     EXPECT_GE(tooltip.position().x, 0);
     EXPECT_LE(tooltip.position().x + tooltip.dimensions().x, 1024) << "centred on the screen's part of the desktop";
     EXPECT_TRUE(desktop->game_paused());
-    EXPECT_TRUE(player()->tutor_lesson_done(korvo::game::lesson_bad_clicks));
-    lesson<korvo::game::TutorLesson_BadClicks>()->close_tooltips();
+    EXPECT_TRUE(player()->tutor_lesson_done(korvo::game::level::lesson_bad_clicks));
+    lesson<korvo::game::level::TutorLesson_BadClicks>()->close_tooltips();
     frame();
     frame();
     EXPECT_EQ(overlay(), nullptr);
@@ -680,10 +681,10 @@ TEST_F(LevelLessons, TheGhostLessonLeavesTheGhostBrightAndStandsBesideIt)
     send(logic::GameAction(logic::game_action_ghost_appeared, std::make_shared<scene::GameActionData_Ghost>(ghost)));
     frame();
     ASSERT_NE(overlay(), nullptr);
-    const auto* lesson = this->lesson<korvo::game::TutorLesson_Ghost>();
+    const auto* lesson = this->lesson<korvo::game::level::TutorLesson_Ghost>();
     ASSERT_FALSE(lesson->tooltips().empty());
     const lib::TutorTooltip& tooltip = *lesson->tooltips().front();
-    const korvo::math::RectI bright = korvo::game::bright_rect(tooltip.region());
+    const korvo::math::RectI bright = korvo::game::level::bright_rect(tooltip.region());
     // The scene lies where the desktop lies on the screen.
     const auto at = desktop->absolute_position();
     EXPECT_EQ(bright, (korvo::math::RectI{at.x + int(box.left), at.y + int(box.top), at.x + int(box.right),
@@ -693,7 +694,7 @@ TEST_F(LevelLessons, TheGhostLessonLeavesTheGhostBrightAndStandsBesideIt)
     const bool overlaps = shown.left < bright.right && bright.left < shown.right && shown.top < bright.bottom &&
                           bright.top < shown.bottom;
     EXPECT_FALSE(overlaps) << "the tooltip stands beside the ghost";
-    EXPECT_TRUE(player()->tutor_lesson_done(korvo::game::lesson_ghost));
+    EXPECT_TRUE(player()->tutor_lesson_done(korvo::game::level::lesson_ghost));
 }
 
 TEST_F(LevelLessons, ALessonWithoutItsTextIsLoggedAndShowsNothing)
@@ -706,7 +707,8 @@ TEST_F(LevelLessons, ALessonWithoutItsTextIsLoggedAndShowsNothing)
     frame();
     EXPECT_EQ(overlay(), nullptr) << "no empty overlay waits for a click";
     EXPECT_FALSE(desktop->game_paused());
-    EXPECT_FALSE(player()->tutor_lesson_done(korvo::game::lesson_bad_clicks)) << "not taught: it was never shown";
+    EXPECT_FALSE(player()->tutor_lesson_done(korvo::game::level::lesson_bad_clicks))
+        << "not taught: it was never shown";
     EXPECT_NE(log.text().find("menu/tutor/bad_clicks"), std::string::npos);
     EXPECT_TRUE(desktop->tutor().foul_allowed(true)) << "a lesson that cannot teach forgives nothing";
 }
@@ -730,14 +732,14 @@ TEST_F(LevelLessons, AProfileWrittenBeforeAnyLessonLoadsWithEveryLessonToTeachAn
 
     // What the level teaches is written with the profile and read back.
     desktop->game().bad_clicks.error = 3.0f;
-    EXPECT_FALSE(lesson<korvo::game::TutorLesson_BadClicks>()->take_content().empty());
+    EXPECT_FALSE(lesson<korvo::game::level::TutorLesson_BadClicks>()->take_content().empty());
     ASSERT_TRUE(profiles.save());
     const auto after = reread_player();
     ASSERT_NE(after, nullptr);
-    EXPECT_TRUE(after->tutor_lesson_done(korvo::game::lesson_bad_clicks));
-    EXPECT_EQ(after->tutor_lesson_count(korvo::game::lesson_bad_clicks), 1);
-    EXPECT_FALSE(after->tutor_lesson_done(korvo::game::lesson_ghost));
-    lesson<korvo::game::TutorLesson_BadClicks>()->close_tooltips();
+    EXPECT_TRUE(after->tutor_lesson_done(korvo::game::level::lesson_bad_clicks));
+    EXPECT_EQ(after->tutor_lesson_count(korvo::game::level::lesson_bad_clicks), 1);
+    EXPECT_FALSE(after->tutor_lesson_done(korvo::game::level::lesson_ghost));
+    lesson<korvo::game::level::TutorLesson_BadClicks>()->close_tooltips();
 }
 
 TEST_F(LevelLessons, TheOverlayGoesWithTheLevelLeftUnderIt)
@@ -782,14 +784,14 @@ struct HudLessons : LevelLessons {
     }
     void play_until(float seconds) { desktop->game().set_play_time(seconds); }
     // The level's task list of titles with these elements, told to the HUD's panel.
-    gui::TaskListInterface& show_list(const std::vector<std::shared_ptr<logic::TaskElementBase>>& elements)
+    level::TaskListInterface& show_list(const std::vector<std::shared_ptr<logic::TaskElementBase>>& elements)
     {
         auto list = std::make_shared<logic::TaskListTitles>();
         for (const auto& element : elements)
             list->add_element(element);
         list->set_output_group_0_size(100);
         desktop->game().set_task_list(list, false);
-        gui::TaskListInterface& panel = desktop->interface()->task_list_interface();
+        level::TaskListInterface& panel = desktop->interface()->task_list_interface();
         panel.on_task_list_set();
         return panel;
     }
@@ -836,70 +838,70 @@ TEST_F(HudLessons, EachLessonOfTheHudIsDueAndTaughtAtItsOwnMoment)
     };
     const Case cases[] = {
         // First: the levels after it are restored from the saved game with their task list.
-        {"the task list: a take in a level without a play mode", game::lesson_tasks_list_by_title,
+        {"the task list: a take in a level without a play mode", game::level::lesson_tasks_list_by_title,
          [](HudLessons& t) { t.send_take(); }, false, false, false},
-        {"the task list: the first take in its mode", game::lesson_tasks_list_by_title,
+        {"the task list: the first take in its mode", game::level::lesson_tasks_list_by_title,
          [](HudLessons& t) {
              t.set_titles_list();
              t.send_take();
          },
          false, true, true},
-        {"the task list of pairs: a take in another mode", game::lesson_tasks_list_pairs,
+        {"the task list of pairs: a take in another mode", game::level::lesson_tasks_list_pairs,
          [](HudLessons& t) {
              t.set_titles_list();
              t.send_take();
          },
          false, false, false},
-        {"the task list: due, but no cell has appeared", game::lesson_tasks_list_by_title,
+        {"the task list: due, but no cell has appeared", game::level::lesson_tasks_list_by_title,
          [](HudLessons& t) { t.play_until(100.0f); }, false, false, false},
-        {"the tip before its time", game::lesson_tip, objs_created_at(1999.0f), false, false, false},
-        {"the tip at its time, centred without a button", game::lesson_tip, objs_created_at(2000.0f), true, false,
-         false},
-        {"the tip put off by an object taken", game::lesson_tip,
+        {"the tip before its time", game::level::lesson_tip, objs_created_at(1999.0f), false, false, false},
+        {"the tip at its time, centred without a button", game::level::lesson_tip, objs_created_at(2000.0f), true,
+         false, false},
+        {"the tip put off by an object taken", game::level::lesson_tip,
          [&](HudLessons& t) {
              objs_created_at(2000.0f)(t);
              t.send_take();
          },
          false, false, false},
-        {"the tip put off by a tip used", game::lesson_tip,
+        {"the tip put off by a tip used", game::level::lesson_tip,
          [&](HudLessons& t) {
              objs_created_at(2000.0f)(t);
              t.send(logic::GameAction(logic::game_action_tip_used));
          },
          false, false, false},
-        {"the tip shown its three times", game::lesson_tip,
+        {"the tip shown its three times", game::level::lesson_tip,
          [&](HudLessons& t) {
              objs_created_at(2000.0f)(t);
              for (int i = 0; i < 3; ++i)
-                 t.player()->inc_tutor_lesson_count(game::lesson_tip);
+                 t.player()->inc_tutor_lesson_count(game::level::lesson_tip);
          },
          false, true, true},
-        {"the candle without a candle set in the catalogue", game::lesson_candle, objs_created_at(100.0f), false,
+        {"the candle without a candle set in the catalogue", game::level::lesson_candle, objs_created_at(100.0f), false,
          false, false},
-        {"the clock before its time", game::lesson_time, [](HudLessons& t) { t.play_until(29.0f); }, false, false,
-         false},
-        {"the score before the skin's time", game::lesson_score, [](HudLessons& t) { t.play_until(59.0f); }, false,
+        {"the clock before its time", game::level::lesson_time, [](HudLessons& t) { t.play_until(29.0f); }, false,
          false, false},
-        {"the hint picture before its time", game::lesson_task_element_hint_image,
+        {"the score before the skin's time", game::level::lesson_score, [](HudLessons& t) { t.play_until(59.0f); },
+         false, false, false},
+        {"the hint picture before its time", game::level::lesson_task_element_hint_image,
          [](HudLessons& t) { t.play_until(29.0f); }, false, false, false},
-        {"the hint picture at its time", game::lesson_task_element_hint_image,
+        {"the hint picture at its time", game::level::lesson_task_element_hint_image,
          [](HudLessons& t) { t.play_until(30.0f); }, true, false, true},
-        {"the hint picture put off by an object taken", game::lesson_task_element_hint_image,
+        {"the hint picture put off by an object taken", game::level::lesson_task_element_hint_image,
          [](HudLessons& t) {
              t.play_until(30.0f);
              t.send_take();
          },
          false, false, false},
-        {"a compound object's element never shown", game::lesson_task_element_compound_complete,
+        {"a compound object's element never shown", game::level::lesson_task_element_compound_complete,
          [](HudLessons& t) { t.play_until(100.0f); }, false, false, false},
-        {"a compound object's element shown, its cell gone already", game::lesson_task_element_compound_complete,
+        {"a compound object's element shown, its cell gone already", game::level::lesson_task_element_compound_complete,
          [](HudLessons& t) {
              t.set_titles_list(std::make_shared<logic::TaskElementCompoundComplete>());
              t.send(logic::GameAction(logic::game_action_task_element_shown,
                                       std::make_shared<logic::GameActionData_Value<int>>(0)));
          },
          false, false, false},
-        {"an object put in place", game::lesson_task_element_place_objects,
+        {"an object put in place", game::level::lesson_task_element_place_objects,
          [](HudLessons& t) { t.send(logic::GameAction(logic::game_action_obj_placed)); }, false, true, true},
     };
     open_hud_level();
@@ -922,7 +924,7 @@ TEST_F(HudLessons, EachLessonOfTheHudIsDueAndTaughtAtItsOwnMoment)
 TEST_F(HudLessons, TheTipComesBackAfterItsReminderIntervalOnceClosed)
 {
     open_hud_level();
-    TutorLesson* tip = lesson_of(korvo::game::lesson_tip);
+    TutorLesson* tip = lesson_of(korvo::game::level::lesson_tip);
     send(logic::GameAction(logic::game_action_level_objs_created));
     play_until(2000.0f);
     const TutorContent content = tip->take_content();
@@ -946,7 +948,7 @@ TEST_F(HudLessons, TheHintPictureLessonPointsAtItsBoxAndLeavesItBright)
 {
     open_hud_level();
     play_until(30.0f);
-    const TutorContent content = lesson_of(korvo::game::lesson_task_element_hint_image)->take_content();
+    const TutorContent content = lesson_of(korvo::game::level::lesson_task_element_hint_image)->take_content();
     ASSERT_EQ(content.size(), 1u);
     const lib::RegionWithoutDark& region = content.front()->region();
     // Without a mask picture in the skin the whole box stays bright.
@@ -966,8 +968,10 @@ TEST_F(HudLessons, TheHintPictureLessonPointsAtItsBoxAndLeavesItBright)
 TEST_F(HudLessons, TheTaskListLessonsWaitForTheirPlayModeAndTheLevelsSetUp)
 {
     open_hud_level();
-    const auto* by_title = dynamic_cast<korvo::game::TutorLesson_TasksList*>(lesson_of(korvo::game::lesson_tasks_list_by_title));
-    const auto* pairs = dynamic_cast<korvo::game::TutorLesson_TasksList*>(lesson_of(korvo::game::lesson_tasks_list_pairs));
+    const auto* by_title = dynamic_cast<korvo::game::level::TutorLesson_TasksList*>(
+        lesson_of(korvo::game::level::lesson_tasks_list_by_title));
+    const auto* pairs = dynamic_cast<korvo::game::level::TutorLesson_TasksList*>(
+        lesson_of(korvo::game::level::lesson_tasks_list_pairs));
     ASSERT_NE(by_title, nullptr);
     ASSERT_NE(pairs, nullptr);
     EXPECT_EQ(by_title->play_mode(), logic::Game::by_title);
@@ -981,9 +985,9 @@ TEST_F(HudLessons, TheTaskListAndElementLessonsPointAtThePanelAndTheCellOnceThey
     start_game(texts, hint_box_skin, panel_skin);
     make_desktop();
     LogCapture log;
-    gui::TaskListInterface& panel =
+    level::TaskListInterface& panel =
         show_list({logic::make_title_task_element("t/cup"), std::make_shared<logic::TaskElementCompoundComplete>()});
-    TutorLesson* task_list = lesson_of(korvo::game::lesson_tasks_list_by_title);
+    TutorLesson* task_list = lesson_of(korvo::game::level::lesson_tasks_list_by_title);
     play_until(10.0f);
     desktop->interface()->update_panels(0.5f);
     ASSERT_GT(desktop->interface()->task_list_size(), 0);
@@ -1001,13 +1005,13 @@ TEST_F(HudLessons, TheTaskListAndElementLessonsPointAtThePanelAndTheCellOnceThey
     EXPECT_EQ(list_region.mask->GetWidth(), 200);
     EXPECT_EQ(list_region.mask->GetHeight(), 300);
     on_list.front()->close();
-    EXPECT_FALSE(player()->tutor_lesson_done(korvo::game::lesson_tasks_list_by_title)) << "it reminds later";
+    EXPECT_FALSE(player()->tutor_lesson_done(korvo::game::level::lesson_tasks_list_by_title)) << "it reminds later";
 
     // The compound element's cell: shown, the lesson points at it and is taught by its close.
     const auto cell = panel.find_element(1);
     ASSERT_NE(cell, nullptr) << log.text();
     send(logic::GameAction(logic::game_action_task_element_shown, std::make_shared<logic::GameActionData_Value<int>>(1)));
-    TutorLesson* compound = lesson_of(korvo::game::lesson_task_element_compound_complete);
+    TutorLesson* compound = lesson_of(korvo::game::level::lesson_task_element_compound_complete);
     const TutorContent on_cell = compound->take_content();
     ASSERT_EQ(on_cell.size(), 1u);
     const lib::RegionWithoutDark& cell_region = on_cell.front()->region();
@@ -1017,7 +1021,7 @@ TEST_F(HudLessons, TheTaskListAndElementLessonsPointAtThePanelAndTheCellOnceThey
     EXPECT_EQ(cell_region.mask->GetWidth(), panel.element_size(*cell).x);
     EXPECT_EQ(cell_region.mask->GetHeight(), panel.element_size(*cell).y);
     on_cell.front()->close();
-    EXPECT_TRUE(player()->tutor_lesson_done(korvo::game::lesson_task_element_compound_complete));
+    EXPECT_TRUE(player()->tutor_lesson_done(korvo::game::level::lesson_task_element_compound_complete));
 }
 
 TEST_F(HudLessons, ThePlaceObjectsOverlayIsShownUntilSeenOnceAndAPlacedObjectEndsTheLesson)
@@ -1029,8 +1033,8 @@ TEST_F(HudLessons, ThePlaceObjectsOverlayIsShownUntilSeenOnceAndAPlacedObjectEnd
     show_list({std::make_shared<logic::TaskElementPlaceObjects>(), std::make_shared<logic::TaskElementPlaceObjects>()});
     for (int i = 0; i < 60; ++i)
         desktop->interface()->update_panels(0.02f);
-    auto* lesson = dynamic_cast<korvo::game::TutorLesson_TaskElementPlaceObjects*>(
-        lesson_of(korvo::game::lesson_task_element_place_objects));
+    auto* lesson = dynamic_cast<korvo::game::level::TutorLesson_TaskElementPlaceObjects*>(
+        lesson_of(korvo::game::level::lesson_task_element_place_objects));
     ASSERT_NE(lesson, nullptr);
     const auto shown = [&](int index) {
         send(logic::GameAction(logic::game_action_task_element_shown,
@@ -1044,14 +1048,14 @@ TEST_F(HudLessons, ThePlaceObjectsOverlayIsShownUntilSeenOnceAndAPlacedObjectEnd
     EXPECT_NE(log.text().find("task_element_data && !task_element_data->items.empty()"), std::string::npos);
     overlay.front()->close();
     EXPECT_TRUE(lesson->seen());
-    EXPECT_FALSE(player()->tutor_lesson_done(korvo::game::lesson_task_element_place_objects))
+    EXPECT_FALSE(player()->tutor_lesson_done(korvo::game::level::lesson_task_element_place_objects))
         << "seen, but taught only by a placed object";
 
     shown(1);
     EXPECT_EQ(lesson->element_index(), 0) << "once seen, a new element no longer arms the overlay";
     EXPECT_TRUE(lesson->take_content().empty());
     send(logic::GameAction(logic::game_action_obj_placed));
-    EXPECT_TRUE(player()->tutor_lesson_done(korvo::game::lesson_task_element_place_objects));
+    EXPECT_TRUE(player()->tutor_lesson_done(korvo::game::level::lesson_task_element_place_objects));
 }
 
 TEST_F(HudLessons, AHudLessonWithoutItsTextIsLoggedAndNothingWaitsForIt)
@@ -1064,9 +1068,10 @@ TEST_F(HudLessons, AHudLessonWithoutItsTextIsLoggedAndNothingWaitsForIt)
     frame();
     EXPECT_EQ(overlay(), nullptr) << "no empty overlay waits for a click";
     EXPECT_FALSE(desktop->game_paused());
-    EXPECT_FALSE(player()->tutor_lesson_done(korvo::game::lesson_task_element_hint_image));
+    EXPECT_FALSE(player()->tutor_lesson_done(korvo::game::level::lesson_task_element_hint_image));
     EXPECT_NE(log.text().find("menu/tutor/TutorLesson_TaskElementHintImage"), std::string::npos);
-    EXPECT_FALSE(lesson_of(korvo::game::lesson_task_element_hint_image)->to_teach()) << "out of this level's rotation";
+    EXPECT_FALSE(lesson_of(korvo::game::level::lesson_task_element_hint_image)->to_teach())
+        << "out of this level's rotation";
 }
 
 TEST_F(HudLessons, TheScoreLessonWithoutItsTimeIsDueAtOnceAndSaysSoOnce)
@@ -1132,7 +1137,7 @@ struct KeptLessons : HudLessons, ::testing::WithParamInterface<AfterTeaching> {
     // first object taken.
     void teach(int id)
     {
-        if (id == korvo::game::lesson_bad_clicks) {
+        if (id == korvo::game::level::lesson_bad_clicks) {
             desktop->game().bad_clicks.error = 3.0f;
             frame();
             ASSERT_NE(overlay(), nullptr);
@@ -1158,7 +1163,8 @@ TEST_P(KeptLessons, ATaughtLessonIsWrittenAtOnceAndNeverShownAgain)
     c.then(*this);
     ASSERT_NE(desktop, nullptr);
     EXPECT_TRUE(player()->tutor_lesson_done(std::size_t(c.lesson)));
-    EXPECT_EQ(player()->tutor_lesson_count(std::size_t(c.lesson)), c.lesson == korvo::game::lesson_bad_clicks ? 1 : 0)
+    EXPECT_EQ(player()->tutor_lesson_count(std::size_t(c.lesson)),
+              c.lesson == korvo::game::level::lesson_bad_clicks ? 1 : 0)
         << "its shows count is kept with it";
     TutorLesson* lesson = lesson_of(c.lesson);
     ASSERT_NE(lesson, nullptr);
@@ -1197,17 +1203,17 @@ void log_in_another_and_back(KeptLessons& t)
 }
 
 const AfterTeaching after_teaching[] = {
-    {"BadClicksResumed", korvo::game::lesson_bad_clicks, resume_level},
-    {"BadClicksRestarted", korvo::game::lesson_bad_clicks, restart_level},
-    {"BadClicksRestartedTwice", korvo::game::lesson_bad_clicks, restart_level_twice},
-    {"BadClicksLevelLost", korvo::game::lesson_bad_clicks, lose_level},
-    {"BadClicksProgramStartedAgain", korvo::game::lesson_bad_clicks, start_program_again},
-    {"BadClicksRelogged", korvo::game::lesson_bad_clicks, log_in_another_and_back},
-    {"TasksListResumed", korvo::game::lesson_tasks_list_by_title, resume_level},
-    {"TasksListRestarted", korvo::game::lesson_tasks_list_by_title, restart_level},
-    {"TasksListLevelLost", korvo::game::lesson_tasks_list_by_title, lose_level},
-    {"TasksListProgramStartedAgain", korvo::game::lesson_tasks_list_by_title, start_program_again},
-    {"TasksListRelogged", korvo::game::lesson_tasks_list_by_title, log_in_another_and_back},
+    {"BadClicksResumed", korvo::game::level::lesson_bad_clicks, resume_level},
+    {"BadClicksRestarted", korvo::game::level::lesson_bad_clicks, restart_level},
+    {"BadClicksRestartedTwice", korvo::game::level::lesson_bad_clicks, restart_level_twice},
+    {"BadClicksLevelLost", korvo::game::level::lesson_bad_clicks, lose_level},
+    {"BadClicksProgramStartedAgain", korvo::game::level::lesson_bad_clicks, start_program_again},
+    {"BadClicksRelogged", korvo::game::level::lesson_bad_clicks, log_in_another_and_back},
+    {"TasksListResumed", korvo::game::level::lesson_tasks_list_by_title, resume_level},
+    {"TasksListRestarted", korvo::game::level::lesson_tasks_list_by_title, restart_level},
+    {"TasksListLevelLost", korvo::game::level::lesson_tasks_list_by_title, lose_level},
+    {"TasksListProgramStartedAgain", korvo::game::level::lesson_tasks_list_by_title, start_program_again},
+    {"TasksListRelogged", korvo::game::level::lesson_tasks_list_by_title, log_in_another_and_back},
 };
 
 INSTANTIATE_TEST_SUITE_P(Tutor, KeptLessons, ::testing::ValuesIn(after_teaching),

@@ -13,8 +13,8 @@
 
 namespace {
 
-using korvo::game::gui::AmbientSounds;
-using korvo::game::gui::SoundInfo;
+using korvo::game::level::AmbientSounds;
+using korvo::game::level::SoundInfo;
 
 struct FakeSoundLayer {
     AmbientSounds::Services services()
@@ -132,7 +132,7 @@ protected:
     std::vector<SoundInfo> read(const std::string& xml, bool check = true)
     {
         dir.write_file("sounds.xml", xml);
-        return korvo::game::gui::read_level_sounds_file((dir / "sounds.xml").string(), check);
+        return korvo::game::level::read_level_sounds_file((dir / "sounds.xml").string(), check);
     }
     korvo::test::TempDir dir;
 };
@@ -193,7 +193,7 @@ TEST_F(SoundsFile, a_single_sound_without_interval_is_logged_and_plays_every_min
 TEST_F(SoundsFile, a_missing_file_gives_no_sounds_and_is_logged_when_checked)
 {
     korvo::test::LogCapture log;
-    EXPECT_TRUE(korvo::game::gui::read_level_sounds_file((dir / "none.xml").string(), true).empty());
+    EXPECT_TRUE(korvo::game::level::read_level_sounds_file((dir / "none.xml").string(), true).empty());
     EXPECT_NE(std::string::npos, log.text().find("Could not load level_sounds_file: "));
 }
 

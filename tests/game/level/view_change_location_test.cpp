@@ -13,7 +13,7 @@
 
 namespace {
 
-using korvo::game::gui::ChangeLocationManager;
+using korvo::game::level::ChangeLocationManager;
 using korvo::math::Point2;
 namespace logic = korvo::game::logic;
 using Dir = ChangeLocationManager::Direction;

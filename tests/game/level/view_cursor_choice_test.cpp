@@ -128,13 +128,13 @@ TEST_F(CursorChoice, AFailedLevelEndsOnlyOnceItsLastGhostHasGone)
 struct MapAround {
     MapAround()
     {
-        gui::CampaignMapAccess access;
+        level::CampaignMapAccess access;
         access.level_buttons = [] { return std::vector<std::string>{"garden", "empty", "study"}; };
         access.level_tooltip_text = [](const std::string& id) { return std::wstring(id.begin(), id.end()); };
         access.go_to_level = [](const std::string&) {};
-        gui::set_campaign_map_access(std::move(access));
+        level::set_campaign_map_access(std::move(access));
     }
-    ~MapAround() { gui::set_campaign_map_access(std::nullopt); }
+    ~MapAround() { level::set_campaign_map_access(std::nullopt); }
 };
 
 TEST_F(CursorChoice, NearTheEdgeTheLocationChangesArrowOutranksTheLogicsCursor)

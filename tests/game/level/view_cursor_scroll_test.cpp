@@ -10,10 +10,10 @@
 
 namespace {
 
-using korvo::game::gui::CameraScroll;
-using korvo::game::gui::CursorSpeed;
-using korvo::game::gui::ScrollArea;
-using korvo::game::gui::ViewRect;
+using korvo::game::level::CameraScroll;
+using korvo::game::level::CursorSpeed;
+using korvo::game::level::ScrollArea;
+using korvo::game::level::ViewRect;
 using korvo::math::Point2;
 
 TEST(CursorMapping, goes_through_the_view_and_rounds_half_away_from_zero)
@@ -30,7 +30,7 @@ TEST(CursorMapping, goes_through_the_view_and_rounds_half_away_from_zero)
         {{100, 100}, {-512.0f, -344.0f, 2.0f, 2.0f}, {306, 222}},
     };
     for (const Row& row : rows) {
-        const Point2<int> scene = korvo::game::gui::scene_pixel(row.screen, row.view);
+        const Point2<int> scene = korvo::game::level::scene_pixel(row.screen, row.view);
         EXPECT_EQ(row.scene.x, scene.x) << row.screen.x;
         EXPECT_EQ(row.scene.y, scene.y) << row.screen.y;
     }

@@ -14,7 +14,7 @@
 
 namespace {
 
-using korvo::game::gui::MirrorCursor;
+using korvo::game::level::MirrorCursor;
 using korvo::math::Point2;
 namespace logic = korvo::game::logic;
 

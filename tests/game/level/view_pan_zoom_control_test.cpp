@@ -11,8 +11,8 @@
 
 namespace {
 
-using korvo::game::gui::PanZoomControl;
-using korvo::game::gui::ViewRect;
+using korvo::game::level::PanZoomControl;
+using korvo::game::level::ViewRect;
 using platform::os::MessageType;
 namespace vk = platform::os::vk;
 

@@ -8,8 +8,8 @@
 
 namespace {
 
-using korvo::game::gui::PanZoom;
-using korvo::game::gui::ViewRect;
+using korvo::game::level::PanZoom;
+using korvo::game::level::ViewRect;
 using PointF = PanZoom::PointF;
 
 const PointF origin{0, 0};

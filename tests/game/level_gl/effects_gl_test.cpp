@@ -32,7 +32,7 @@ namespace {
 
 using namespace korvo::test;
 namespace core = korvo::game::core;
-namespace gui = korvo::game::gui;
+namespace level = korvo::game::level;
 
 constexpr std::uint32_t background = 0xFF141E28u;
 constexpr std::uint32_t box_colour = 0xFFE02010u;
@@ -94,7 +94,7 @@ protected:
     SeededRandom m_seed{4};
     core::ProfilesList m_profiles;
     std::unique_ptr<core::SingleSession> m_session;
-    std::unique_ptr<gui::GameDesktop> m_desktop;
+    std::unique_ptr<level::GameDesktop> m_desktop;
 };
 
 TEST_F(LevelEffectsGl, ATakenObjectFadesWhereItStood)

@@ -18,7 +18,7 @@
 
 namespace {
 
-namespace gui = korvo::game::gui;
+namespace level = korvo::game::level;
 namespace scene = korvo::game::scene;
 namespace shell = korvo::game::shell;
 using korvo::test::H;
@@ -67,7 +67,7 @@ protected:
                                              "result_default_delta=\"0\"/><play_params play_mode=\"by_title\"/>"
                                              "<window0 position=\"0;0\" dimensions=\"1024;768\"/></level></root>";
         const shell::GameScreenData data(std::make_shared<const shell::LevelPath>(shell::LevelPath{{}, "levels/empty", ""}));
-        m_desktop = std::make_unique<gui::GameDesktop>(nullptr, data, nullptr);
+        m_desktop = std::make_unique<level::GameDesktop>(nullptr, data, nullptr);
         m_desktop->set_dimensions({W, H});
         m_desktop->set_sound_player([](const std::string&, bool) {});
         m_desktop->set_level(data);
@@ -109,7 +109,7 @@ protected:
     }
 
     korvo::test::CurrentFolder m_here{m_dir.path()};
-    std::unique_ptr<gui::GameDesktop> m_desktop;
+    std::unique_ptr<level::GameDesktop> m_desktop;
 };
 
 TEST_F(LevelFrameGl, TheDeviceDrawsTheLevelsFrameAsTheSoftwarePathDoes)

@@ -38,7 +38,7 @@ namespace {
 
 using namespace korvo::test;
 namespace core = korvo::game::core;
-namespace gui = korvo::game::gui;
+namespace level = korvo::game::level;
 namespace scene = korvo::game::scene;
 
 constexpr std::uint32_t background = 0xFF141E28u;
@@ -127,7 +127,7 @@ protected:
     SeededRandom m_seed{4};
     core::ProfilesList m_profiles;
     std::unique_ptr<core::SingleSession> m_session;
-    std::unique_ptr<gui::GameDesktop> m_desktop;
+    std::unique_ptr<level::GameDesktop> m_desktop;
 };
 
 TEST_F(OverlaysGl, EachSwitchedOverlayOfTheDesktopDrawsOnTheDeviceAsOnTheSoftwarePath)
@@ -185,13 +185,27 @@ TEST_F(OverlaysGl, EachSingleOverlayDrawsOnTheDeviceAsOnTheSoftwarePath)
         std::function<void(fw::Graphics&)> draw;
     };
     const Case cases[] = {
-        {"flame pixels", [&](fw::Graphics& g) { gui::draw_flame_pixels(g, light.fire(), {30.f - box.left, 20.f - box.top, 1.f, 1.f}); }},
+        {"flame pixels",
+         [&](fw::Graphics& g) {
+             level::draw_flame_pixels(g, light.fire(), {30.f - box.left, 20.f - box.top, 1.f, 1.f});
+         }},
         {"flame pixels, zoomed",
-         [&](fw::Graphics& g) { gui::draw_flame_pixels(g, light.fire(), {60.f - 2.f * box.left, 40.f - 2.f * box.top, 2.f, 2.f}); }},
-        {"item indices", [&](fw::Graphics& g) { gui::draw_items_debug(g, items, {50.f, 60.f, 1.f, 1.f}); }},
-        {"light state", [&](fw::Graphics& g) { gui::draw_light_state(g, light, {10, 10}); }},
-        {"rain darkening", [&](fw::Graphics& g) { gui::draw_rain_darkening(g, rain); }},
-        {"tooltip count", [&](fw::Graphics& g) { gui::draw_tooltip_count(g, {40, 90}); }},
+         [&](fw::Graphics& g) {
+             level::draw_flame_pixels(g, light.fire(), {60.f - 2.f * box.left, 40.f - 2.f * box.top, 2.f, 2.f});
+         }},
+        {"item indices",
+         [&](fw::Graphics& g) {
+             level::draw_items_debug(g, items, {50.f, 60.f, 1.f, 1.f});
+         }},
+        {"light state",
+         [&](fw::Graphics& g) {
+             level::draw_light_state(g, light, {10, 10});
+         }},
+        {"rain darkening", [&](fw::Graphics& g) { level::draw_rain_darkening(g, rain); }},
+        {"tooltip count",
+         [&](fw::Graphics& g) {
+             level::draw_tooltip_count(g, {40, 90});
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

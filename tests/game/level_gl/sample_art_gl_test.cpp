@@ -45,7 +45,7 @@ namespace {
 
 using namespace korvo::test;
 namespace core = korvo::game::core;
-namespace gui = korvo::game::gui;
+namespace level = korvo::game::level;
 namespace scene = korvo::game::scene;
 namespace fs = std::filesystem;
 
@@ -145,7 +145,7 @@ protected:
     SeededRandom m_seed{4};
     core::ProfilesList m_profiles;
     std::unique_ptr<core::SingleSession> m_session;
-    std::unique_ptr<gui::GameDesktop> m_desktop;
+    std::unique_ptr<level::GameDesktop> m_desktop;
 };
 
 TEST_F(SampleArtGl, TheSampleFairyFliesInWithHerPictureAndLight)

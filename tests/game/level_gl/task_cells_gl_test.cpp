@@ -17,7 +17,7 @@
 
 namespace {
 
-namespace gui = korvo::game::gui;
+namespace level = korvo::game::level;
 using korvo::math::Point2;
 using korvo::test::H;
 using korvo::test::W;
@@ -53,24 +53,38 @@ TEST_F(TaskCellsGl, contour_cells_fade_and_cross_as_on_the_cpu)
     const std::shared_ptr<fw::MemoryImage> picture = contour_cell();
     ASSERT_TRUE(picture);
     ASSERT_EQ(30, picture->GetWidth()) << "the outline adds its width on each side";
-    gui::CrossParams cross_params;
+    level::CrossParams cross_params;
     cross_params.cross_time = 1.0f;
     struct Row {
         const char* what;
-        std::function<std::shared_ptr<gui::ElementDisappearance>()> make;
+        std::function<std::shared_ptr<level::ElementDisappearance>()> make;
         float dt;
     };
     const Row rows[] = {
-        {"appearing", [&] { return std::make_shared<gui::ElementAppearanceByAlpha>(picture, 0.0f, gui::AlphaParams{255, 255}); }, 0.5f},
-        {"shown", [&] { return std::make_shared<gui::DisappearanceByAlpha>(picture, 255.0f, gui::AlphaParams{0, 255}); }, 0.0f},
-        {"fading", [&] { return std::make_shared<gui::DisappearanceByAlpha>(picture, 255.0f, gui::AlphaParams{0, 255}); }, 0.3f},
-        {"crossed half", [&] {
+        {"appearing",
+         [&] {
+             return std::make_shared<level::ElementAppearanceByAlpha>(picture, 0.0f, level::AlphaParams{255, 255});
+         },
+         0.5f},
+        {"shown",
+         [&] {
+             return std::make_shared<level::DisappearanceByAlpha>(picture, 255.0f, level::AlphaParams{0, 255});
+         },
+         0.0f},
+        {"fading",
+         [&] {
+             return std::make_shared<level::DisappearanceByAlpha>(picture, 255.0f, level::AlphaParams{0, 255});
+         },
+         0.3f},
+        {"crossed half",
+         [&] {
              auto cross = std::make_shared<fw::MemoryImage>(40, 4);
              cross->Fill(0xFFE02020u);
              cross->BitsChanged();
-             return std::make_shared<gui::DisappearanceByCross>(korvo::math::Dimensions2<int>{40, 40},
+             return std::make_shared<level::DisappearanceByCross>(korvo::math::Dimensions2<int>{40, 40},
                  std::vector<std::shared_ptr<fw::Image>>{picture}, cross, nullptr, cross_params);
-         }, 0.5f},
+         },
+         0.5f},
     };
     for (const Row& row : rows) {
         const auto gpu_effect = row.make(), cpu_effect = row.make();

@@ -15,7 +15,7 @@
 
 namespace {
 
-using korvo::game::gui::MirrorCursor;
+using korvo::game::level::MirrorCursor;
 using korvo::math::Point2;
 using korvo::test::H;
 using korvo::test::W;

@@ -34,7 +34,7 @@
 namespace {
 
 namespace core = korvo::game::core;
-namespace gui = korvo::game::gui;
+namespace level = korvo::game::level;
 namespace shell = korvo::game::shell;
 namespace logic = korvo::game::logic;
 namespace menu = korvo::game::menu;
@@ -84,7 +84,7 @@ struct CampaignMap : ::testing::Test {
     }
     ~CampaignMap() override
     {
-        gui::set_campaign_map_access(std::nullopt);
+        level::set_campaign_map_access(std::nullopt);
         controller.reset();
         dir.write_file("empty.xml", "<root><campaign type=\"empty\"/></root>");
         core::load_campaign_xml((dir / "empty.xml").string());
@@ -93,10 +93,10 @@ struct CampaignMap : ::testing::Test {
 
 TEST_F(CampaignMap, TheLevelReachesTheMapsButtonsAndLevelsOnlyWhileTheMapExists)
 {
-    EXPECT_EQ(gui::campaign_map_access(), nullptr);
+    EXPECT_EQ(level::campaign_map_access(), nullptr);
     {
         menu::CampaignScreen map(controller.get());
-        const gui::CampaignMapAccess* access = gui::campaign_map_access();
+        const level::CampaignMapAccess* access = level::campaign_map_access();
         ASSERT_NE(access, nullptr);
         ASSERT_TRUE(access->level_buttons);
         EXPECT_EQ(access->level_buttons(), (std::vector<std::string>{"0;0", "0;1"})) << "the shared button once";
@@ -110,7 +110,7 @@ TEST_F(CampaignMap, TheLevelReachesTheMapsButtonsAndLevelsOnlyWhileTheMapExists)
         access->go_to_level("0;0");
         EXPECT_EQ(levels_built.size(), 1u);
     }
-    EXPECT_EQ(gui::campaign_map_access(), nullptr) << "the map has gone";
+    EXPECT_EQ(level::campaign_map_access(), nullptr) << "the map has gone";
 }
 
 TEST_F(CampaignMap, AButtonsTooltipSaysWhatItsLevelsNextActionIsWhenTheSkinHasAWordForIt)
@@ -125,7 +125,7 @@ TEST_F(CampaignMap, AButtonsTooltipSaysWhatItsLevelsNextActionIsWhenTheSkinHasAW
     korvo::engine::set_language_text_file((dir / "texts.xml").string());
     korvo::engine::create_skin(nullptr);
     menu::CampaignScreen map(controller.get());
-    const gui::CampaignMapAccess* access = gui::campaign_map_access();
+    const level::CampaignMapAccess* access = level::campaign_map_access();
     ASSERT_NE(access, nullptr);
     EXPECT_EQ(access->level_tooltip_text("0;0"), L"The study") << "the button's own text";
     EXPECT_EQ(access->level_tooltip_text("0;1"), L"Into the garden") << "the text before the level's first action";

@@ -511,7 +511,7 @@ TEST_F(TrophyRoom, TheHubsLessonGreetsANewPlayerOnceAndTheRoomLookedAtNever)
 {
     start_with_player();
     korvo::engine::skin()->set_text("menu/tutor/TutorLesson_TrophyRoom", L"Your room.");
-    const auto lesson = std::size_t(korvo::game::lesson_trophy_room);
+    const auto lesson = std::size_t(korvo::game::level::lesson_trophy_room);
     struct Case {
         const char* what;
         Mode mode;

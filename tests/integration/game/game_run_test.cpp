@@ -116,7 +116,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace gui = korvo::game::gui;
+namespace level = korvo::game::level;
 namespace shell = korvo::game::shell;
 namespace flow = korvo::game::flow;
 namespace menu = korvo::game::menu;
@@ -131,7 +131,7 @@ std::string stack_names(const ScriptedGame& app)
     std::string names;
     for (const auto& screen : app.game_screen_system()->stack()) {
         names += typeid(*screen).name();
-        if (auto* level = dynamic_cast<gui::GameScreen*>(screen.get()))
+        if (auto* level = dynamic_cast<level::GameScreen*>(screen.get()))
             names += "(" + level->data().level()->level_name + ")";
         names += " ";
     }
@@ -440,7 +440,7 @@ protected:
             return false;
         app.input.key(platform::os::vk::enter);
         return step_reading_stories(
-            app, [&] { return app.top<gui::GameScreen>() && app.top<gui::GameScreen>()->desktop(); }, 2000);
+            app, [&] { return app.top<level::GameScreen>() && app.top<level::GameScreen>()->desktop(); }, 2000);
     }
     // Half of the open level taken, without bad clicks or tips.
     static bool drive_half_way(ScriptedGame& app, std::uint32_t seed)
@@ -455,7 +455,7 @@ protected:
     }
     // A later run of the game, its player known (no name is asked), taken to the main
     // menu's Play: the level it opened and started, or null.
-    gui::GameScreen* play_again(std::unique_ptr<ScriptedGame>& app)
+    level::GameScreen* play_again(std::unique_ptr<ScriptedGame>& app)
     {
         korvo::test::reset_app_globals();
         korvo::game::menu::install_game_screens();
@@ -470,14 +470,14 @@ protected:
             return nullptr;
         }
         const auto started = [&] {
-            auto* level = app->top<gui::GameScreen>();
+            auto* level = app->top<level::GameScreen>();
             return level && level->desktop() && level->desktop()->level_started();
         };
         if (!app->step_until(started, 2000)) {
             ADD_FAILURE() << "no level started: " << stack_names(*app);
             return nullptr;
         }
-        return app->top<gui::GameScreen>();
+        return app->top<level::GameScreen>();
     }
 };
 
@@ -514,7 +514,7 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
         *app,
         [&] {
             // Not the level a dialog plays over: the campaign's own level.
-            auto* level = app->top<gui::GameScreen>();
+            auto* level = app->top<level::GameScreen>();
             return level && level->desktop() && !level->desktop()->game().objs().empty() &&
                    !level->data().level()->level_name.empty();
         },
@@ -522,7 +522,7 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
         << "the first level's screen with its objects";
     for (int i = 0; i < 60; ++i)
         app->step();
-    auto* first = app->top<gui::GameScreen>();
+    auto* first = app->top<level::GameScreen>();
     ASSERT_NE(nullptr, first) << "the level stays up";
     const std::string first_level = first->data().level()->level_name;
     EXPECT_EQ("", missing_looks(*first, false)) << "the HUD's buttons";
@@ -558,14 +558,14 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
     ASSERT_TRUE(confirmation_on_top()) << stack_names(*app);
     EXPECT_EQ("", missing_looks(*app->top<flow::ConfirmLevelRestartScreen>(), true));
     app->input.key(platform::os::vk::escape);
-    ASSERT_TRUE(app->step_until([&] { return app->top<gui::GameScreen>() == first; }, 200)) << stack_names(*app);
+    ASSERT_TRUE(app->step_until([&] { return app->top<level::GameScreen>() == first; }, 200)) << stack_names(*app);
     EXPECT_LT(game.task_list()->num_not_expired_elements(), left) << "the level goes on as it was";
     click_control(*app, *hud_buttons[2]);
     ASSERT_TRUE(confirmation_on_top()) << stack_names(*app);
     app->input.key(platform::os::vk::enter);
     ASSERT_TRUE(app->step_until(
         [&] {
-            return app->top<gui::GameScreen>() == first && game.task_list() &&
+            return app->top<level::GameScreen>() == first && game.task_list() &&
                    game.task_list()->num_not_expired_elements() == left;
         },
         2000))
@@ -581,7 +581,7 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
     EXPECT_EQ("", missing_looks(*app->top<flow::GameMessageScreen>(), true));
     ASSERT_NE(nullptr, app->top<flow::GameMessageScreen>()->button("ok"));
     click_control(*app, *app->top<flow::GameMessageScreen>()->button("ok"));
-    ASSERT_TRUE(app->step_until([&] { return app->top<gui::GameScreen>() == first; }, 200)) << stack_names(*app);
+    ASSERT_TRUE(app->step_until([&] { return app->top<level::GameScreen>() == first; }, 200)) << stack_names(*app);
 
     // Esc opens the level's break screen, whose Options opens the options over it; a
     // change is written at once, Esc goes back to the break screen, and its Esc to the
@@ -607,7 +607,7 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
     EXPECT_TRUE(first->desktop()->game_paused()) << "under the break screen";
     app->steps(5);
     app->input.key(platform::os::vk::escape);
-    ASSERT_TRUE(app->step_until([&] { return app->top<gui::GameScreen>() == first; }, 200)) << stack_names(*app);
+    ASSERT_TRUE(app->step_until([&] { return app->top<level::GameScreen>() == first; }, 200)) << stack_names(*app);
     for (int i = 0; i < 5; ++i)
         app->step();
     EXPECT_FALSE(first->desktop()->game_paused()) << "the level goes on after the options";
@@ -702,7 +702,7 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
     ASSERT_TRUE(click_map_level(*app)) << "the map's next level: " << stack_names(*app);
     ASSERT_TRUE(app->step_until(
         [&] {
-            auto* level = app->top<gui::GameScreen>();
+            auto* level = app->top<level::GameScreen>();
             return level && level->data().level()->level_name != first_level && level->desktop() &&
                    !level->desktop()->game().objs().empty();
         },
@@ -825,9 +825,9 @@ double hud_pixels_in_place(const korvo::test::GameFrame& frame, const fw::Memory
 
 // A campaign level on top with its objects; the level a dialog plays over (which has no
 // name: it is shown, not played) is none.
-gui::GameScreen* level_on_top(ScriptedGame& app)
+level::GameScreen* level_on_top(ScriptedGame& app)
 {
-    auto* level = app.top<gui::GameScreen>();
+    auto* level = app.top<level::GameScreen>();
     return level && level->desktop() && level->desktop()->game().task_list() &&
                    !level->desktop()->game().objs().empty() && !level->data().level()->level_name.empty()
                ? level
@@ -907,11 +907,11 @@ TEST(SampleAmbience, EveryLevelNamesSoundsThatExist)
     ASSERT_FALSE(levels.empty());
     for (const std::string& level : levels) {
         SCOPED_TRACE(level);
-        const std::vector<gui::SoundInfo> sounds =
-            gui::read_level_sounds_file(std::string(gui::AmbientSounds::folder) + level + ".xml", true);
+        const std::vector<level::SoundInfo> sounds =
+            level::read_level_sounds_file(std::string(level::AmbientSounds::folder) + level + ".xml", true);
         EXPECT_FALSE(sounds.empty());
-        for (const gui::SoundInfo& sound : sounds)
-            EXPECT_TRUE(korvo::engine::data_file_exists(gui::AmbientSounds::folder + sound.fname + ".ogg"))
+        for (const level::SoundInfo& sound : sounds)
+            EXPECT_TRUE(korvo::engine::data_file_exists(level::AmbientSounds::folder + sound.fname + ".ogg"))
                 << sound.fname;
     }
 }
@@ -1131,7 +1131,7 @@ TEST_F(GameRun, ALevelInPlayWhenTheGameWasClosedGoesOnAfterTheNextPlay)
         ASSERT_TRUE(open_first_level(*app)) << stack_names(*app);
         ASSERT_TRUE(drive_half_way(*app, 11));
         app->steps(60); // the last take's flight ends
-        auto* level = app->top<gui::GameScreen>();
+        auto* level = app->top<level::GameScreen>();
         ASSERT_NE(nullptr, level);
         level_name = level->data().level()->level_name;
         left = level->desktop()->game().task_list()->num_not_expired_elements();
@@ -1142,7 +1142,7 @@ TEST_F(GameRun, ALevelInPlayWhenTheGameWasClosedGoesOnAfterTheNextPlay)
         ASSERT_TRUE(app->step_until([&] { return app->should_quit(); }, 600));
     }
     std::unique_ptr<ScriptedGame> app;
-    gui::GameScreen* again = play_again(app);
+    level::GameScreen* again = play_again(app);
     ASSERT_NE(nullptr, again) << "the level opens again";
     EXPECT_EQ(level_name, again->data().level()->level_name);
     EXPECT_FALSE(again->desktop()->new_level()) << "restored from its saved game";
@@ -1150,7 +1150,7 @@ TEST_F(GameRun, ALevelInPlayWhenTheGameWasClosedGoesOnAfterTheNextPlay)
 }
 
 // The level's objects as they lie: each one's kind, name and place.
-std::vector<std::string> layout_of(gui::GameDesktop& desktop)
+std::vector<std::string> layout_of(level::GameDesktop& desktop)
 {
     std::vector<std::string> layout;
     for (const auto& obj : desktop.game().objs())
@@ -1188,10 +1188,10 @@ TEST_F(GameRun, ALevelInPlayWhenTheGameWasKilledGoesOnAfterTheNextPlay)
         auto app = std::make_unique<ScriptedGame>(program.string());
         ASSERT_TRUE(app->Init());
         ASSERT_TRUE(open_first_level(*app)) << stack_names(*app);
-        at_start = app->top<gui::GameScreen>()->desktop()->game().task_list()->num_not_expired_elements();
+        at_start = app->top<level::GameScreen>()->desktop()->game().task_list()->num_not_expired_elements();
         ASSERT_TRUE(drive_half_way(*app, 5));
         app->steps(60); // the last take's flight ends
-        auto* level = app->top<gui::GameScreen>();
+        auto* level = app->top<level::GameScreen>();
         ASSERT_NE(nullptr, level);
         level_name = level->data().level()->level_name;
         left = level->desktop()->game().task_list()->num_not_expired_elements();
@@ -1203,7 +1203,7 @@ TEST_F(GameRun, ALevelInPlayWhenTheGameWasKilledGoesOnAfterTheNextPlay)
     }
     put_back(home.path(), killed.path());
     std::unique_ptr<ScriptedGame> app;
-    gui::GameScreen* again = play_again(app);
+    level::GameScreen* again = play_again(app);
     ASSERT_NE(nullptr, again) << "the level opens again";
     EXPECT_EQ(level_name, again->data().level()->level_name);
     EXPECT_FALSE(again->desktop()->new_level()) << "restored from its saved game";
@@ -1234,7 +1234,7 @@ protected:
     // How often the player has been shown the lessons of the HUD.
     static int hud_lesson_shows()
     {
-        namespace lessons = korvo::game;
+        namespace lessons = korvo::game::level;
         const auto player = shell::session_controller()->session().current_player();
         int shows = 0;
         for (int id : {lessons::lesson_tasks_list_by_title, lessons::lesson_tasks_list_pairs,
@@ -1270,13 +1270,13 @@ protected:
         return options;
     }
 
-    void check_hud(ScriptedGame& app, gui::GameScreen& level)
+    void check_hud(ScriptedGame& app, level::GameScreen& level)
     {
-        gui::Interface* hud = level.desktop()->interface();
+        level::Interface* hud = level.desktop()->interface();
         ASSERT_NE(nullptr, hud) << "the level has its HUD";
         const korvo::engine::Skin* skin = korvo::engine::skin();
         ASSERT_NE(nullptr, skin);
-        const auto origin = skin->position(gui::Interface::default_skin_path);
+        const auto origin = skin->position(level::Interface::default_skin_path);
         EXPECT_EQ(origin.x, hud->origin().x);
         EXPECT_EQ(origin.y, hud->origin().y);
         // Drawn there: the window shows the HUD's own picture where the skin puts it
@@ -1374,7 +1374,7 @@ protected:
     // leads to the menu, and checks the menu's Play opens it again as it was left.
     void leave_half_way_and_resume(ScriptedGame& app, korvo::test::LevelDriver& driver, CampaignRun& run)
     {
-        gui::GameScreen* level = level_on_top(app);
+        level::GameScreen* level = level_on_top(app);
         ASSERT_NE(nullptr, level);
         const std::string name = level->data().level()->level_name;
         korvo::test::DriveOptions half = with_lessons(every_object_clicked(), app, run);
@@ -1409,7 +1409,7 @@ protected:
         const int asked = korvo::game::headless::objs_asked(list);
         const std::uint32_t left = list.num_not_expired_elements();
         const float played = level->desktop()->game().play_time();
-        const std::weak_ptr<gui::GameDesktop> was = level->desktop();
+        const std::weak_ptr<level::GameDesktop> was = level->desktop();
         // The chapter's own first level cannot be left for the map; the in-game menu's
         // Exit leaves it for the main menu, where it stays the player's current level.
         EXPECT_FALSE(level->desktop()->interface()->campaign_button().is_enabled())
@@ -1436,7 +1436,7 @@ protected:
         ASSERT_TRUE(load_saved_game(app)) << "Play asks about the saved game: " << stack_names(app);
         ASSERT_TRUE(app.step_until(
             [&] {
-                gui::GameScreen* again = level_on_top(app);
+                level::GameScreen* again = level_on_top(app);
                 return again && again->desktop() != was.lock() && again->data().level()->level_name == name;
             },
             3000))
@@ -2226,7 +2226,7 @@ protected:
         // The dialog plays over its own level, shown in full colour under it.
         const auto& stack = app.game_screen_system()->stack();
         if (stack.size() >= 2)
-            if (auto* under = dynamic_cast<gui::GameScreen*>(stack[stack.size() - 2].get())) {
+            if (auto* under = dynamic_cast<level::GameScreen*>(stack[stack.size() - 2].get())) {
                 run.dialog_over_its_level = under->data().level()->folder_path.ends_with("dialogs/study");
                 EXPECT_TRUE(under->control().inactive_drawer_disabled());
             }
@@ -2281,10 +2281,11 @@ protected:
         // which the solvers' scripted moves do not pick up again: they are taken as known,
         // and taught in the lessons' own tests. How to play each game, and its Help, show.
         if (const auto player = shell::session_controller()->session().current_player())
-            for (int lesson : {korvo::game::lesson_pipe_test, korvo::game::lesson_pick_lock_warning_angle,
-                               korvo::game::lesson_pick_lock_warning_depth,
-                               korvo::game::lesson_pick_lock_iteration_success, korvo::game::lesson_pick_lock_foul,
-                               korvo::game::lesson_radio_transmitting})
+            for (int lesson :
+                 {korvo::game::level::lesson_pipe_test, korvo::game::level::lesson_pick_lock_warning_angle,
+                  korvo::game::level::lesson_pick_lock_warning_depth,
+                  korvo::game::level::lesson_pick_lock_iteration_success, korvo::game::level::lesson_pick_lock_foul,
+                  korvo::game::level::lesson_radio_transmitting})
                 player->set_tutor_lesson_done(std::size_t(lesson));
         app.input.key(platform::os::vk::enter);
         // A new game opens with its comics, and the first chapter with its scene animation.
@@ -2344,7 +2345,7 @@ protected:
             if (!level_on_top(app))
                 break;
             app.steps(20);
-            gui::GameScreen* level = level_on_top(app);
+            level::GameScreen* level = level_on_top(app);
             ASSERT_NE(nullptr, level);
             const std::string name = level->data().level()->level_name;
             run.levels.push_back(name);

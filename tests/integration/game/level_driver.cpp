@@ -34,7 +34,7 @@
 
 namespace korvo::test {
 
-namespace gui = game::gui;
+namespace level = game::level;
 namespace scene = game::scene;
 namespace flow = game::flow;
 using game::logic::Game;
@@ -54,29 +54,29 @@ constexpr int fairy_steps = 600;
 // The pointer's own picture is drawn below and to the right of its point.
 constexpr int cursor_left = 16, cursor_right = 48;
 
-math::Point2<int> logical_of_scene(const gui::GameDesktop& desktop, const math::Point2F& scene)
+math::Point2<int> logical_of_scene(const level::GameDesktop& desktop, const math::Point2F& scene)
 {
     // The desktop shows the scene point s at its own place plus (x, y) + s * (w, h).
-    const gui::ViewRect view = desktop.view();
+    const level::ViewRect view = desktop.view();
     const math::Point2<int> origin = desktop.absolute_position();
     return {origin.x + static_cast<int>(std::lround(view.x + scene.x * view.w)),
             origin.y + static_cast<int>(std::lround(view.y + scene.y * view.h))};
 }
 
 // A person can click a scene point that shows on the desktop, outside the HUD's panel.
-bool hud_covers(const gui::GameDesktop& desktop, const math::Point2F& scene)
+bool hud_covers(const level::GameDesktop& desktop, const math::Point2F& scene)
 {
     const math::Point2<int> at = logical_of_scene(desktop, scene);
     const math::Point2<int> origin = desktop.absolute_position();
     if (at.x < origin.x || at.y < origin.y || at.x >= origin.x + desktop.dimensions().x ||
         at.y >= origin.y + desktop.dimensions().y)
         return true;
-    const gui::Interface* hud = desktop.interface();
+    const level::Interface* hud = desktop.interface();
     return hud && hud->contains_point(at);
 }
 
 // The same place of another window of the differences mode, when it shows.
-std::optional<math::Point2F> twin_to_click(const Game& game, const gui::GameDesktop& desktop, const math::Point2F& p)
+std::optional<math::Point2F> twin_to_click(const Game& game, const level::GameDesktop& desktop, const math::Point2F& p)
 {
     for (const auto& here : game.windows())
         if (here.contains(p))
@@ -91,7 +91,7 @@ std::optional<math::Point2F> twin_to_click(const Game& game, const gui::GameDesk
 // differences mode, the same place of another window that shows (the logic compares the
 // two windows, so either place takes the difference); none when no such place shows.
 // With `twin_first` the differences mode clicks the other window's place when it shows.
-std::optional<math::Point2F> point_to_click(const Game& game, const gui::GameDesktop& desktop, const math::Point2F& p,
+std::optional<math::Point2F> point_to_click(const Game& game, const level::GameDesktop& desktop, const math::Point2F& p,
                                             bool twin_first = false)
 {
     const bool differences = game.play_mode() == Game::search_differences;
@@ -107,7 +107,7 @@ std::optional<math::Point2F> point_to_click(const Game& game, const gui::GameDes
 
 // The mission completes as through the developer's complete key: the level's end does
 // not wait for the cells of the elements still open.
-void complete_through_the_logic(gui::GameDesktop& desktop)
+void complete_through_the_logic(level::GameDesktop& desktop)
 {
     desktop.level_end().set_complete_allowed();
     desktop.game().mission()->do_complete();
@@ -123,18 +123,18 @@ bool one_counter_cell(const game::logic::TaskList& list)
     return pairs && pairs->task_mode() == game::logic::pairs_task_mode_num;
 }
 
-game::headless::Reachable reachable_on(const Game& game, const gui::GameDesktop& desktop)
+game::headless::Reachable reachable_on(const Game& game, const level::GameDesktop& desktop)
 {
     return [&game, &desktop](const math::Point2F& p) { return point_to_click(game, desktop, p).has_value(); };
 }
 
 } // namespace
 
-platform::os::Point LevelDriver::parking_point(const gui::GameDesktop& desktop) const
+platform::os::Point LevelDriver::parking_point(const level::GameDesktop& desktop) const
 {
     const math::Point2<int> origin = desktop.absolute_position();
-    const gui::Interface* hud = desktop.interface();
-    const gui::HudRect panel = hud ? hud->background_rect() : gui::HudRect{};
+    const level::Interface* hud = desktop.interface();
+    const level::HudRect panel = hud ? hud->background_rect() : level::HudRect{};
     // Low on the panel, between its buttons; without a HUD the desktop's lower corner.
     const math::Point2<int> at = panel.bottom > panel.top
                                      ? math::Point2<int>{(panel.left + panel.right) / 2, panel.bottom - 12}
@@ -148,15 +148,15 @@ platform::os::Point window_point_of_logical(const ScriptedGame& app, const math:
     return app.window() ? app.window()->to_client(point) : point;
 }
 
-platform::os::Point window_point_of_scene(const ScriptedGame& app, const gui::GameDesktop& desktop,
+platform::os::Point window_point_of_scene(const ScriptedGame& app, const level::GameDesktop& desktop,
                                           const math::Point2F& scene)
 {
     return window_point_of_logical(app, logical_of_scene(desktop, scene));
 }
 
-gui::GameScreen* LevelDriver::level() const
+level::GameScreen* LevelDriver::level() const
 {
-    gui::GameScreen* screen = m_app.top<gui::GameScreen>();
+    level::GameScreen* screen = m_app.top<level::GameScreen>();
     return screen && screen->desktop() && screen->desktop()->game().task_list() ? screen : nullptr;
 }
 
@@ -164,7 +164,7 @@ DriveReport LevelDriver::play(const DriveOptions& options)
 {
     DriveReport report;
     m_options = &options;
-    gui::GameScreen* first = level();
+    level::GameScreen* first = level();
     if (!first) {
         report.failure = "no level on top but " + m_app.top_name();
         return report;
@@ -179,7 +179,7 @@ DriveReport LevelDriver::play(const DriveOptions& options)
     std::uint64_t mark = ~std::uint64_t(0);
     int still = 0, away = 0, out_of_reach = 0;
     while (report.failure.empty()) {
-        gui::GameScreen* screen = level();
+        level::GameScreen* screen = level();
         if (!screen) {
             if (m_app.top<flow::EmptyScreen>()) {
                 if (!close_lesson(report, options))
@@ -204,7 +204,7 @@ DriveReport LevelDriver::play(const DriveOptions& options)
             continue;
         }
         away = 0;
-        gui::GameDesktop& desktop = *screen->desktop();
+        level::GameDesktop& desktop = *screen->desktop();
         Game& game = desktop.game();
         if (game.mission() && game.mission()->state() == game::logic::Mission::complete) {
             // The level's screen stays until the complete screen comes over it.
@@ -277,10 +277,10 @@ DriveReport LevelDriver::play(const DriveOptions& options)
     return report;
 }
 
-bool LevelDriver::take_next(gui::GameDesktop& desktop, const DriveOptions& options, DriveReport& report)
+bool LevelDriver::take_next(level::GameDesktop& desktop, const DriveOptions& options, DriveReport& report)
 {
     Game& game = desktop.game();
-    gui::GameScreen* screen = level();
+    level::GameScreen* screen = level();
     const game::headless::Reachable reachable = reachable_on(game, desktop);
     while (!m_plan.empty()) {
         const game::headless::PlanStep step = m_plan.front();
@@ -328,14 +328,14 @@ bool LevelDriver::take_next(gui::GameDesktop& desktop, const DriveOptions& optio
         // The level may leave in these steps (its last take): it is read while it lives.
         // Nor does the driver keep the object: the logic lets go of a taken one, and with
         // it goes its picture.
-        const std::weak_ptr<gui::GameDesktop> alive = screen->desktop();
+        const std::weak_ptr<level::GameDesktop> alive = screen->desktop();
         const std::weak_ptr<game::logic::MaterialObj> clicked = obj;
         // A click on a place of the differences may take the object of the other window,
         // which need not show: there only a change proves the take.
         const bool may_change_elsewhere = game.play_mode() == Game::search_differences;
         obj.reset();
         m_app.steps(options.steps_after_take);
-        if (const std::shared_ptr<gui::GameDesktop> still = alive.lock()) {
+        if (const std::shared_ptr<level::GameDesktop> still = alive.lock()) {
             Game& now = still->game();
             const bool took = !now.task_list() || game::headless::objs_asked(*now.task_list()) < asked ||
                               now.task_list()->num_not_expired_elements() < left || clicked.expired() ||
@@ -419,7 +419,7 @@ bool LevelDriver::close_lesson(DriveReport& report, const DriveOptions& options)
     return m_app.step_until([&] { return m_app.top<flow::EmptyScreen>() == nullptr; }, 200);
 }
 
-void LevelDriver::bad_click(gui::GameDesktop& desktop, DriveReport& report, const DriveOptions& options)
+void LevelDriver::bad_click(level::GameDesktop& desktop, DriveReport& report, const DriveOptions& options)
 {
     Game& game = desktop.game();
     m_takes_since_bad = 0;
@@ -474,7 +474,7 @@ std::optional<math::Point2<int>> point_on_button(engine::Control& button)
 
 } // namespace
 
-void LevelDriver::click_ghosts_away(gui::GameDesktop& desktop)
+void LevelDriver::click_ghosts_away(level::GameDesktop& desktop)
 {
     // A big ghost holds the HUD's buttons but the menu: a player clicks it away first.
     for (int tries = 0; tries < 600 && desktop.ghost_foul_alive(); ++tries) {
@@ -491,7 +491,7 @@ void LevelDriver::click_ghosts_away(gui::GameDesktop& desktop)
     }
 }
 
-bool LevelDriver::catch_fairy(gui::GameDesktop& desktop, DriveReport& report)
+bool LevelDriver::catch_fairy(level::GameDesktop& desktop, DriveReport& report)
 {
     // A fairy keeps every click within its reach from the level, and a caught one still
     // does on its way to the tip button: a player catches her when she comes and lets her
@@ -499,7 +499,7 @@ bool LevelDriver::catch_fairy(gui::GameDesktop& desktop, DriveReport& report)
     const std::weak_ptr<scene::FairyRenderer> seen = desktop.effects().fairies().last_fairy();
     if (seen.expired())
         return false;
-    const std::weak_ptr<gui::GameDesktop> alive = level() ? level()->desktop() : nullptr;
+    const std::weak_ptr<level::GameDesktop> alive = level() ? level()->desktop() : nullptr;
     bool clicked = false;
     for (int step = 0; step < fairy_steps; ++step) {
         // Her lesson may come as she flies in: read and closed, then she is caught.
@@ -527,10 +527,10 @@ bool LevelDriver::catch_fairy(gui::GameDesktop& desktop, DriveReport& report)
     return true;
 }
 
-void LevelDriver::tip_click(gui::GameDesktop& desktop, DriveReport& report)
+void LevelDriver::tip_click(level::GameDesktop& desktop, DriveReport& report)
 {
     click_ghosts_away(desktop);
-    gui::Interface* hud = desktop.interface();
+    level::Interface* hud = desktop.interface();
     m_takes_since_tip = 0;
     if (!hud || !hud->tip_button() || !hud->tip_button()->is_visible())
         return;
@@ -539,7 +539,7 @@ void LevelDriver::tip_click(gui::GameDesktop& desktop, DriveReport& report)
         return;
     const platform::os::Point click = window_point_of_logical(m_app, *at);
     const float charge = desktop.game().tip_progress();
-    const std::weak_ptr<gui::GameDesktop> alive = level() ? level()->desktop() : nullptr;
+    const std::weak_ptr<level::GameDesktop> alive = level() ? level()->desktop() : nullptr;
     m_app.input.click(click.x, click.y);
     ++report.tip_clicks;
     // The tip spends its charge once the button's press has gone through the HUD: a few
@@ -557,14 +557,14 @@ void LevelDriver::tip_click(gui::GameDesktop& desktop, DriveReport& report)
     m_pair_picked = false;
 }
 
-std::vector<std::pair<std::uint32_t, std::weak_ptr<gui::TaskElementInterface>>>
-LevelDriver::cells_of_open_elements(gui::GameDesktop& desktop) const
+std::vector<std::pair<std::uint32_t, std::weak_ptr<level::TaskElementInterface>>>
+LevelDriver::cells_of_open_elements(level::GameDesktop& desktop) const
 {
-    std::vector<std::pair<std::uint32_t, std::weak_ptr<gui::TaskElementInterface>>> cells;
+    std::vector<std::pair<std::uint32_t, std::weak_ptr<level::TaskElementInterface>>> cells;
     const game::logic::TaskList* list = desktop.game().task_list().get();
     if (!list || !desktop.interface() || one_counter_cell(*list))
         return cells;
-    const gui::TaskListInterface& panel = desktop.interface()->task_list_interface();
+    const level::TaskListInterface& panel = desktop.interface()->task_list_interface();
     for (std::uint32_t index : game::headless::shown_elements(*list))
         if (!list->element_expired(index))
             if (const auto cell = panel.find_element(static_cast<int>(index)))
@@ -576,7 +576,7 @@ void LevelDriver::check_cells_leaving(float play_time, bool level_ended, DriveRe
 {
     auto settled = [&](const LeavingCell& leaving) {
         const auto cell = leaving.cell.lock();
-        if (!cell || cell->state() == gui::TaskElementInterface::finished) {
+        if (!cell || cell->state() == level::TaskElementInterface::finished) {
             ++report.cells_left;
             return true;
         }
@@ -589,7 +589,7 @@ void LevelDriver::check_cells_leaving(float play_time, bool level_ended, DriveRe
     m_leaving.erase(std::remove_if(m_leaving.begin(), m_leaving.end(), settled), m_leaving.end());
 }
 
-std::string LevelDriver::stuck_report(gui::GameDesktop& desktop) const
+std::string LevelDriver::stuck_report(level::GameDesktop& desktop) const
 {
     Game& game = desktop.game();
     const game::logic::TaskList& list = *game.task_list();

@@ -22,11 +22,11 @@
 #include <string>
 #include <vector>
 
-namespace korvo::game::gui {
+namespace korvo::game::level {
 class GameDesktop;
 class GameScreen;
 class TaskElementInterface;
-} // namespace korvo::game::gui
+} // namespace korvo::game::level
 
 namespace korvo::test {
 
@@ -102,7 +102,7 @@ struct DriveReport {
 };
 
 // The window's client point of a scene point of the desktop.
-platform::os::Point window_point_of_scene(const ScriptedGame& app, const game::gui::GameDesktop& desktop,
+platform::os::Point window_point_of_scene(const ScriptedGame& app, const game::level::GameDesktop& desktop,
                                           const math::Point2F& scene);
 // The window's client point of a logical screen point.
 platform::os::Point window_point_of_logical(const ScriptedGame& app, const math::Point2<int>& logical);
@@ -117,25 +117,25 @@ public:
     DriveReport play(const DriveOptions& options);
 
 private:
-    game::gui::GameScreen* level() const;
-    bool take_next(game::gui::GameDesktop& desktop, const DriveOptions& options, DriveReport& report);
-    void bad_click(game::gui::GameDesktop& desktop, DriveReport& report, const DriveOptions& options);
-    void tip_click(game::gui::GameDesktop& desktop, DriveReport& report);
-    void click_ghosts_away(game::gui::GameDesktop& desktop);
+    game::level::GameScreen* level() const;
+    bool take_next(game::level::GameDesktop& desktop, const DriveOptions& options, DriveReport& report);
+    void bad_click(game::level::GameDesktop& desktop, DriveReport& report, const DriveOptions& options);
+    void tip_click(game::level::GameDesktop& desktop, DriveReport& report);
+    void click_ghosts_away(game::level::GameDesktop& desktop);
     // Catches the fairy on the scene and waits for her to go; false when there is none.
-    bool catch_fairy(game::gui::GameDesktop& desktop, DriveReport& report);
+    bool catch_fairy(game::level::GameDesktop& desktop, DriveReport& report);
     // A lesson's overlay on top: read for a while, then each tooltip's OK clicked; false
     // when the overlay would not go.
     bool close_lesson(DriveReport& report, const DriveOptions& options);
-    std::string stuck_report(game::gui::GameDesktop& desktop) const;
+    std::string stuck_report(game::level::GameDesktop& desktop) const;
     // The cells of the shown elements not yet done, each by its element.
-    std::vector<std::pair<std::uint32_t, std::weak_ptr<game::gui::TaskElementInterface>>>
-    cells_of_open_elements(game::gui::GameDesktop& desktop) const;
+    std::vector<std::pair<std::uint32_t, std::weak_ptr<game::level::TaskElementInterface>>>
+    cells_of_open_elements(game::level::GameDesktop& desktop) const;
     // Counts the awaited cells that have left; at the level's end (or past their time)
     // the ones still there count as stayed.
     void check_cells_leaving(float play_time, bool level_ended, DriveReport& report);
     // Where the pointer rests between clicks: on the HUD's panel, off the scene.
-    platform::os::Point parking_point(const game::gui::GameDesktop& desktop) const;
+    platform::os::Point parking_point(const game::level::GameDesktop& desktop) const;
 
     ScriptedGame& m_app;
     Random m_random;
@@ -148,7 +148,7 @@ private:
     bool m_pair_picked = false;
     // Cells whose element a take completed, with the play time of the take.
     struct LeavingCell {
-        std::weak_ptr<game::gui::TaskElementInterface> cell;
+        std::weak_ptr<game::level::TaskElementInterface> cell;
         float taken_at = 0.0f;
     };
     std::vector<LeavingCell> m_leaving;
