@@ -24,7 +24,12 @@
 #include "game/logic/install.h"
 #include "game/flow/minigame_host/minigame_screen.h"
 #include "game/flow/story/dialog_screen.h"
+#include "game/level/game_save_context.h"
 #include "game/level/game_screen.h"
+#include "game/logic/game/game.h"
+#include "game/logic/tasklist/task_list.h"
+#include "game/shell/screen_data.h"
+#include "k/io/stream.h"
 #include "game/level/view/change_location.h"
 #include "game/menu/campaign_manager.h"
 #include "game/menu/diary_screen.h"
@@ -680,8 +685,43 @@ void MainMenuScreen::open_options()
         shell::push_modal_screen(std::make_shared<OptionsScreen>(shell::screen_system()));
 }
 
+namespace {
+
+// The campaign map's tooltips tell how many objects a saved level has left: a scratch
+// game is restored from the saved game, never attached to anything. A saved game that
+// cannot be read answers -1 and is left where it is for the level itself to judge.
+int read_saved_objs_left(const std::string& path)
+{
+    io::IFStream in;
+    if (path.empty() || !file_exists(path) || !in.open(path)) {
+        log_menu.entry() << "cannot open the saved game " << path << std::endl;
+        return -1;
+    }
+    try {
+        in.exceptions(io::Stream::badbit | io::Stream::failbit);
+        shell::LevelPath saved_level;
+        logic::Game game;
+        level::GameSaveContext(saved_level, game).load_level_reference(in);
+        game.restore(in, false);
+        const logic::TaskList* list = game.task_list().get();
+        if (!list)
+            return 0;
+        int left = 0;
+        for (std::uint32_t i = 0; i < list->elements_num(); ++i)
+            if (!list->element_expired(i))
+                left += std::max(0, list->element_objs_num(i));
+        return left;
+    } catch (const std::exception& e) {
+        log_menu.entry() << "the saved game " << path << " cannot be read (" << e.what() << ")" << std::endl;
+    }
+    return -1;
+}
+
+} // namespace
+
 void install_menu_screens()
 {
+    CampaignScreen::set_objs_left_reader(read_saved_objs_left);
     shell::set_main_menu_maker([] { return std::make_shared<MainMenuScreen>(); });
     install_options_screen();
 }

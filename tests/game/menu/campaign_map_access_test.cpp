@@ -13,7 +13,11 @@
 #include "game/core/campaign/profiles.h"
 #include "game/core/campaign/results.h"
 #include "game/core/campaign/session.h"
+#include "game/level/game_save_context.h"
 #include "game/level/view/change_location.h"
+#include "game/logic/game/game.h"
+#include "game/logic/tasklist/task_list_kinds.h"
+#include "k/io/stream.h"
 #include "game/menu/level_button.h"
 #include "engine/gui/static_text.h"
 #include "engine/gui/tooltip.h"
@@ -23,10 +27,12 @@
 #include "game/shell/screen_data.h"
 #include "game/shell/screen_factory.h"
 #include "game/shell/session_controller.h"
+#include "k/io/file.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -218,3 +224,50 @@ TEST_F(CampaignMap, TheButtonsFollowTheOpenLevelsAndTheirTooltipsSayWhatEachHold
 }
 
 } // namespace
+
+namespace {
+
+// A saved game of the level whose task list still wants count objects.
+void write_saved_game(const std::string& path, std::uint32_t count)
+{
+    logic::Game game;
+    game.set_task_list(std::make_shared<logic::TasksListDifferences>(count), false);
+    shell::LevelPath level;
+    korvo::io::OFStream out;
+    ASSERT_TRUE(out.open_replacing(path));
+    korvo::game::level::GameSaveContext(level, game).save(out);
+    ASSERT_TRUE(out.good() && out.commit());
+}
+
+} // namespace
+
+// The map reads a saved level's game for the objects left in it (its tooltip line); a
+// level without one, or whose saved game cannot be read, says nothing of it.
+TEST_F(CampaignMap, ASavedLevelAnswersTheObjectsLeftInItsSavedGame)
+{
+    korvo::test::SkinGuard skin_guard;
+    dir.write_file("skin.xml", "<menu/>");
+    dir.write_file("texts.xml", "<menu><campaign><levels>"
+                                "<a><tooltip>The study</tooltip></a><b><tooltip>The garden</tooltip></b>"
+                                "<tooltip><objs_left>%value% left</objs_left></tooltip>"
+                                "</levels></campaign></menu>");
+    korvo::engine::set_skin_file((dir / "skin.xml").string());
+    korvo::engine::set_language_text_file((dir / "texts.xml").string());
+    korvo::engine::create_skin(nullptr);
+    struct ReaderGuard {
+        ~ReaderGuard() { menu::CampaignScreen::set_objs_left_reader({}); }
+    } reader_guard;
+    menu::install_menu_screens();
+    core::Session& session = controller->session();
+    write_saved_game(session.saved_game_path(korvo::StrDup("0;0")), 3);
+
+    menu::CampaignScreen map(controller.get());
+    EXPECT_EQ(map.saved_level_objs_left("0;0"), 3);
+    EXPECT_EQ(map.saved_level_objs_left("0;1"), -1) << "no saved game";
+
+    const std::string broken = session.saved_game_path(korvo::StrDup("0;1"));
+    std::ofstream(broken, std::ios::binary) << "not a saved game";
+    ASSERT_TRUE(session.saved_game_exists(korvo::StrDup("0;1")));
+    EXPECT_EQ(map.saved_level_objs_left("0;1"), -1) << "an unreadable saved game";
+    EXPECT_TRUE(korvo::file_exists(broken)) << "left where it is";
+}
