@@ -704,13 +704,7 @@ int read_saved_objs_left(const std::string& path)
         level::GameSaveContext(saved_level, game).load_level_reference(in);
         game.restore(in, false);
         const logic::TaskList* list = game.task_list().get();
-        if (!list)
-            return 0;
-        int left = 0;
-        for (std::uint32_t i = 0; i < list->elements_num(); ++i)
-            if (!list->element_expired(i))
-                left += std::max(0, list->element_objs_num(i));
-        return left;
+        return list ? static_cast<int>(list->objs_left()) : 0;
     } catch (const std::exception& e) {
         log_menu.entry() << "the saved game " << path << " cannot be read (" << e.what() << ")" << std::endl;
     }

@@ -25,13 +25,7 @@ const std::vector<PersonParamsPtr>& level_persons(const LevelContext& game) { re
 std::uint32_t objs_left(const LevelContext& game)
 {
     const TaskList* list = game.task_list().get();
-    if (!list)
-        return 0;
-    std::uint32_t left = 0;
-    for (std::uint32_t i = 0; i < list->elements_num(); ++i)
-        if (!list->element_expired(i))
-            left += static_cast<std::uint32_t>(std::max(0, list->element_objs_num(i)));
-    return left;
+    return list ? list->objs_left() : 0;
 }
 
 // Each person that names a dynamic object holds it disabled once, until it appears.
