@@ -28,6 +28,7 @@
 #include "game/level/game_screen.h"
 #include "game/logic/game/game.h"
 #include "game/logic/tasklist/task_list.h"
+#include "game/logic/tasklist/task_list_analysis.h"
 #include "game/shell/screen_data.h"
 #include "k/io/stream.h"
 #include "game/level/view/change_location.h"
@@ -704,7 +705,7 @@ int read_saved_objs_left(const std::string& path)
         level::GameSaveContext(saved_level, game).load_level_reference(in);
         game.restore(in, false);
         const logic::TaskList* list = game.task_list().get();
-        return list ? static_cast<int>(list->objs_left()) : 0;
+        return list ? static_cast<int>(logic::objs_left_num(*list)) : 0;
     } catch (const std::exception& e) {
         log_menu.entry() << "the saved game " << path << " cannot be read (" << e.what() << ")" << std::endl;
     }

@@ -10,6 +10,7 @@
 #include "game/logic/objects/dynamic_obj.h"
 #include "game/logic/persons/person.h"
 #include "game/logic/tasklist/task_list.h"
+#include "game/logic/tasklist/task_list_analysis.h"
 #include "k/factory.h"
 #include "k/io/shared.h"
 #include "k/io/stream.h"
@@ -25,7 +26,7 @@ const std::vector<PersonParamsPtr>& level_persons(const LevelContext& game) { re
 std::uint32_t objs_left(const LevelContext& game)
 {
     const TaskList* list = game.task_list().get();
-    return list ? list->objs_left() : 0;
+    return list ? objs_left_num(*list) : 0;
 }
 
 // Each person that names a dynamic object holds it disabled once, until it appears.

@@ -1,6 +1,5 @@
 #include "game/logic/tasklist/task_list.h"
 
-#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -239,15 +238,6 @@ std::uint32_t TaskList::num_not_expired_elements() const
 }
 
 bool TaskList::element_expired(std::uint32_t element_index) const { return m_expired.count(element_index) != 0; }
-
-std::uint32_t TaskList::objs_left() const
-{
-    std::uint32_t left = 0;
-    for (std::uint32_t i = 0; i < elements_num(); ++i)
-        if (!element_expired(i))
-            left += static_cast<std::uint32_t>(std::max(0, element_objs_num(i)));
-    return left;
-}
 
 const TaskList::OutputGroup& TaskList::output_group(std::uint32_t output_group_index) const
 {

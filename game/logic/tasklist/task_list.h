@@ -94,8 +94,6 @@ public:
     // ---- queries ----
     std::uint32_t num_not_expired_elements() const;
     bool element_expired(std::uint32_t element_index) const;
-    // The objects still wanted: the object counts of the elements not expired.
-    std::uint32_t objs_left() const;
     std::uint32_t output_groups_size() const { return output_groups_num; }
     // An index of 3 or more logs and gives an empty set.
     const OutputGroup& output_group(std::uint32_t output_group_index) const;

@@ -1,5 +1,7 @@
 #include "game/logic/tasklist/task_list_analysis.h"
 
+#include <algorithm>
+
 #include "game/logic/data/presentation_data.h"
 #include "game/logic/data/objs_data_manager.h"
 #include "game/logic/level/level_context.h"
@@ -128,6 +130,15 @@ ActionsVariants objs_for_task_element(LevelContext& game, const TaskList& task_l
     }
     default: return {};
     }
+}
+
+std::uint32_t objs_left_num(const TaskList& task_list)
+{
+    std::uint32_t left = 0;
+    for (std::uint32_t i = 0; i < task_list.elements_num(); ++i)
+        if (!task_list.element_expired(i))
+            left += static_cast<std::uint32_t>(std::max(0, task_list.element_objs_num(i)));
+    return left;
 }
 
 bool is_compound_of_listed_task_element(const TaskList* task_list, const MaterialObj& obj)

@@ -17,5 +17,7 @@ ActionsVariants objs_for_task_element(LevelContext& game, const TaskList& task_l
 // A compound-complete element standing in an output group of the list shows the
 // object's current presentation (no list: false).
 bool is_compound_of_listed_task_element(const TaskList* task_list, const MaterialObj& obj);
+// The objects the list still wants: the object counts of its elements not expired.
+std::uint32_t objs_left_num(const TaskList& task_list);
 
 } // namespace korvo::game::logic
