@@ -148,8 +148,11 @@ CrashReportChoice ask_with_box(const CrashReport& report, bool can_send)
     } else {
         box.ok_label = "Close Now";
     }
+    // Only a person agrees to send: an unattended run (a test, the CI) answers no, whatever
+    // answer its boxes are set to give.
+    bool automatic = false;
     CrashReportChoice choice;
-    choice.send = platform::show_message_box(box) == platform::MessageBoxAnswer::ok && can_send;
+    choice.send = platform::show_message_box(box, automatic) == platform::MessageBoxAnswer::ok && can_send && !automatic;
     return choice;
 }
 
@@ -160,7 +163,9 @@ bool retry_with_box(const WebPostResult&)
     box.text = "The report could not be sent.";
     box.buttons = platform::MessageBoxButtons::retry_cancel;
     box.default_button = platform::MessageBoxAnswer::retry;
-    return platform::show_message_box(box) == platform::MessageBoxAnswer::retry;
+    // An automatic retry would try again without end.
+    bool automatic = false;
+    return platform::show_message_box(box, automatic) == platform::MessageBoxAnswer::retry && !automatic;
 }
 
 std::string g_report_folder;

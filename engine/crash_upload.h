@@ -86,9 +86,9 @@ using CrashRetryAsker = std::function<bool(const WebPostResult& result)>;
 enum class CrashOffer { none, closed, sent, not_sent };
 
 // Offers a kept report: the default asker shows "Fatal Error!" with "Send Report" and
-// "Close Now", the default retry asker "Connection Failed" with retry and cancel (boxes
-// answered automatically in headless runs choose not to send). The kept report is
-// removed afterwards, whatever the player chose.
+// "Close Now", the default retry asker "Connection Failed" with retry and cancel. A box
+// answered automatically (a headless run) never sends and never retries, whatever answer
+// it is set to give. The kept report is removed afterwards, whatever the player chose.
 CrashOffer offer_pending_crash_report(const std::string& folder, const UploadSettings& settings,
                                       const CrashReportAsker& ask = {}, const CrashRetryAsker& retry = {});
 

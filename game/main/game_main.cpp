@@ -7,9 +7,11 @@
 #include "game/shell/game_app.h"
 #include "game/menu/menu_screens.h"
 
+#include "engine/crash_upload.h"
 #include "engine/gui/skin.h"
 #include "engine/properties/property_registry.h"
 #include "engine/properties/property_tree.h"
+#include "k/crash.h"
 #include "k/io/file.h"
 #include "k/log.h"
 #include "platform/os/paths.h"
@@ -99,12 +101,23 @@ int game_main(int argc, const char* const* argv, const GameMainHooks& hooks)
     }
     if (folder.empty())
         folder = default_folder();
+    // A crash from here on writes its dump and call stack (only the program's own
+    // application gets the handler, see GameMainHooks).
+    if (!hooks.make_app)
+        korvo::install_crash_handler();
 
     // The screens of the layers above the shell are made through its screen factory.
     korvo::game::menu::install_game_screens();
     std::unique_ptr<shell::GameApp> app;
     try {
-        app = hooks.make_app ? hooks.make_app(folder, steps) : std::make_unique<TimedGame>(folder, steps);
+        if (hooks.make_app) {
+            app = hooks.make_app(folder, steps);
+        } else {
+            app = std::make_unique<TimedGame>(folder, steps);
+            // With the save folder known, a crash also keeps a report there, which the
+            // next start offers to send.
+            korvo::engine::install_crash_reporting(app->save_root());
+        }
         if (app && app->Init()) {
             if (hooks.run)
                 hooks.run(*app);

@@ -1,7 +1,8 @@
 #pragma once
-// The game's program as one function: the command line, the log silencing, the screen
-// factories, the application's life and what follows it (the skin's texts written
-// back, the edited text spots' groups dropped, the publisher's shortcuts opened).
+// The game's program as one function: the command line, the log silencing, the crash
+// handler, the screen factories, the application's life and what follows it (the skin's
+// texts written back, the edited text spots' groups dropped, the publisher's shortcuts
+// opened).
 // main() is this function with no hooks; a test runs the very same path with hooks
 // that make its own application and drive it instead of the main loop.
 //
@@ -23,7 +24,9 @@ namespace korvo::game {
 
 struct GameMainHooks {
     // Makes the application for the program folder; steps is the --frames count (-1:
-    // none). By default a GameApp that ends after that many steps.
+    // none). By default a GameApp that ends after that many steps, and only that one
+    // installs the crash handler (keeping its reports in the save folder): a test's
+    // process keeps its sanitizers' own reports.
     std::function<std::unique_ptr<shell::GameApp>(const std::string& folder, long steps)> make_app;
     // Runs the started application in place of its main loop.
     std::function<void(shell::GameApp&)> run;

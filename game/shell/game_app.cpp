@@ -12,6 +12,7 @@
 #include "data_access/pak_interface.h"
 #include "data_access/user_paths.h"
 #include "data_access/xml_document.h"
+#include "engine/crash_upload.h"
 #include "engine/gui/logo_screen.h"
 #include "engine/gui/skin.h"
 #include "engine/music_player.h"
@@ -408,6 +409,8 @@ void GameApp::apply_window_icon()
 void GameApp::PreDisplayHook()
 {
     engine::App::PreDisplayHook();
+    // The logo's images load while the player reads the box.
+    offer_kept_crash_report();
     // The options read before the screens exist; Init reads them again with the screens.
     const OptionsSettings options(nullptr);
     bool windowed = !options.full_screen();
@@ -416,6 +419,17 @@ void GameApp::PreDisplayHook()
     if (force_windowed())
         windowed = true;
     set_windowed(windowed);
+}
+
+void GameApp::offer_kept_crash_report()
+{
+    // The crashed run could show no dialog: its report was written by a copy of the crashed
+    // process that has no window. The report it kept is offered at this start instead, as
+    // early as the configuration names the crash service and before the game's window
+    // opens. A recording played back is no run of the player's: the report waits for one.
+    if (playing())
+        return;
+    engine::offer_pending_crash_report(m_save_root, engine::crash_upload_settings());
 }
 
 bool GameApp::Init()

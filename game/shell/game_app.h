@@ -2,8 +2,8 @@
 // The game's application object. It mounts "main.pak" of the program folder when there
 // is one, names the company and the product (from "data/properties.xml"), forms the per-user folders with the publisher folder of
 // "Data/publisher.xml", loads the player profiles and then starts in this order:
-// the application layer (publisher file, configurations, framework, the screen system
-// and "saves/stats.dat"), the options, the screen mode, the data root, the property
+// the application layer (publisher file, configurations, the crash report a crashed run
+// kept, the framework's window, the screen system and "saves/stats.dat"), the options, the screen mode, the data root, the property
 // files and skins of the language, the resource group "Init", the common skin, the
 // start-up game action, the catalogue, the volumes, the fade speeds and the playlist.
 // The first step of the screen system shows the logo over the main menu.
@@ -76,8 +76,9 @@ public:
     void on_quit_request() override;
     // "debug/@cheating" or the player's cheat option ("app/@cheat").
     bool property_window_allowed() const override;
-    // The player's screen mode is chosen before the window is first made, so a
-    // full-screen start makes its window and device once.
+    // Before the window is first made: a crash report the last run kept is offered, and
+    // the player's screen mode is chosen, so a full-screen start makes its window and
+    // device once.
     void PreDisplayHook() override;
     // Every window the game makes carries its icon, "Gui/Icon/icon" below the data root.
     bool MakeWindow() override;
@@ -122,6 +123,8 @@ public:
 
 private:
     void configure_skins(const std::string& language);
+    // Offers the crash report a crashed run kept in the save folder, once (see PreDisplayHook).
+    void offer_kept_crash_report();
     void apply_window_icon();
     void note_file(const std::string& file);
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -89,10 +90,10 @@ void set_message_box_responder(MessageBoxResponder responder)
     g_responder = std::move(responder);
 }
 
-void set_message_box_screen(MessageBoxScreen screen)
+MessageBoxScreen set_message_box_screen(MessageBoxScreen screen)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
-    g_screen = screen;
+    return std::exchange(g_screen, screen);
 }
 
 void set_message_box_auto_answer(MessageBoxAnswer answer) { g_auto_answer.store(answer); }
@@ -123,6 +124,13 @@ MessageBoxAnswer auto_answer_message_box(const MessageBoxRequest& request)
 
 MessageBoxAnswer show_message_box(const MessageBoxRequest& request)
 {
+    bool automatic = false;
+    return show_message_box(request, automatic);
+}
+
+MessageBoxAnswer show_message_box(const MessageBoxRequest& request, bool& automatic)
+{
+    automatic = false;
     MessageBoxResponder responder;
     {
         std::lock_guard<std::mutex> lock(g_mutex);
@@ -142,6 +150,7 @@ MessageBoxAnswer show_message_box(const MessageBoxRequest& request)
             if (shown)
                 return answer;
         }
+        automatic = true;
         return auto_answer_message_box(request);
     } catch (...) {
         log(LogLevel::error, "platform.os", "message box responder failed");

@@ -31,8 +31,8 @@ void set_message_box_responder(MessageBoxResponder responder);
 
 // Shows a box on the screen; sets shown to false when it could not.
 using MessageBoxScreen = MessageBoxAnswer (*)(const MessageBoxRequest& request, bool& shown);
-// The screen backend for later boxes (null: none).
-void set_message_box_screen(MessageBoxScreen screen);
+// The screen backend for later boxes (null: none); answers the one it replaces.
+MessageBoxScreen set_message_box_screen(MessageBoxScreen screen);
 
 // The answer the automatic responder gives. none (the default) means: Ignore for
 // Abort/Retry/Ignore, Cancel for Retry/Cancel and OK/Cancel, OK for OK. An answer the box does not
@@ -49,6 +49,9 @@ MessageBoxAnswer auto_answer_message_box(const MessageBoxRequest& request);
 
 // Shows the box through the responder, or on the screen; never throws.
 MessageBoxAnswer show_message_box(const MessageBoxRequest& request);
+// The same, telling whether the automatic responder gave the answer: nobody chose it, and
+// a box whose answer must come from a person (consent to send data) takes it as no.
+MessageBoxAnswer show_message_box(const MessageBoxRequest& request, bool& automatic);
 
 const char* answer_name(MessageBoxAnswer answer);
 

@@ -7,6 +7,7 @@
 #include "base/log_capture.h"
 #include "platform/crash/crash.h"
 #include "platform/os/message_box.h"
+#include "support/env_var.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -307,6 +308,27 @@ TEST(CrashUpload, TheDefaultBoxesOfferSendingWithoutShowingTheReportAndAFailedSe
     ASSERT_EQ(1u, boxes.size());
     EXPECT_EQ(platform::MessageBoxButtons::ok, boxes[0].buttons);
     EXPECT_EQ(CrashOffer::none, korvo::engine::offer_pending_crash_report(user.str(), {}));
+}
+
+// A run nobody watches (a test, the CI) answers its boxes itself: whatever answer it is
+// set to give, the report is dropped unsent and nothing is retried.
+TEST(CrashUpload, AnAutomaticallyAnsweredOfferNeverSendsTheReport)
+{
+    ResponderGuard guard;
+    platform::set_message_box_responder({});
+    TempDir dir;
+    HttpsTestServer server(dir.path());
+    korvo::engine::UploadSettings settings;
+    settings.host = server.host();
+    settings.ca_file = server.ca_file();
+    for (const char* mode : {"auto", "ok", "retry"}) {
+        korvo::test::EnvVar answer("KORVO_MESSAGEBOX", mode);
+        TempDir user;
+        ASSERT_TRUE(korvo::engine::write_pending_crash_report(user.str(), sample_report(user)));
+        EXPECT_EQ(CrashOffer::closed, korvo::engine::offer_pending_crash_report(user.str(), settings)) << mode;
+        EXPECT_FALSE(korvo::engine::read_pending_crash_report(user.str())) << mode;
+    }
+    EXPECT_EQ(0, server.connections());
 }
 
 // A low address that is never mapped (not null: the undefined-behaviour sanitizer would

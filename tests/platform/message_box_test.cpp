@@ -105,4 +105,53 @@ TEST(MessageBox, ResponderSeesTheBoxAndFailuresNeverEscape)
     EXPECT_EQ(MessageBoxAnswer::cancel, platform::show_message_box(request));
 }
 
+// Whether a person gave the answer: a box asking for consent (sending a crash report)
+// takes an automatic answer as no, whatever that answer is set to be.
+TEST(MessageBox, OnlyTheAutomaticResponderSaysItsAnswerIsNobodysChoice)
+{
+    struct ScreenGuard {
+        platform::MessageBoxScreen previous = platform::set_message_box_screen(nullptr);
+        ~ScreenGuard()
+        {
+            platform::set_message_box_screen(previous);
+            platform::set_message_box_responder({});
+        }
+    } guard;
+    EnvVar display("DISPLAY", ":0");
+    EnvVar driver("SDL_VIDEODRIVER", "x11");
+    const platform::MessageBoxScreen shown = [](const MessageBoxRequest&, bool& was_shown) {
+        was_shown = true;
+        return MessageBoxAnswer::ok;
+    };
+    const platform::MessageBoxScreen not_shown = [](const MessageBoxRequest&, bool& was_shown) {
+        was_shown = false;
+        return MessageBoxAnswer::none;
+    };
+    const struct {
+        const char* name;
+        bool responder;
+        platform::MessageBoxScreen screen;
+        const char* mode;
+        MessageBoxAnswer answer;
+        bool automatic;
+    } cases[] = {
+        {"a responder", true, nullptr, "ok", MessageBoxAnswer::cancel, false},
+        {"the screen", false, shown, "screen", MessageBoxAnswer::ok, false},
+        {"a screen that could not show it", false, not_shown, "screen", MessageBoxAnswer::cancel, true},
+        {"no screen", false, nullptr, "screen", MessageBoxAnswer::cancel, true},
+        {"the automatic mode, told to agree", false, shown, "ok", MessageBoxAnswer::ok, true},
+    };
+    for (const auto& c : cases) {
+        EnvVar mode("KORVO_MESSAGEBOX", c.mode);
+        platform::set_message_box_screen(c.screen);
+        if (c.responder)
+            platform::set_message_box_responder([](const MessageBoxRequest&) { return MessageBoxAnswer::cancel; });
+        else
+            platform::set_message_box_responder({});
+        bool automatic = !c.automatic;
+        EXPECT_EQ(c.answer, platform::show_message_box(box(MessageBoxButtons::ok_cancel), automatic)) << c.name;
+        EXPECT_EQ(c.automatic, automatic) << c.name;
+    }
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "game_app_fixture.h"
 
 #include "data_access/config.h"
+#include "engine/crash_upload.h"
 #include "engine/gui/logo_screen.h"
 #include "engine/gui/text_button.h"
 #include "engine/music_player.h"
@@ -14,6 +15,7 @@
 #include "platform/os/shell.h"
 #include "platform/window/keys.h"
 #include "platform/window/window.h"
+#include "support/answered_message_boxes.h"
 
 #include <gtest/gtest.h>
 
@@ -266,6 +268,65 @@ TEST_F(GameFixture, the_first_window_already_has_the_players_screen_mode)
         ASSERT_TRUE(app.Init());
         EXPECT_EQ(1, app.windows);
         EXPECT_EQ(std::string(full_screen) == "false", app.windowed());
+    }
+}
+
+// A crashed run keeps its report in the save folder; the next start offers it once, before
+// its window opens and with the crash service its configuration names, and drops it
+// whatever the player answers.
+TEST_F(GameFixture, a_crash_report_the_last_run_kept_is_offered_once_before_the_window)
+{
+    // Notes how many boxes were asked when the window is made.
+    struct WindowCountingGame : korvo::test::TestGame {
+        WindowCountingGame(const std::string& folder, const korvo::test::AnsweredMessageBoxes& boxes)
+            : TestGame(folder), boxes(boxes)
+        {
+        }
+        bool MakeWindow() override
+        {
+            boxes_before_window = boxes.boxes.size();
+            return TestGame::MakeWindow();
+        }
+        const korvo::test::AnsweredMessageBoxes& boxes;
+        std::size_t boxes_before_window = 0;
+    };
+    const struct {
+        const char* name;
+        bool kept;
+        const char* host;
+        platform::MessageBoxButtons buttons;
+    } cases[] = {
+        {"no report", false, "", platform::MessageBoxButtons::ok},
+        {"no crash service", true, "", platform::MessageBoxButtons::ok},
+        {"a crash service", true, "127.0.0.1:9", platform::MessageBoxButtons::ok_cancel},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_globals();
+        std::filesystem::remove_all(dir / "home");
+        write("config/config.cfg.xml", std::string(R"(<root><data path="data/"/><web crash_host=")") + c.host +
+                                           R"("/></root>)");
+        if (c.kept) {
+            korvo::engine::CrashReport report;
+            report.error_title = "Exception SIGSEGV at 0x0000000000000010";
+            report.error_text = "the call stack";
+            ASSERT_TRUE(korvo::engine::write_pending_crash_report(save_root().string(), report));
+        }
+        for (int start_count = 0; start_count < 2; ++start_count) {
+            korvo::test::AnsweredMessageBoxes boxes(platform::MessageBoxAnswer::cancel);
+            WindowCountingGame app(program.string(), boxes);
+            ASSERT_TRUE(app.Init());
+            EXPECT_FALSE(korvo::engine::read_pending_crash_report(save_root().string()));
+            if (!c.kept || start_count > 0) {
+                EXPECT_TRUE(boxes.boxes.empty()) << "start " << start_count;
+                continue;
+            }
+            ASSERT_EQ(1u, boxes.boxes.size());
+            EXPECT_EQ(1u, app.boxes_before_window) << "the box comes before the window";
+            EXPECT_EQ("Fatal Error!", boxes.boxes[0].title);
+            EXPECT_EQ(c.buttons, boxes.boxes[0].buttons);
+            EXPECT_NE(std::string::npos, boxes.boxes[0].text.find("Exception SIGSEGV")) << boxes.boxes[0].text;
+        }
     }
 }
 
