@@ -84,11 +84,15 @@ inline bool load_level_screen(SteppedGame& game, const std::string& name, int& s
     shell::push_screen(screen);
     for (int i = 0; i < 5000; ++i) {
         steps = i + 1;
+        const std::int32_t drawn = game.draw_count();
         game.step();
         korvo::game::level::GameScreen* shown = game.level_on_top();
         if (shown && shown->desktop() && shown->desktop()->level_started()) {
-            game.step(); // its first frame
-            return true;
+            // A step updates and then draws: the step that started the level drew its
+            // first frame, unless it drew nothing, when that frame is the next one drawn.
+            for (int more = 0; more < 10 && game.draw_count() == drawn; ++more, ++steps)
+                game.step();
+            return game.draw_count() != drawn;
         }
     }
     return false;
