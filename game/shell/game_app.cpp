@@ -21,6 +21,7 @@
 #include "engine/sound.h"
 #include "framework/widget_manager.h"
 #include "engine/usage_statistics.h"
+#include "game/core/campaign/campaign_base.h"
 #include "game/core/campaign/profiles.h"
 #include "game/core/campaign/results.h"
 #include "game/core/campaign/session.h"
@@ -354,6 +355,8 @@ void GameApp::configure_skins(const std::string& language)
     engine::set_skin_file(data_path("skin_" + language + ".xml"));
     engine::set_data_path(data_root());
     engine::set_language(language);
+    // Before the start-up action reads the campaign: its translated copy is the language's.
+    core::set_campaign_language(language);
     engine::set_language_text_file(data_path(language + ".xml"));
     engine::set_resources_file(data_path("resources.xml"));
     engine::set_base_resolution(cfg_width.get(), cfg_height.get());

@@ -56,7 +56,13 @@ std::string& language_code()
 }
 } // namespace
 
-void set_campaign_language(const std::string& code) { language_code() = code; }
+void set_campaign_language(const std::string& code)
+{
+    if (g_campaign_loaded && code != language_code())
+        default_error_channel.entry() << "The campaign file was read for the language '" << language_code()
+                                      << "' already; it stays until the next start" << std::endl;
+    language_code() = code;
+}
 const std::string& campaign_language() { return language_code(); }
 
 bool load_campaign_xml(const std::string& path)
@@ -74,6 +80,12 @@ bool load_campaign_xml(const std::string& path)
         g_campaign_loaded = false;
     }
     return g_campaign_loaded;
+}
+
+void forget_campaign_xml()
+{
+    campaign_reader().clear();
+    g_campaign_loaded = false;
 }
 
 const engine::XmlReader& campaign_xml()

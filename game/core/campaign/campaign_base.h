@@ -28,15 +28,19 @@ std::int32_t get_int(const engine::XmlReader& reader, const std::string& key, st
 std::string get_string(const engine::XmlReader& reader, const std::string& key, const std::string& default_value);
 
 // The one reader of "campaign.xml", loaded on the first call ("levels/@dir" +
-// "/campaign.xml", the localised copy first); "Cannot open campaign file" when it
-// cannot be read.
+// "/campaign.xml", the localised copy first) and kept for the rest of the run;
+// "Cannot open campaign file" when it cannot be read.
 const engine::XmlReader& campaign_xml();
 // The language whose localised copy of the file is preferred ("en" until the shell
-// sets the current language).
+// sets the current language, before the file is first read). A language set once the
+// file is read changes nothing until the next start (logged).
 void set_campaign_language(const std::string& code);
 const std::string& campaign_language();
 // Replaces the reader's content by the file (tools, tests); false when it cannot be read.
 bool load_campaign_xml(const std::string& path);
+// Empties the reader: the next campaign_xml reads the file again (a new game in the
+// same process, as tests start them).
+void forget_campaign_xml();
 
 // "empty" 0, "graph" 1, "random_level" 2, "graph_groups" 3; anything else is logged, 0.
 std::int32_t campaign_type_from_str(std::string_view text);

@@ -166,3 +166,38 @@ TEST(CampaignDescription, TypeTexts)
     EXPECT_EQ(core::CampaignBase::type_graph_groups,
               core::create_campaign(korvo::test::campaign_reader("graph_groups.xml"))->type());
 }
+
+// The file is read once, in the language set before that read: a language set later (or
+// the file changed on disk) makes no difference until the next start.
+TEST(CampaignDescription, TheFileIsReadOnceInTheLanguageSetBeforeTheFirstRead)
+{
+    struct CampaignGuard {
+        std::string language = core::campaign_language();
+        CampaignGuard() { core::forget_campaign_xml(); }
+        ~CampaignGuard()
+        {
+            core::forget_campaign_xml();
+            core::set_campaign_language(language);
+        }
+    } guard;
+    korvo::test::TempDir dir;
+    korvo::test::CurrentFolder folder(dir.path());
+    const auto campaign = [](const char* background) {
+        return std::string(R"(<root><campaign type="graph"><chapter0 background=")") + background +
+               R"("/></campaign></root>)";
+    };
+    dir.write_file("data/logic/levels/campaign.xml", campaign("plain.png"));
+    dir.write_file("data/de/logic/levels/campaign.xml", campaign("german.png"));
+    const auto background = [] { return core::get_string(core::campaign_xml(), "campaign/chapter0/@background", ""); };
+
+    core::set_campaign_language("de");
+    EXPECT_EQ("german.png", background());
+    korvo::test::LogCapture log;
+    core::set_campaign_language("en");
+    dir.write_file("data/de/logic/levels/campaign.xml", campaign("changed.png"));
+    EXPECT_EQ("german.png", background()) << "the file read at first stays";
+    EXPECT_NE(std::string::npos, log.text().find("it stays until the next start")) << log.text();
+
+    core::forget_campaign_xml();
+    EXPECT_EQ("plain.png", background()) << "a new start reads the language's file";
+}

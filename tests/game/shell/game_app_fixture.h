@@ -1,13 +1,14 @@
 #pragma once
 // A headless game: a program folder in a temporary folder with the start-up files the
 // game reads, a per-user folder of its own, no device and no sound. The process-wide
-// paths, configurations, language, property registry and data root come back after
-// each test.
+// paths, configurations, language, property registry, campaign file and data root come
+// back after each test.
 #include "engine/gui_app_fixture.h"
 
 #include "data_access/user_paths.h"
 #include "engine/gui/skin.h"
 #include "engine/properties/property_registry.h"
+#include "game/core/campaign/campaign_base.h"
 #include "game/shell/game_app.h"
 #include "support/current_folder.h"
 #include "support/env_var.h"
@@ -54,6 +55,7 @@ struct GameFixture : ::testing::Test {
     CurrentFolder folder{(std::filesystem::create_directories(dir / "program"), dir / "program")};
     engine::PropertyManagerSelecterGuard selecter{engine::PropertyManagerSelecter::instance()};
     std::string language = engine::language();
+    std::string campaign_language = game::core::campaign_language();
     std::string data_root = game::shell::data_root();
 
     GameFixture()
@@ -79,6 +81,7 @@ struct GameFixture : ::testing::Test {
     {
         reset_globals();
         engine::set_language(language);
+        game::core::set_campaign_language(campaign_language);
         game::shell::set_data_root(data_root);
     }
     static void reset_globals()
@@ -86,6 +89,8 @@ struct GameFixture : ::testing::Test {
         reset_app_globals();
         engine::set_language("");
         game::shell::forget_publisher_folder();
+        // Each start reads the campaign of its own program folder.
+        game::core::forget_campaign_xml();
     }
     void write(const std::string& name, const std::string& text)
     {

@@ -7,6 +7,7 @@
 #include "engine/gui/logo_screen.h"
 #include "engine/gui/text_button.h"
 #include "engine/music_player.h"
+#include "game/core/campaign/campaign_base.h"
 #include "game/core/campaign/campaign_skin.h"
 #include "game/core/campaign/session.h"
 #include "game/shell/game_screen_system.h"
@@ -63,6 +64,31 @@ TEST_F(GameFixture, the_campaign_reads_its_settings_from_the_loaded_common_skin)
         EXPECT_EQ(korvo::game::core::FoulsSettings::ghosts, fouls.type) << "a bad click would let no ghost out";
     }
     EXPECT_FALSE(korvo::game::core::campaign_skin().value_exist("menu/game", "score_initial"));
+}
+
+// The campaign is read in the player's language: the translated copy below "data/<language>/"
+// when the data has one, else the plain file.
+TEST_F(GameFixture, the_campaign_file_is_read_in_the_language_of_the_start)
+{
+    const auto campaign = [](const char* background) {
+        return std::string(R"(<root><campaign type="graph" num_fouls_for_level="3"><chapter0 background=")") +
+               background + R"("/></campaign></root>)";
+    };
+    write("data/logic/levels/campaign.xml", campaign("plain.png"));
+    write("data/de/logic/levels/campaign.xml", campaign("german.png"));
+    const struct {
+        const char* language;
+        const char* background;
+    } cases[] = {{"de", "german.png"}, {"en", "plain.png"}, {"fr", "plain.png"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        reset_globals();
+        write("publisher/app.xml", std::string(R"(<app language=")") + c.language + R"(" publisher="korvo77"/>)");
+        auto app = start();
+        EXPECT_EQ(c.language, korvo::game::core::campaign_language());
+        EXPECT_EQ(c.background,
+                  korvo::game::core::get_string(korvo::game::core::campaign_xml(), "campaign/chapter0/@background", ""));
+    }
 }
 
 // The product file names the product and the publisher file its publisher, and with them
