@@ -84,6 +84,21 @@ bool wait_idle(GroupResourceManager& grm)
     return grm.is_idle();
 }
 
+// A manager with a counting loader of the resources of type "test".
+class Grm : public ::testing::Test {
+protected:
+    // Starts it with that many loader threads and no saved groups.
+    void start(int threads)
+    {
+        grm.set_thread_count(threads);
+        grm.register_loader("test", loader);
+        grm.start("", "", 0);
+    }
+
+    GroupResourceManager grm;
+    std::shared_ptr<CountingLoader> loader = std::make_shared<CountingLoader>();
+};
+
 TEST(ResourceCache, LocalisedPathFirstThenThePathAsked)
 {
     ResourceManager plain;
@@ -109,14 +124,10 @@ TEST(ResourceCache, LocalisedPathFirstThenThePathAsked)
     }
 }
 
-TEST(GroupResourceManager, LoadsOnceRecordsIntoGroupsAndNestedKeys)
+TEST_F(Grm, LoadsOnceRecordsIntoGroupsAndNestedKeys)
 {
-    GroupResourceManager grm;
-    grm.set_thread_count(1);
-    auto loader = std::make_shared<CountingLoader>();
+    start(1);
     loader->nested = &grm;
-    grm.register_loader("test", loader);
-    grm.start("", "", 0);
     grm.push_group("menu");
     ResourcePtr a = grm.get("test", "a", "");
     EXPECT_EQ(grm.get("test", "a", ""), a);
@@ -135,13 +146,9 @@ TEST(GroupResourceManager, LoadsOnceRecordsIntoGroupsAndNestedKeys)
     EXPECT_EQ(grm.total_memory().total, 0);
 }
 
-TEST(GroupResourceManager, SecondThreadWaitsOnTheLoadInFlight)
+TEST_F(Grm, SecondThreadWaitsOnTheLoadInFlight)
 {
-    GroupResourceManager grm;
-    grm.set_thread_count(0);
-    auto loader = std::make_shared<CountingLoader>();
-    grm.register_loader("test", loader);
-    grm.start("", "", 0);
+    start(0);
     loader->close_gate();
     ResourcePtr first, second;
     std::thread t1([&] { first = grm.get("test", "slow", ""); });
@@ -172,13 +179,9 @@ bool wait_loaded(GroupResourceManager& grm, const std::vector<ResourceDesc>& des
     return false;
 }
 
-TEST(GroupResourceManager, PrefetchedResourcesLoadOnTheLoadersAndAreRecordedOnlyWhenAsked)
+TEST_F(Grm, PrefetchedResourcesLoadOnTheLoadersAndAreRecordedOnlyWhenAsked)
 {
-    GroupResourceManager grm;
-    grm.set_thread_count(3);
-    auto loader = std::make_shared<CountingLoader>();
-    grm.register_loader("test", loader);
-    grm.start("", "", 0);
+    start(3);
     grm.push_group("menu");
     const std::vector<ResourceDesc> wanted = {{"test", "a", ""}, {"test", "b", ""}, {"test", "missing", ""},
                                               {"test", "a", ""}};
@@ -207,13 +210,9 @@ TEST(GroupResourceManager, PrefetchedResourcesLoadOnTheLoadersAndAreRecordedOnly
     grm.stop();
 }
 
-TEST(GroupResourceManager, AGetWaitsForThePrefetchInFlightAndStopDropsThePendingOnes)
+TEST_F(Grm, AGetWaitsForThePrefetchInFlightAndStopDropsThePendingOnes)
 {
-    GroupResourceManager grm;
-    grm.set_thread_count(2);
-    auto loader = std::make_shared<CountingLoader>();
-    grm.register_loader("test", loader);
-    grm.start("", "", 0);
+    start(2);
     loader->close_gate();
     std::vector<ResourceDesc> wanted;
     for (int i = 0; i < 40; ++i)
@@ -254,11 +253,9 @@ TEST(GroupResourceManager, AGetWaitsForThePrefetchInFlightAndStopDropsThePending
     EXPECT_EQ(grm.prefetch_pending(), 0u);
 }
 
-TEST(GroupResourceManager, WithoutLoaderThreadsPrefetchingLeavesEveryLoadToItsRequest)
+TEST_F(Grm, WithoutLoaderThreadsPrefetchingLeavesEveryLoadToItsRequest)
 {
-    GroupResourceManager grm;
     grm.set_thread_count(0);
-    auto loader = std::make_shared<CountingLoader>();
     grm.register_loader("test", loader);
     grm.prefetch({{"test", "early", ""}}); // before the start
     grm.start("", "", 0);
@@ -271,13 +268,9 @@ TEST(GroupResourceManager, WithoutLoaderThreadsPrefetchingLeavesEveryLoadToItsRe
     grm.stop();
 }
 
-TEST(GroupResourceManager, RequestsAndPreloadCountSharedResourcesOnce)
+TEST_F(Grm, RequestsAndPreloadCountSharedResourcesOnce)
 {
-    GroupResourceManager grm;
-    grm.set_thread_count(4);
-    auto loader = std::make_shared<CountingLoader>();
-    grm.register_loader("test", loader);
-    grm.start("", "", 0);
+    start(4);
     EXPECT_EQ(grm.progress(), 1.0f);
     auto one = grm.find_group("one");
     one->add_resource("test", "shared", "");
@@ -315,14 +308,10 @@ TEST(GroupResourceManager, RequestsAndPreloadCountSharedResourcesOnce)
     EXPECT_EQ(loader->calls, 4);
 }
 
-TEST(GroupResourceManager, CleaningFreesOnlyUnheldResourcesOfLowClasses)
+TEST_F(Grm, CleaningFreesOnlyUnheldResourcesOfLowClasses)
 {
-    GroupResourceManager grm;
-    grm.set_thread_count(0);
-    auto loader = std::make_shared<CountingLoader>();
+    start(0);
     loader->size = 100;
-    grm.register_loader("test", loader);
-    grm.start("", "", 0);
     for (int k = 0; k < 4; ++k)
         grm.set_threshold(k, 150 + 1000 * k);
     ResourcePtr held = grm.get("test", "held", "");
@@ -349,13 +338,9 @@ TEST(GroupResourceManager, CleaningFreesOnlyUnheldResourcesOfLowClasses)
     EXPECT_FALSE(grm.is_loaded(ResourceDesc("test", "missing", "").key));
 }
 
-TEST(GroupResourceManager, ReleasingALeftGroupBringsTheCacheBackToWhatItHeldBefore)
+TEST_F(Grm, ReleasingALeftGroupBringsTheCacheBackToWhatItHeldBefore)
 {
-    GroupResourceManager grm;
-    grm.set_thread_count(0);
-    auto loader = std::make_shared<CountingLoader>();
-    grm.register_loader("test", loader);
-    grm.start("", "", 0);
+    start(0);
     // The menu stays wanted; a picture of it is used by the level too.
     grm.find_group("menu")->add_resource("test", "shared", "");
     grm.request_group("menu", request_load);

@@ -34,6 +34,7 @@
 
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,19 @@ struct CampaignMap : ::testing::Test {
         dir.write_file("empty.xml", "<root><campaign type=\"empty\"/></root>");
         core::load_campaign_xml((dir / "empty.xml").string());
     }
+
+    // Makes the application skin of the skin file's text and the language texts of the
+    // map's levels ("menu/campaign/levels"); the skin before goes back after the test.
+    void make_skin(const std::string& level_texts, const std::string& skin = "<menu/>")
+    {
+        skin_guard.emplace();
+        dir.write_file("skin.xml", skin);
+        dir.write_file("texts.xml", "<menu><campaign><levels>" + level_texts + "</levels></campaign></menu>");
+        korvo::engine::set_skin_file((dir / "skin.xml").string());
+        korvo::engine::set_language_text_file((dir / "texts.xml").string());
+        korvo::engine::create_skin(nullptr);
+    }
+    std::optional<korvo::test::SkinGuard> skin_guard;
 };
 
 TEST_F(CampaignMap, TheLevelReachesTheMapsButtonsAndLevelsOnlyWhileTheMapExists)
@@ -121,15 +135,8 @@ TEST_F(CampaignMap, TheLevelReachesTheMapsButtonsAndLevelsOnlyWhileTheMapExists)
 
 TEST_F(CampaignMap, AButtonsTooltipSaysWhatItsLevelsNextActionIsWhenTheSkinHasAWordForIt)
 {
-    korvo::test::SkinGuard skin_guard;
-    dir.write_file("skin.xml", "<menu/>");
-    dir.write_file("texts.xml", "<menu><campaign><levels>"
-                                "<a><tooltip>The study</tooltip></a>"
-                                "<b><tooltip>The garden<level_action_0>Into the garden</level_action_0></tooltip></b>"
-                                "</levels></campaign></menu>");
-    korvo::engine::set_skin_file((dir / "skin.xml").string());
-    korvo::engine::set_language_text_file((dir / "texts.xml").string());
-    korvo::engine::create_skin(nullptr);
+    make_skin("<a><tooltip>The study</tooltip></a>"
+              "<b><tooltip>The garden<level_action_0>Into the garden</level_action_0></tooltip></b>");
     menu::CampaignScreen map(controller.get());
     const level::CampaignMapAccess* access = level::campaign_map_access();
     ASSERT_NE(access, nullptr);
@@ -175,16 +182,10 @@ TEST_F(CampaignMap, ALevelAnEarlierRunEndedInAfterItsLastActionIsLeftForTheNextO
 // level for the map while levels are open.
 TEST_F(CampaignMap, TheButtonsFollowTheOpenLevelsAndTheirTooltipsSayWhatEachHolds)
 {
-    korvo::test::SkinGuard skin_guard;
-    dir.write_file("skin.xml", R"(<menu><campaign><level-button>
+    make_skin("<a><tooltip>The study</tooltip></a><b><tooltip>The garden</tooltip></b>",
+              R"(<menu><campaign><level-button>
         <a image="study" position="10,10" dimensions="40,40"/><b image="garden" position="80,10" dimensions="40,40"/>
         </level-button></campaign></menu>)");
-    dir.write_file("texts.xml", "<menu><campaign><levels>"
-                                "<a><tooltip>The study</tooltip></a><b><tooltip>The garden</tooltip></b>"
-                                "</levels></campaign></menu>");
-    korvo::engine::set_skin_file((dir / "skin.xml").string());
-    korvo::engine::set_language_text_file((dir / "texts.xml").string());
-    korvo::engine::create_skin(nullptr);
     menu::CampaignScreen map(controller.get());
     const auto& buttons = map.buttons();
     ASSERT_EQ(2u, buttons.size());
@@ -245,15 +246,8 @@ void write_saved_game(const std::string& path, std::uint32_t count)
 // level without one, or whose saved game cannot be read, says nothing of it.
 TEST_F(CampaignMap, ASavedLevelAnswersTheObjectsLeftInItsSavedGame)
 {
-    korvo::test::SkinGuard skin_guard;
-    dir.write_file("skin.xml", "<menu/>");
-    dir.write_file("texts.xml", "<menu><campaign><levels>"
-                                "<a><tooltip>The study</tooltip></a><b><tooltip>The garden</tooltip></b>"
-                                "<tooltip><objs_left>%value% left</objs_left></tooltip>"
-                                "</levels></campaign></menu>");
-    korvo::engine::set_skin_file((dir / "skin.xml").string());
-    korvo::engine::set_language_text_file((dir / "texts.xml").string());
-    korvo::engine::create_skin(nullptr);
+    make_skin("<a><tooltip>The study</tooltip></a><b><tooltip>The garden</tooltip></b>"
+              "<tooltip><objs_left>%value% left</objs_left></tooltip>");
     struct ReaderGuard {
         ~ReaderGuard() { menu::CampaignScreen::set_objs_left_reader({}); }
     } reader_guard;
