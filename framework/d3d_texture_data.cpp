@@ -4,6 +4,7 @@
 
 #include "framework/app_base.h"
 #include "platform/d3d9/d3d9.h"
+#include "platform/d3d9/formats.h"
 #include "k/g/d3d/device.h"
 #include "k/profiler.h"
 
@@ -31,6 +32,12 @@ bool full_alpha(const uint32_t* pixels, int n)
     for (int i = 0; i < n; ++i)
         all &= pixels[i];
     return all == 0xFF000000u;
+}
+
+// The device format of a texture data's pixel format.
+D3DFORMAT device_format(int pixel_format)
+{
+    return pixel_format == 1 ? D3DFMT_A8R8G8B8 : pixel_format == 2 ? D3DFMT_A4R4G4B4 : D3DFMT_R5G6B5;
 }
 
 const std::vector<int>& good_sizes()
@@ -135,19 +142,10 @@ uint32_t TextureData::pixel(int x, int y)
         return 0;
     const int px = x % m_piece_width, py = y % m_piece_height;
     const uint8_t* row = static_cast<const uint8_t*>(locked.pBits) + ptrdiff_t(py) * locked.Pitch;
-    uint32_t out = 0;
-    if (m_pixel_format == 1) {
-        std::memcpy(&out, row + px * 4, 4);
-    } else {
-        uint16_t v;
-        std::memcpy(&v, row + px * 2, 2);
-        if (m_pixel_format == 2)
-            out = uint32_t((v >> 12) * 17) << 24 | uint32_t((v >> 8 & 15) * 17) << 16 |
-                  uint32_t((v >> 4 & 15) * 17) << 8 | uint32_t((v & 15) * 17);
-        else
-            out = 0xFF000000u | uint32_t(((v >> 11) * 255 + 15) / 31) << 16 |
-                  uint32_t(((v >> 5 & 63) * 255 + 31) / 63) << 8 | uint32_t(((v & 31) * 255 + 15) / 31);
-    }
+    // Widened as drawing widens the texel (a 16-bit channel repeats its top bits), so
+    // that a hit test reads the colour the player sees.
+    const uint32_t out =
+        platform::d3d9::texel_to_argb(device_format(m_pixel_format), row + px * (m_pixel_format == 1 ? 4 : 2), nullptr);
     Device::unlock_texture(p->texture, 0);
     return out;
 }
@@ -200,7 +198,7 @@ void D3DInterface::create_direct3d_textures(MemoryImage* image, TextureData& dat
         data.m_max_v = float(H) / float(ph);
         make = true;
     }
-    const D3DFORMAT d3d_format = format == 1 ? D3DFMT_A8R8G8B8 : format == 2 ? D3DFMT_A4R4G4B4 : D3DFMT_R5G6B5;
+    const D3DFORMAT d3d_format = device_format(format);
     const int bpp = format == 1 ? 4 : 2;
     const uint32_t* bits = image->GetBits();
     // Texels left unwritten (a piece larger than its part of the image) are not
