@@ -25,6 +25,7 @@
 namespace {
 
 namespace lib = korvo::game::lib;
+namespace gui = korvo::game::gui;
 
 std::shared_ptr<fw::MemoryImage> picture(int w, int h)
 {
@@ -39,7 +40,7 @@ std::shared_ptr<fw::MemoryImage> picture(int w, int h)
 void parts_grid_copy(benchmark::State& state)
 {
     const auto source = picture(1024, 768);
-    lib::ImagePartsGrid grid;
+    gui::ImagePartsGrid grid;
     grid.init({1024, 768}, int(state.range(0)), int(state.range(1)));
     for (auto _ : state) {
         grid.copy_from(*source);
@@ -75,7 +76,7 @@ void spot_visibility(benchmark::State& state)
     float x = 0;
     for (auto _ : state) {
         x = x > 250 ? 0 : x + 1.37f;
-        benchmark::DoNotOptimize(lib::pixel_visibility(spot, {100 + x, 200 - x / 2}));
+        benchmark::DoNotOptimize(gui::pixel_visibility(spot, {100 + x, 200 - x / 2}));
     }
 }
 BENCHMARK(spot_visibility)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
@@ -93,7 +94,7 @@ void a3d_visibility(benchmark::State& state)
     float x = 0;
     for (auto _ : state) {
         x = x > 200 ? 0 : x + 1.37f;
-        benchmark::DoNotOptimize(lib::pixel_visibility(render, {200 + x, 300 - x / 3}));
+        benchmark::DoNotOptimize(gui::pixel_visibility(render, {200 + x, 300 - x / 3}));
     }
 }
 BENCHMARK(a3d_visibility)->Unit(benchmark::kMicrosecond);

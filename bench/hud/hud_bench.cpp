@@ -68,8 +68,8 @@ struct Scene {
         korvo::engine::set_skin_file(skin_file.string());
         korvo::engine::create_skin(nullptr);
         logic::set_visible_pixel_alpha(128.0f);
-        korvo::game::lib::ImagesCache::set_image_loader(
-            [this](const std::string& path, bool) -> korvo::game::lib::ImagesCache::ImagePtr {
+        korvo::game::gui::ImagesCache::set_image_loader(
+            [this](const std::string& path, bool) -> korvo::game::gui::ImagesCache::ImagePtr {
                 return path == "hud/panel" ? panel : nullptr;
             });
         host.root.set_dimensions({screen_width, screen_height});
@@ -82,7 +82,7 @@ struct Scene {
         hud.reset();
         korvo::engine::destroy_skin();
         korvo::engine::set_skin_file("");
-        korvo::game::lib::ImagesCache::set_image_loader(nullptr);
+        korvo::game::gui::ImagesCache::set_image_loader(nullptr);
         logic::set_visible_pixel_alpha(-1.0f);
     }
 

@@ -25,6 +25,7 @@
 namespace {
 
 namespace lib = korvo::game::lib;
+namespace gui = korvo::game::gui;
 namespace pr = korvo::puzzle_rotation;
 
 std::shared_ptr<fw::MemoryImage> picture(int w, int h, unsigned seed)
@@ -52,12 +53,12 @@ struct PuzzleImages {
                 images[base + "_down_active"] = picture(cell, cell, unsigned(c * 8 + r + 2));
                 images[base + "_up"] = picture(cell + 16, cell + 16, unsigned(c * 8 + r + 3));
             }
-        lib::ImagesCache::set_image_loader([this](const std::string& path, bool) {
+        gui::ImagesCache::set_image_loader([this](const std::string& path, bool) {
             auto it = images.find(path);
             return it == images.end() ? nullptr : it->second;
         });
     }
-    ~PuzzleImages() { lib::ImagesCache::set_image_loader(nullptr); }
+    ~PuzzleImages() { gui::ImagesCache::set_image_loader(nullptr); }
 };
 
 std::shared_ptr<pr::PuzzleRotationSettings> puzzle_settings()

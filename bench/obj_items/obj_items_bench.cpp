@@ -20,7 +20,7 @@
 namespace {
 
 namespace scene = korvo::game::scene;
-namespace lib = korvo::game::lib;
+namespace gui = korvo::game::gui;
 namespace a3d = korvo::engine::a3d;
 
 constexpr int items_count = 12;
@@ -41,7 +41,7 @@ std::shared_ptr<fw::MemoryImage> plain(int side, std::uint32_t argb)
 
 struct Scene {
     std::map<std::string, std::shared_ptr<a3d::Animation>> files;
-    lib::ImagesCache images;
+    gui::ImagesCache images;
     scene::ObjItemsDrawer drawer{images};
     std::shared_ptr<fw::MemoryImage> picture = plain(32, 0xFFFFFFFFu);
     std::vector<std::unique_ptr<a3d::AnimationRender>> renders;
@@ -58,7 +58,7 @@ struct Scene {
             look->set_texture("CONTENT", picture);
             files[std::string("items/") + scene::obj_items::presentation_state_name(s) + ".a3d"] = look;
         }
-        lib::ImagesCache::set_animation_loader([this](const std::string& path) -> lib::ImagesCache::AnimationPtr {
+        gui::ImagesCache::set_animation_loader([this](const std::string& path) -> gui::ImagesCache::AnimationPtr {
             auto it = files.find(path);
             return it == files.end() ? nullptr : it->second;
         });
@@ -76,7 +76,7 @@ struct Scene {
             renders.push_back(std::move(render));
         }
     }
-    ~Scene() { lib::ImagesCache::set_animation_loader(nullptr); }
+    ~Scene() { gui::ImagesCache::set_animation_loader(nullptr); }
 
     korvo::math::Point2F last_item_only() const { return drawer.item_position(items_count - 1); }
 };
@@ -99,7 +99,7 @@ void BM_RendersVisibilityReference(benchmark::State& state)
     for (auto _ : state) {
         int hit = -1;
         for (int i = 0; i < items_count && hit < 0; ++i)
-            if (lib::pixel_visibility(*scene.renders[std::size_t(i)], point) > 0)
+            if (gui::pixel_visibility(*scene.renders[std::size_t(i)], point) > 0)
                 hit = i;
         benchmark::DoNotOptimize(hit);
     }

@@ -78,12 +78,12 @@ struct DarkLevel {
         add("rain", noise(W, H, 5));
         lamp = noise(256, 256, 6);
         add("lamp", lamp);
-        korvo::game::lib::ImagesCache::set_image_loader([this](const std::string& path, bool) {
+        korvo::game::gui::ImagesCache::set_image_loader([this](const std::string& path, bool) {
             auto it = images.find(path);
             return it == images.end() ? nullptr : std::shared_ptr<fw::Image>(it->second);
         });
     }
-    ~DarkLevel() { korvo::game::lib::ImagesCache::set_image_loader(nullptr); }
+    ~DarkLevel() { korvo::game::gui::ImagesCache::set_image_loader(nullptr); }
     void add(const std::string& path, std::shared_ptr<fw::MemoryImage> image)
     {
         image->m_file_path = path;

@@ -49,7 +49,7 @@ logic::LevelDataFiles EditorContext::level_data_files() const
 bool EditorContext::image_rect_of_obj(StrDup obj_name, scene::ObjImageRect& out) const
 {
     const std::shared_ptr<logic::ObjsDataManager>& catalogue = host.scene.objs_data_manager();
-    lib::ImagesCache* images = host.scene.images_cache();
+    gui::ImagesCache* images = host.scene.images_cache();
     if (!catalogue || !*catalogue || !images || !catalogue->exist(obj_name))
         return false;
     const std::shared_ptr<logic::PresentationData> presentation =

@@ -80,7 +80,7 @@ const fw::Color edge_colours[4] = {fw::Color(255, 255, 255), fw::Color(255, 0, 0
 
 } // namespace
 
-std::shared_ptr<lib::BrushMask> EditorOverlay::editor_brush() const
+std::shared_ptr<gui::BrushMask> EditorOverlay::editor_brush() const
 {
     // The preview and the painting ask for it every frame; it changes only with its size.
     if (m_brush && m_brush_size == m_context.callbacks.brush_size)
@@ -90,7 +90,7 @@ std::shared_ptr<lib::BrushMask> EditorOverlay::editor_brush() const
     brush.alpha_max = 255.0f;
     // A soft rim of a quarter of the diameter: the stroke's edge blends into the mask.
     brush.smooth_len = m_context.callbacks.brush_size / 4;
-    m_brush = lib::make_brush_mask(brush);
+    m_brush = gui::make_brush_mask(brush);
     m_brush_size = m_context.callbacks.brush_size;
     return m_brush;
 }
@@ -100,8 +100,8 @@ void EditorOverlay::draw_brush_preview(fw::Graphics& graphics)
     const math::Point2I c = m_context.host.scene.cursor_pos();
     // The brush is held while its pixels are walked: a range over a member of the
     // returned pointer would outlive the pointer.
-    const std::shared_ptr<lib::BrushMask> brush = editor_brush();
-    for (const lib::BrushPixel& pixel : brush->pixels) {
+    const std::shared_ptr<gui::BrushMask> brush = editor_brush();
+    for (const gui::BrushPixel& pixel : brush->pixels) {
         graphics.SetColor(fw::Color(255, 255, 255, pixel.alpha));
         graphics.FillRect(c.x + pixel.x, c.y + pixel.y, 1, 1);
     }
@@ -122,7 +122,7 @@ void EditorOverlay::paint_mask_stroke(const math::Point2F& from, const math::Poi
     const std::shared_ptr<core::MaskData> mask = selected_mask();
     if (!mask || (!raise && !lower))
         return;
-    const std::shared_ptr<lib::BrushMask> brush = editor_brush();
+    const std::shared_ptr<gui::BrushMask> brush = editor_brush();
     const logic::Game& level = m_context.game();
     const math::Point2F window_origin = level.window_origin(0);
     const logic::PlanePtr plane =
@@ -134,7 +134,7 @@ void EditorOverlay::paint_mask_stroke(const math::Point2F& from, const math::Poi
     for (float t = 0.f; t < length + 1.f; t += 1.f) {
         const math::Point2F at = from + direction * std::min(t, length);
         const math::Point2F step(std::trunc(at.x), std::trunc(at.y));
-        for (const lib::BrushPixel& pixel : brush->pixels) {
+        for (const gui::BrushPixel& pixel : brush->pixels) {
             math::Point2F p = step + math::Point2F(float(pixel.x), float(pixel.y)) - window_origin;
             if (plane)
                 p = plane->to_plane(p);

@@ -22,7 +22,7 @@ namespace korvo::game::core {
 class MaskData;
 }
 
-namespace korvo::game::lib {
+namespace korvo::game::gui {
 struct BrushMask;
 }
 
@@ -43,7 +43,7 @@ public:
     // the mask tool it also paints the selected place's mask along the cursor's path.
     void draw_debug(fw::Graphics& graphics);
     // The mask-painting brush of the dialog's brush size: pixel offsets with strengths.
-    std::shared_ptr<lib::BrushMask> editor_brush() const;
+    std::shared_ptr<gui::BrushMask> editor_brush() const;
     // The brush drawn in white at the cursor.
     void draw_brush_preview(fw::Graphics& graphics);
     // Paints the brush into the selected place's mask at every unit step from one scene
@@ -64,7 +64,7 @@ private:
     EditorLevels& m_levels;
     engine::Control& m_panel;
     // The brush of the last size asked for.
-    mutable std::shared_ptr<lib::BrushMask> m_brush;
+    mutable std::shared_ptr<gui::BrushMask> m_brush;
     mutable float m_brush_size = 0.f;
     // The cursor of the frame before, in scene pixels: where the next painted stroke starts.
     math::Point2I m_previous_cursor{0, 0};

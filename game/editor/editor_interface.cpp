@@ -219,7 +219,7 @@ const std::vector<std::shared_ptr<const shell::LevelPath>>& EditorInterface::lev
 
 void EditorInterface::draw_debug(fw::Graphics& graphics) { m_overlay->draw_debug(graphics); }
 
-std::shared_ptr<lib::BrushMask> EditorInterface::editor_brush() const { return m_overlay->editor_brush(); }
+std::shared_ptr<gui::BrushMask> EditorInterface::editor_brush() const { return m_overlay->editor_brush(); }
 
 void EditorInterface::paint_mask_stroke(const math::Point2F& from, const math::Point2F& to, bool raise, bool lower)
 {

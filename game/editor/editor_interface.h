@@ -32,7 +32,7 @@ namespace korvo::game::logic {
 class ObjBox;
 }
 
-namespace korvo::game::lib {
+namespace korvo::game::gui {
 struct BrushMask;
 }
 namespace korvo::game::lib::objs_from_images {
@@ -147,7 +147,7 @@ public:
     // ---- the frame and the overlay ----
     void on_update(float seconds) override;
     void draw_debug(fw::Graphics& graphics);
-    std::shared_ptr<lib::BrushMask> editor_brush() const;
+    std::shared_ptr<gui::BrushMask> editor_brush() const;
     void paint_mask_stroke(const math::Point2F& from, const math::Point2F& to, bool raise, bool lower);
 
     // The half-size of a place's square and the pick radius ("editor/@place_radius").

@@ -55,7 +55,7 @@ logic::Position* current_position(logic::Place& place, const logic::Game& game)
 
 math::Point2F position_scene_point(const logic::Game& game, const logic::Position& position)
 {
-    return lib::to_level_point_of(&game, position);
+    return gui::to_level_point_of(&game, position);
 }
 
 math::Point2F scene_to_plane_point(const logic::Game& game, int window, int plane, const math::Point2F& scene_point)

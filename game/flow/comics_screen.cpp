@@ -90,7 +90,7 @@ void ComicsScreen::load_fragments(const std::string& images_folder, const std::s
 {
     const engine::Skin* common = engine::common_skin();
     const engine::Skin* texts = engine::skin();
-    lib::ImagesCache images;
+    gui::ImagesCache images;
     // Numbered without gaps: the first missing picture ends the story.
     for (unsigned i = 0;; ++i) {
         const std::string number = std::to_string(i);
@@ -245,7 +245,7 @@ void ComicsScreen::on_screen_control_draw(fw::Graphics& graphics)
 {
     BasicScreen::on_screen_control_draw(graphics);
     const math::Dimensions2<int> page = control().dimensions();
-    lib::ColorKept kept(graphics);
+    gui::ColorKept kept(graphics);
     graphics.SetColorizeImages(false);
     graphics.SetColor(fw::Color(0, 0, 0, opaque));
     graphics.FillRect(0, 0, page.x, page.y);
@@ -263,7 +263,7 @@ void ComicsScreen::on_screen_control_draw(fw::Graphics& graphics)
     const Fragment& current = m_fragments[m_fragment_index];
     if (m_phase == showing) {
         const math::RectI at = shown_rect(current);
-        lib::draw_image_at(graphics, current.image.get(), math::Point2I{at.left, at.top}, m_alpha);
+        gui::draw_image_at(graphics, current.image.get(), math::Point2I{at.left, at.top}, m_alpha);
     } else {
         graphics.SetColor(fw::Color(255, 255, 255, opaque));
         draw_into(current, current_fragment_rect());

@@ -162,15 +162,15 @@ void EmptyScreen::make_below_pictures()
     m_grey->BitsChanged();
 }
 
-void EmptyScreen::add_tooltip(const std::shared_ptr<lib::TutorTooltip>& tooltip)
+void EmptyScreen::add_tooltip(const std::shared_ptr<gui::TutorTooltip>& tooltip)
 {
     if (!tooltip)
         return;
     control().add_child(tooltip.get());
     m_tooltips.push_back(tooltip);
-    if (tooltip->ok_mode() == lib::TutorTooltip::close_all)
+    if (tooltip->ok_mode() == gui::TutorTooltip::close_all)
         tooltip->set_close_all([this] { close_tooltips(); });
-    const lib::RegionWithoutDark& region = tooltip->region();
+    const gui::RegionWithoutDark& region = tooltip->region();
     if (!region.mask)
         return;
     if (m_darkening)
@@ -182,7 +182,7 @@ void EmptyScreen::add_tooltip(const std::shared_ptr<lib::TutorTooltip>& tooltip)
 void EmptyScreen::close_tooltips()
 {
     // A copy: closing a tooltip may run a lesson's own reaction.
-    const std::vector<std::shared_ptr<lib::TutorTooltip>> tooltips = m_tooltips;
+    const std::vector<std::shared_ptr<gui::TutorTooltip>> tooltips = m_tooltips;
     for (const auto& tooltip : tooltips)
         if (tooltip)
             tooltip->close();
@@ -247,8 +247,8 @@ void EmptyScreen::on_screen_control_draw(fw::Graphics& graphics)
         return;
     const math::Point2<int> own = control().position();
     const math::Point2I at{m_below_position.x - own.x, m_below_position.y - own.y};
-    lib::draw_image_at(graphics, m_below.get(), at, 255);
-    lib::draw_image_at(graphics, m_grey.get(), at, int(m_grey_alpha));
+    gui::draw_image_at(graphics, m_below.get(), at, 255);
+    gui::draw_image_at(graphics, m_grey.get(), at, int(m_grey_alpha));
 }
 
 } // namespace korvo::game::flow

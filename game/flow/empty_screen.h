@@ -22,7 +22,7 @@ class Image;
 class MemoryImage;
 } // namespace fw
 
-namespace korvo::game::lib {
+namespace korvo::game::gui {
 class TutorTooltip;
 }
 
@@ -49,10 +49,10 @@ public:
 
     // Before the overlay is pushed: the tooltip becomes a child of the overlay and its
     // region is spared from the dimming.
-    void add_tooltip(const std::shared_ptr<lib::TutorTooltip>& tooltip);
+    void add_tooltip(const std::shared_ptr<gui::TutorTooltip>& tooltip);
     void close_tooltips();
 
-    const std::vector<std::shared_ptr<lib::TutorTooltip>>& tooltips() const { return m_tooltips; }
+    const std::vector<std::shared_ptr<gui::TutorTooltip>>& tooltips() const { return m_tooltips; }
     FadingType fading_type() const { return m_fading_type; }
     const std::shared_ptr<fw::MemoryImage>& darkening_image() const { return m_darkening; }
     const std::shared_ptr<fw::MemoryImage>& grey_image() const { return m_grey; }
@@ -75,7 +75,7 @@ private:
 
     std::function<void()> m_closed_notify;
     float m_activation_time;
-    std::vector<std::shared_ptr<lib::TutorTooltip>> m_tooltips;
+    std::vector<std::shared_ptr<gui::TutorTooltip>> m_tooltips;
     bool m_need_pop = false;
     bool m_closed = false;
     FadingType m_fading_type = black_sheet;

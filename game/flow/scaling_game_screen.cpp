@@ -92,7 +92,7 @@ ScalingGameScreen::ScalingGameScreen(ScalingPictures pictures, std::function<voi
     m_poping_by_click = common_string("poping_type") == "poping_by_click";
     const std::string background = common_string("background_fname");
     if (!background.empty())
-        m_background = lib::ImagesCache().load_image(background, lib::no_check);
+        m_background = gui::ImagesCache().load_image(background, lib::no_check);
 
     if (m_interface_image) {
         lib::MovementParams params;

@@ -75,9 +75,9 @@ void GameTipButton::load_tip_images(const std::string& skin_path)
         soft_check_failed(
             "!tip_buy_need() || (normal.buy_tip.image && active.buy_tip.image && selected.buy_tip.image)");
     if (soft_check(m_do_tip.normal != nullptr, "!tip_buy_need() || normal.do_tip.image"))
-        m_do_tip.hit_mask = lib::copy_image(*m_do_tip.normal);
+        m_do_tip.hit_mask = gui::copy_image(*m_do_tip.normal);
     if (soft_check(m_buy_tip.normal != nullptr, "!tip_buy_need() || normal.buy_tip.image"))
-        m_buy_tip.hit_mask = lib::copy_image(*m_buy_tip.normal);
+        m_buy_tip.hit_mask = gui::copy_image(*m_buy_tip.normal);
 }
 
 bool GameTipButton::tip_not_available() const

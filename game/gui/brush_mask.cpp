@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace korvo::game::lib {
+namespace korvo::game::gui {
 
 namespace {
 
@@ -37,7 +37,7 @@ int brush_alpha(float distance, float radius, float alpha_max, float smooth_len)
 
 } // namespace
 
-std::shared_ptr<BrushMask> make_brush_mask(const SoftEdgeParams& brush)
+std::shared_ptr<BrushMask> make_brush_mask(const lib::SoftEdgeParams& brush)
 {
     const float size = bounded_brush_size(brush.size);
     const float radius = size / 2;
@@ -55,10 +55,6 @@ std::shared_ptr<BrushMask> make_brush_mask(const SoftEdgeParams& brush)
         }
     return mask;
 }
-
-} // namespace korvo::game::lib
-
-namespace korvo {
 
 void copy_image_alpha(fw::MemoryImage& image, const fw::MemoryImage& mask)
 {
@@ -81,4 +77,4 @@ void copy_image_alpha(fw::MemoryImage& image, const fw::MemoryImage& mask)
     image.BitsChanged();
 }
 
-} // namespace korvo
+} // namespace korvo::game::gui

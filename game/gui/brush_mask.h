@@ -10,8 +10,10 @@ class MemoryImage;
 }
 
 namespace korvo::game::lib {
-
 struct SoftEdgeParams;
+}
+
+namespace korvo::game::gui {
 
 // One pixel of the brush, relative to its centre.
 struct BrushPixel {
@@ -33,14 +35,10 @@ inline constexpr float brush_size_max = 1024.0f;
 // Full alpha inside the diameter less the soft edge, falling as 1 - t * t over the edge
 // (t from 0 to 1 across it) and nothing outside half the diameter. A size above
 // brush_size_max, or one that is not a number, is logged and taken as the largest or as 0 (one pixel).
-std::shared_ptr<BrushMask> make_brush_mask(const SoftEdgeParams& brush);
-
-} // namespace korvo::game::lib
-
-namespace korvo {
+std::shared_ptr<BrushMask> make_brush_mask(const lib::SoftEdgeParams& brush);
 
 // Every pixel of the image takes the alpha of the same pixel of the mask and keeps its
 // colour. Sizes that differ are logged, and only the part the two share is copied.
 void copy_image_alpha(fw::MemoryImage& image, const fw::MemoryImage& mask);
 
-} // namespace korvo
+} // namespace korvo::game::gui

@@ -15,7 +15,7 @@
 #include <mutex>
 #include <set>
 
-namespace korvo::game {
+namespace korvo::game::gui {
 
 namespace {
 
@@ -220,4 +220,4 @@ std::vector<std::shared_ptr<CursorData>> CursorManager::cursor_ids() const
     return out;
 }
 
-} // namespace korvo::game
+} // namespace korvo::game::gui

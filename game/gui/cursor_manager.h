@@ -29,7 +29,7 @@ namespace korvo::engine {
 class Input;
 }
 
-namespace korvo::game {
+namespace korvo::game::gui {
 
 // The cursor type of a framework cursor number: 0 to 3 are the same types, 11 (no
 // cursor) is none (-1), any other number is logged and taken as the pointer.
@@ -39,7 +39,7 @@ struct CursorData {
     std::string id;
     int fw_cursor = 0;
     korvo::math::Point2<int> offset{0, 0};
-    lib::UniversalDrawer drawer;
+    UniversalDrawer drawer;
 };
 
 class CursorManager {
@@ -94,4 +94,4 @@ private:
     int m_alpha = 255;
 };
 
-} // namespace korvo::game
+} // namespace korvo::game::gui

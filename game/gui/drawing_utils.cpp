@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace korvo::game::lib {
+namespace korvo::game::gui {
 
 namespace {
 
@@ -272,7 +272,7 @@ std::vector<std::shared_ptr<fw::MemoryImage>> text_line_images(const std::wstrin
     return images;
 }
 
-void apply_text_params(engine::TextSpot& spot, const TextParams& params)
+void apply_text_params(engine::TextSpot& spot, const lib::TextParams& params)
 {
     spot.set_position({params.position.x, params.position.y});
     spot.set_dimensions({params.dimensions.x, params.dimensions.y});
@@ -330,4 +330,4 @@ void ControlsArray::add(std::shared_ptr<engine::Control> control, const math::Re
     control->set_position({rect.left + (rect.width() - child.x) / 2, rect.top + (rect.height() - child.y) / 2});
 }
 
-} // namespace korvo::game::lib
+} // namespace korvo::game::gui

@@ -23,7 +23,7 @@ namespace korvo::engine {
 class TextSpot;
 }
 
-namespace korvo::game::lib {
+namespace korvo::game::gui {
 
 // Puts the context's colour and colourising back when it goes.
 class ColorKept {
@@ -92,7 +92,7 @@ std::vector<std::shared_ptr<fw::MemoryImage>> text_line_images(const std::wstrin
 
 // The spot takes the layout's position, size and colour, the application skin's font of
 // its font id, and centres each line.
-void apply_text_params(engine::TextSpot& spot, const TextParams& params);
+void apply_text_params(engine::TextSpot& spot, const lib::TextParams& params);
 
 // Each coordinate trunc(k * (b - a) + a); k outside 0 to 1 is logged.
 math::RectI lerp(const math::RectI& a, const math::RectI& b, float k);
@@ -119,4 +119,4 @@ private:
     std::vector<std::shared_ptr<engine::Control>> m_controls;
 };
 
-} // namespace korvo::game::lib
+} // namespace korvo::game::gui

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-namespace korvo::game {
+namespace korvo::game::gui {
 
 namespace {
 
@@ -61,4 +61,4 @@ void remove_engine_seams()
     logic::set_game_skin_reader(nullptr);
 }
 
-} // namespace korvo::game
+} // namespace korvo::game::gui

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace korvo::game::core {
+namespace korvo::game::gui {
 
 EngineCampaignSkin::EngineCampaignSkin(std::shared_ptr<const engine::Skin> common,
                                        std::shared_ptr<const engine::Skin> app)
@@ -51,18 +51,18 @@ std::wstring EngineCampaignSkin::text(std::string_view key) const
 void install_engine_skins(std::shared_ptr<const engine::Skin> common, std::shared_ptr<const engine::Skin> app)
 {
     if (!common) {
-        set_campaign_skin(nullptr);
-        lib::ImagesCache::set_image_loader(nullptr);
-        lib::ImagesCache::set_animation_loader(nullptr);
+        core::set_campaign_skin(nullptr);
+        ImagesCache::set_image_loader(nullptr);
+        ImagesCache::set_animation_loader(nullptr);
         return;
     }
     // Media by path come from the application skin, or the common one without it.
     std::shared_ptr<const engine::Skin> media = app ? app : common;
-    set_campaign_skin(std::make_shared<EngineCampaignSkin>(common, std::move(app)));
-    lib::ImagesCache::set_image_loader([media](const std::string& path, bool no_cache) {
+    core::set_campaign_skin(std::make_shared<EngineCampaignSkin>(common, std::move(app)));
+    ImagesCache::set_image_loader([media](const std::string& path, bool no_cache) {
         return media->get_image(path, no_cache);
     });
-    lib::ImagesCache::set_animation_loader([media](const std::string& path) { return media->get_a3d_animation(path); });
+    ImagesCache::set_animation_loader([media](const std::string& path) { return media->get_a3d_animation(path); });
 }
 
-} // namespace korvo::game::core
+} // namespace korvo::game::gui

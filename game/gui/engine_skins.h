@@ -11,9 +11,9 @@ namespace korvo::engine {
 class Skin;
 }
 
-namespace korvo::game::core {
+namespace korvo::game::gui {
 
-class EngineCampaignSkin : public CampaignSkin {
+class EngineCampaignSkin : public core::CampaignSkin {
 public:
     EngineCampaignSkin(std::shared_ptr<const engine::Skin> common, std::shared_ptr<const engine::Skin> app);
 
@@ -34,4 +34,4 @@ private:
 // are read); with no common skin both go back to their defaults.
 void install_engine_skins(std::shared_ptr<const engine::Skin> common, std::shared_ptr<const engine::Skin> app);
 
-} // namespace korvo::game::core
+} // namespace korvo::game::gui

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace korvo::game::lib {
+namespace korvo::game::gui {
 
 void ImagePartsGrid::init(const math::Dimensions2<int>& size, int parts_by_x, int parts_by_y)
 {
@@ -94,4 +94,4 @@ void ImagePartsGrid::draw(fw::Graphics& g, const math::Point2I& position) const
         }
 }
 
-} // namespace korvo::game::lib
+} // namespace korvo::game::gui

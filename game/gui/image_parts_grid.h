@@ -12,7 +12,7 @@ class Image;
 class MemoryImage;
 }
 
-namespace korvo::game::lib {
+namespace korvo::game::gui {
 
 class ImagePartsGrid {
 public:
@@ -43,4 +43,4 @@ private:
     std::vector<bool> m_changed;
 };
 
-} // namespace korvo::game::lib
+} // namespace korvo::game::gui

@@ -14,7 +14,11 @@
 
 #include <exception>
 
-namespace korvo::game::lib {
+namespace korvo::game::gui {
+
+using lib::check_existance;
+using lib::no_check;
+using lib::play_sound_rand_files_existent;
 
 namespace {
 
@@ -156,4 +160,4 @@ void play_sound_rand(const std::string& name)
     engine::play_sound_file(file, false, true);
 }
 
-} // namespace korvo::game::lib
+} // namespace korvo::game::gui

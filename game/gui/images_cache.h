@@ -21,7 +21,7 @@ namespace korvo::engine::a3d {
 class Animation;
 }
 
-namespace korvo::game::lib {
+namespace korvo::game::gui {
 
 class ImagesCache {
 public:
@@ -66,4 +66,4 @@ int load_sound(const std::string& file_path, bool create_empty_wav, int check_ty
 // layer deals with the missing file).
 void play_sound_rand(const std::string& name);
 
-} // namespace korvo::game::lib
+} // namespace korvo::game::gui

@@ -7,7 +7,7 @@
 #include "game/logic/level/plane.h"
 #include "game/logic/level/position.h"
 
-namespace korvo::game::lib {
+namespace korvo::game::gui {
 
 math::Point2F to_level_point(const logic::Game* game, int location, int plane, const math::Point2F& point)
 {
@@ -34,4 +34,4 @@ math::Point2F object_image_pos(const logic::Game* game, const logic::Position& p
     return to_level_point_of(game, placement) + extra_offset - math::Point2F(ax, ay);
 }
 
-} // namespace korvo::game::lib
+} // namespace korvo::game::gui

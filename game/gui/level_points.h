@@ -3,7 +3,7 @@
 // level's locations (its windows) moved by the plane and then by the location's offset,
 // and where an image held at one of its own points (its anchor) goes.
 //
-//   const math::Point2F at = korvo::game::lib::to_level_point_of(&game, obj.position());
+//   const math::Point2F at = korvo::game::gui::to_level_point_of(&game, obj.position());
 #include "k/math/vector2.h"
 
 namespace korvo::game::logic {
@@ -12,7 +12,7 @@ class ObjBox;
 class Position;
 } // namespace korvo::game::logic
 
-namespace korvo::game::lib {
+namespace korvo::game::gui {
 
 // The location's offset plus the plane's level transform of the point. Without a game
 // the point as it is; a plane the level does not have leaves the point unmoved.
@@ -32,4 +32,4 @@ math::Point2F object_image_pos(const logic::Game* game, const logic::Position& p
 // draws through it).
 constexpr bool is_3d_allowed() { return true; }
 
-} // namespace korvo::game::lib
+} // namespace korvo::game::gui

@@ -2,7 +2,7 @@
 
 #include "engine/gui/skin.h"
 
-namespace korvo::game::lib {
+namespace korvo::game::gui {
 
 const engine::Skin* media_skin()
 {
@@ -11,4 +11,4 @@ const engine::Skin* media_skin()
     return engine::common_skin();
 }
 
-} // namespace korvo::game::lib
+} // namespace korvo::game::gui

@@ -9,7 +9,7 @@ namespace korvo::engine {
 class Skin;
 }
 
-namespace korvo::game::lib {
+namespace korvo::game::gui {
 
 // The application skin, else the common one (null before either is loaded).
 const engine::Skin* media_skin();
@@ -29,4 +29,4 @@ auto load_animation_logged(const std::string& path, Load&& load) -> decltype(loa
     return nullptr;
 }
 
-} // namespace korvo::game::lib
+} // namespace korvo::game::gui

@@ -6,7 +6,7 @@
 #include "imaging/images/memory_image.h"
 #include "k/profiler.h"
 
-namespace korvo::game::lib {
+namespace korvo::game::gui {
 
 namespace {
 int brightness(std::uint32_t argb) { return int(((argb >> 16 & 255) + (argb >> 8 & 255) + (argb & 255)) / 3); }
@@ -66,4 +66,4 @@ int pixel_visibility(const engine::a3d::AnimationRender& render, const math::Poi
     return std::max(int(fw::alpha_of(normal)), brightness(additive));
 }
 
-} // namespace korvo::game::lib
+} // namespace korvo::game::gui

@@ -11,7 +11,7 @@ namespace korvo::engine::a3d {
 class AnimationRender;
 }
 
-namespace korvo::game::lib {
+namespace korvo::game::gui {
 
 // The alpha drawn at the point, or for an additive spot the brightness; 0 outside the
 // spot's bounds (right and bottom edges excluded).
@@ -20,4 +20,4 @@ int pixel_visibility(const engine::AnimationSpot& spot, const math::Point2F& poi
 // without an animation or outside the screen box.
 int pixel_visibility(const engine::a3d::AnimationRender& render, const math::Point2F& point);
 
-} // namespace korvo::game::lib
+} // namespace korvo::game::gui

@@ -12,7 +12,10 @@
 #include <algorithm>
 #include <exception>
 
-namespace korvo::game::lib {
+namespace korvo::game::gui {
+
+using lib::AxisFit;
+using lib::fit_axis;
 
 TooltipController::TooltipController(engine::Control* parent, const std::string& skin_path, const std::wstring& text)
     : engine::Control(parent, "", engine::lang_property_manager_id),
@@ -267,4 +270,4 @@ void set_control_rect(engine::Control& control, const math::RectI& rect)
     control.set_dimensions({rect.width(), rect.height()});
 }
 
-} // namespace korvo::game::lib
+} // namespace korvo::game::gui

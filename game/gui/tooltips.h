@@ -16,7 +16,7 @@ namespace fw {
 class MemoryImage;
 }
 
-namespace korvo::game::lib {
+namespace korvo::game::gui {
 
 // A control without a look of its own that shows a text tooltip while the cursor
 // rests on it.
@@ -114,4 +114,4 @@ void fit_tooltip(engine::Tooltip& tooltip, const math::Point2F& p, float kx, flo
 void set_control_size(engine::Control& control, const math::Dimensions2<int>& size);
 void set_control_rect(engine::Control& control, const math::RectI& rect);
 
-} // namespace korvo::game::lib
+} // namespace korvo::game::gui

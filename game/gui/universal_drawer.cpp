@@ -17,7 +17,9 @@
 #include <cmath>
 #include <exception>
 
-namespace korvo::game::lib {
+namespace korvo::game::gui {
+
+using lib::no_check;
 
 namespace {
 
@@ -263,4 +265,4 @@ math::RectF UniversalDrawer::bounds() const
     return {};
 }
 
-} // namespace korvo::game::lib
+} // namespace korvo::game::gui

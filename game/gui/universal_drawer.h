@@ -26,7 +26,7 @@ namespace korvo::engine::a3d {
 class AnimationRender;
 }
 
-namespace korvo::game::lib {
+namespace korvo::game::gui {
 
 class ImagesCache;
 
@@ -94,4 +94,4 @@ private:
     int m_force_draw_mode = -1;
 };
 
-} // namespace korvo::game::lib
+} // namespace korvo::game::gui

@@ -257,7 +257,7 @@ void GameDesktop::play_sound(const std::string& name, bool random_variant) const
         return;
     }
     if (random_variant)
-        lib::play_sound_rand(name);
+        gui::play_sound_rand(name);
     else
         engine::play_sound_file(name, false, false);
 }

@@ -160,7 +160,7 @@ public:
     float cursor_speed() const override;
     float level_marking_value() const override;
     logic::Game* game() const override { return m_game.get(); }
-    lib::ImagesCache* images_cache() const override { return &m_images_cache; }
+    gui::ImagesCache* images_cache() const override { return &m_images_cache; }
     logic::GamePacketSender* packet_sender() const override;
     std::shared_ptr<scene::BasicGameRenderer> find_renderer(const logic::Obj& obj) const override;
     void add_renderer(std::shared_ptr<scene::BasicGameRenderer> renderer) override;
@@ -255,7 +255,7 @@ public:
     void block_clicks_on_objs() override;
     void unblock_clicks_on_objs() override;
     bool clicks_on_objs_blocked() const { return m_obj_click_blocks > 0; }
-    CursorManager* cursor_manager() const override;
+    gui::CursorManager* cursor_manager() const override;
     void set_mouse_pos(const math::Point2F& scene_point) override;
     // The big ghosts on the scene, in list order.
     std::vector<std::shared_ptr<scene::GhostRenderer>> living_ghosts() const;
@@ -369,7 +369,7 @@ private:
     Notify m_show_break_notify, m_show_pause_notify;
     SoundPlayer m_sound_player;
     HudHitTest m_hud_hit_test;
-    mutable lib::ImagesCache m_images_cache;
+    mutable gui::ImagesCache m_images_cache;
     // ---- the actors and fouls: before the renderers, which tell them when they go ----
     std::unique_ptr<DesktopEffects> m_effects;
     float m_last_ghost_hit_time = -std::numeric_limits<float>::infinity();

@@ -145,7 +145,7 @@ void GameDesktop::unblock_clicks_on_objs()
         --m_obj_click_blocks;
 }
 
-CursorManager* GameDesktop::cursor_manager() const
+gui::CursorManager* GameDesktop::cursor_manager() const
 {
     shell::ScreenSystem* system = shell::screen_system();
     return system ? &system->cursor_manager() : nullptr;

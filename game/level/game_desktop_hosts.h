@@ -156,7 +156,7 @@ struct GameDesktop::PartHosts {
     struct Effects : DesktopEffectsHost {
         explicit Effects(GameDesktop& desktop) : d(desktop) {}
         scene::SceneDesktop& effects_scene() override { return d; }
-        lib::ImagesCache& effects_images() override { return d.m_images_cache; }
+        gui::ImagesCache& effects_images() override { return d.m_images_cache; }
         void play_effect_sound(const std::string& name) override { d.play_sound(name); }
         std::int32_t fouls_type() const override;
         bool has_hud() const override { return d.m_interface != nullptr; }
@@ -170,7 +170,7 @@ struct GameDesktop::PartHosts {
     // ---- what the cursor's choice is given (game_desktop_view.cpp) ----
     struct Cursor : DesktopCursorHost {
         explicit Cursor(GameDesktop& desktop) : d(desktop) {}
-        CursorManager* cursor_manager() const override { return d.cursor_manager(); }
+        gui::CursorManager* cursor_manager() const override { return d.cursor_manager(); }
         int screen_cursor_number() const override;
         bool enable_click_on_objs() const override { return d.enable_click_on_objs(); }
         std::string logic_cursor() const override { return d.m_game->cursor(); }
@@ -216,7 +216,7 @@ struct GameDesktop::PartHosts {
         explicit Looks(GameDesktop& desktop) : d(desktop) {}
         logic::Game& looks_game() override { return *d.m_game; }
         const logic::ObjsDataManager* looks_catalogue() const override { return d.m_objs_data_manager.get(); }
-        lib::ImagesCache& looks_images() override { return d.m_images_cache; }
+        gui::ImagesCache& looks_images() override { return d.m_images_cache; }
         const std::vector<std::shared_ptr<scene::BasicGameRenderer>>& looks_renderers() const override
         {
             return d.m_renderers->list();

@@ -69,7 +69,7 @@ struct GameDesktop::ViewParts : MirrorCursor::Source, DesktopLocationsHost, flow
     math::Point2<float> cursor() const override { return desktop.cursor_pos_f(); }
     void draw_cursor(fw::Graphics& graphics, const math::Point2<int>& at) override
     {
-        if (CursorManager* manager = desktop.m_cursor->cursors())
+        if (gui::CursorManager* manager = desktop.m_cursor->cursors())
             manager->draw_cursor(graphics, at);
     }
 
@@ -104,7 +104,7 @@ struct GameDesktop::ViewParts : MirrorCursor::Source, DesktopLocationsHost, flow
     {
         desktop.play_sound(name, random_variant);
     }
-    lib::ImagesCache& end_images() override { return desktop.m_images_cache; }
+    gui::ImagesCache& end_images() override { return desktop.m_images_cache; }
     bool clicks_on_objs_enabled() const override { return desktop.m_enable_click_on_objs; }
     void disable_clicks_on_objs() override { desktop.set_enable_click_on_objs(false); }
     void drop_saved_game() override { desktop.drop_saved_game(); }

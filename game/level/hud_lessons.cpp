@@ -29,7 +29,7 @@ namespace korvo::game::level {
 
 namespace {
 
-using lib::TutorTooltip;
+using gui::TutorTooltip;
 
 LogChannel log_hud_lessons("game.tutor", log_kind_warning);
 
@@ -44,10 +44,10 @@ math::Point2<int> centre_of(const HudRect& rect)
 
 // The region of a mask centred on the point; without the mask image the given box
 // stays bright instead.
-lib::RegionWithoutDark mask_centred_on(const math::Point2F& centre, const math::Point2F& box_corner,
+gui::RegionWithoutDark mask_centred_on(const math::Point2F& centre, const math::Point2F& box_corner,
                                        const math::Dimensions2<int>& box)
 {
-    lib::RegionWithoutDark region;
+    gui::RegionWithoutDark region;
     region.mask = skin_mask(task_element_mask);
     if (region.mask) {
         region.position = {int(centre.x - float(region.mask->GetWidth()) / 2.0f),
@@ -148,7 +148,7 @@ TutorContent TutorLessonHudElement::hud_element_content(const HudRect& rect, con
     const std::optional<std::wstring> text = lesson_text(text_key);
     if (!text)
         return {};
-    lib::RegionWithoutDark region;
+    gui::RegionWithoutDark region;
     region.mask = skin_mask(region_of.mask_path);
     const engine::Skin* common = engine::common_skin();
     if (region.mask) {
@@ -161,7 +161,7 @@ TutorContent TutorLessonHudElement::hud_element_content(const HudRect& rect, con
         region.position = {rect.left, rect.top};
         region.mask = solid_mask(rect.right - rect.left, rect.bottom - rect.top);
     }
-    auto tooltip = lib::make_tooltip_with_pointer(*text, centre_of(rect), std::move(region), TutorTooltip::close_tooltip);
+    auto tooltip = gui::make_tooltip_with_pointer(*text, centre_of(rect), std::move(region), TutorTooltip::close_tooltip);
     tooltip->set_on_close(std::move(on_close));
     return {tooltip};
 }
@@ -243,20 +243,20 @@ TutorContent TutorLesson_Tip::content()
         const std::optional<std::wstring> text = lesson_text("menu/tutor/tip");
         if (!text)
             return {};
-        lib::RegionWithoutDark region;
+        gui::RegionWithoutDark region;
         engine::ImageTextPushButton* button = hud->tip_button();
         if (const std::shared_ptr<fw::Image> normal = button ? button->state_image(0) : nullptr) {
             region.mask = memory_copy_of(*normal);
             region.position = {rect.left, rect.top};
         }
-        tooltip = lib::make_tooltip_with_pointer(*text, centre_of(rect), std::move(region), TutorTooltip::close_tooltip);
+        tooltip = gui::make_tooltip_with_pointer(*text, centre_of(rect), std::move(region), TutorTooltip::close_tooltip);
     } else if (tip_if_click_on_task_element()) {
         // No button: a click on a task-list element spends the tip, which the tooltip
         // tells from the middle of the screen.
         const std::optional<std::wstring> text = lesson_text("menu/tutor/tip");
         if (!text)
             return {};
-        tooltip = lib::make_tooltip_in_rect(*text, rect_on_screen(*tutor()->owner_control()), TutorTooltip::close_tooltip);
+        tooltip = gui::make_tooltip_in_rect(*text, rect_on_screen(*tutor()->owner_control()), TutorTooltip::close_tooltip);
     } else {
         return {};
     }
@@ -477,7 +477,7 @@ TutorContent TutorLesson_TaskElementCompoundComplete::content()
     if (!text)
         return {};
     const math::Point2<int> point{int(place.centre.x), int(place.centre.y)};
-    auto tooltip = lib::make_tooltip_with_pointer(*text, point, mask_centred_on(place.centre, place.corner, place.size),
+    auto tooltip = gui::make_tooltip_with_pointer(*text, point, mask_centred_on(place.centre, place.corner, place.size),
                                                   TutorTooltip::close_tooltip);
     light_while_open(*tooltip, game_desktop(), point);
     tooltip->set_on_close([this] { finish(); });
@@ -611,7 +611,7 @@ TutorContent TutorLesson_TaskElementPlaceObjects::overlay_content()
     const CellPlace cell = cell_place(*hud, m_element_index);
     if (cell.cell) {
         const math::Point2<int> point{int(cell.centre.x), int(cell.centre.y)};
-        auto tooltip = lib::make_tooltip_with_pointer(*cell_text, point, mask_centred_on(cell.centre, cell.corner, cell.size),
+        auto tooltip = gui::make_tooltip_with_pointer(*cell_text, point, mask_centred_on(cell.centre, cell.corner, cell.size),
                                                       TutorTooltip::close_all);
         light_while_open(*tooltip, game_desktop(), point);
         tooltip->set_on_close([this] { m_seen = true; });
@@ -633,10 +633,10 @@ TutorContent TutorLesson_TaskElementPlaceObjects::overlay_content()
     const math::Point2F centre = on_screen(game_desktop(), {float(at.centre.x), float(at.centre.y)});
     const math::Point2F corner = on_screen(game_desktop(), {float(at.corner.x), float(at.corner.y)});
     const math::Point2<int> point{int(centre.x), int(centre.y)};
-    lib::RegionWithoutDark region;
+    gui::RegionWithoutDark region;
     region.position = {int(corner.x), int(corner.y)};
     region.mask = place->contour_image();
-    auto tooltip = lib::make_tooltip_with_pointer(*contour_text, point, std::move(region), TutorTooltip::no_button);
+    auto tooltip = gui::make_tooltip_with_pointer(*contour_text, point, std::move(region), TutorTooltip::no_button);
     light_while_open(*tooltip, game_desktop(), point);
     tooltip->set_on_close([this] { m_seen = true; });
     content.push_back(tooltip);

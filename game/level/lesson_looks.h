@@ -17,10 +17,10 @@ class Control;
 namespace korvo::game::level {
 class LessonsDesktop;
 } // namespace korvo::game::level
-namespace korvo::game::lib {
+namespace korvo::game::gui {
 class TutorTooltip;
 struct RegionWithoutDark;
-} // namespace korvo::game::lib
+}
 
 namespace korvo::game::level {
 
@@ -36,13 +36,13 @@ std::shared_ptr<fw::MemoryImage> skin_mask(const char* path);
 math::Point2F on_screen(const LessonsDesktop& desktop, const math::Point2F& scene);
 // The screen's box of the pixels the region spares (its mask's alpha above 0); empty
 // without a mask or a spared pixel.
-math::RectI bright_rect(const lib::RegionWithoutDark& region);
+math::RectI bright_rect(const gui::RegionWithoutDark& region);
 // A tooltip over the spot it teaches hides it: it moves beside its region, to the first
 // side where it fits on the screen (above, below, to the left, to the right), its frame
 // mirrored so that its pointer faces the spot. One clear of its region stays; one that
 // fits beside it nowhere stays where it is.
-void stand_beside_region(lib::TutorTooltip& tooltip, const math::RectI& screen);
+void stand_beside_region(gui::TutorTooltip& tooltip, const math::RectI& screen);
 // The point is lit in the desktop's lighting until the tooltip closes.
-void light_while_open(lib::TutorTooltip& tooltip, LessonsDesktop& desktop, const math::Point2<int>& point);
+void light_while_open(gui::TutorTooltip& tooltip, LessonsDesktop& desktop, const math::Point2<int>& point);
 
 } // namespace korvo::game::level

@@ -77,7 +77,7 @@ math::Point2F on_screen(const LessonsDesktop& desktop, const math::Point2F& scen
     return {float(origin.x) + view.x + scene.x * view.w, float(origin.y) + view.y + scene.y * view.h};
 }
 
-math::RectI bright_rect(const lib::RegionWithoutDark& region)
+math::RectI bright_rect(const gui::RegionWithoutDark& region)
 {
     if (!region.mask)
         return {0, 0, 0, 0};
@@ -106,7 +106,7 @@ bool overlaps(const math::RectI& a, const math::RectI& b)
 
 int clamp_into(int value, int low, int high) { return std::max(low, std::min(value, high)); }
 
-void set_flips(lib::TutorTooltip& tooltip, bool horizontal, bool vertical)
+void set_flips(gui::TutorTooltip& tooltip, bool horizontal, bool vertical)
 {
     if (tooltip.is_flipped_horizontal() != horizontal)
         tooltip.flip_horizontal();
@@ -116,7 +116,7 @@ void set_flips(lib::TutorTooltip& tooltip, bool horizontal, bool vertical)
 
 } // namespace
 
-void stand_beside_region(lib::TutorTooltip& tooltip, const math::RectI& screen)
+void stand_beside_region(gui::TutorTooltip& tooltip, const math::RectI& screen)
 {
     math::RectI spot = bright_rect(tooltip.region());
     spot = {std::max(spot.left, screen.left), std::max(spot.top, screen.top), std::min(spot.right, screen.right),
@@ -147,7 +147,7 @@ void stand_beside_region(lib::TutorTooltip& tooltip, const math::RectI& screen)
     }
 }
 
-void light_while_open(lib::TutorTooltip& tooltip, LessonsDesktop& desktop, const math::Point2<int>& point)
+void light_while_open(gui::TutorTooltip& tooltip, LessonsDesktop& desktop, const math::Point2<int>& point)
 {
     if (scene::Lighting* lighting = desktop.lighting())
         tooltip.hold_until_closed([lighting, point] { lighting->add_light_point(point); },
@@ -156,19 +156,19 @@ void light_while_open(lib::TutorTooltip& tooltip, LessonsDesktop& desktop, const
 
 namespace {
 
-using lib::TutorTooltip;
+using gui::TutorTooltip;
 
 // The lesson of a HUD element: the element left bright by the skin's region picture (its
 // whole rectangle without one) from the given corner, the tooltip pointing at its middle.
 std::shared_ptr<TutorTooltip> hud_element_tooltip(const std::wstring& text, const HudRect& rect,
                                                   const math::Point2<int>& bright_from, const char* mask_path)
 {
-    lib::RegionWithoutDark region;
+    gui::RegionWithoutDark region;
     region.position = bright_from;
     region.mask = skin_mask(mask_path);
     if (!region.mask)
         region.mask = solid_mask(rect.right - rect.left, rect.bottom - rect.top);
-    return lib::make_tooltip_with_pointer(text, {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2},
+    return gui::make_tooltip_with_pointer(text, {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2},
                                           std::move(region), TutorTooltip::close_tooltip);
 }
 
@@ -267,7 +267,7 @@ TutorContent TutorLesson_BadClicks::content()
     if (!text)
         return {};
     finish();
-    auto tooltip = lib::make_tooltip_in_rect(*text, rect_on_screen(*tutor()->owner_control()), TutorTooltip::close_tooltip);
+    auto tooltip = gui::make_tooltip_in_rect(*text, rect_on_screen(*tutor()->owner_control()), TutorTooltip::close_tooltip);
     Tutor* owner = tutor();
     tooltip->hold_until_closed([owner] { owner->pause_owner(); }, [owner] { owner->resume_owner(); });
     return {tooltip};
@@ -302,18 +302,18 @@ TutorContent TutorLesson_Ghost::content()
     const std::shared_ptr<const scene::Ghost> ghost = m_ghost.lock();
     const math::RectF box = ghost ? ghost->box() : math::RectF{};
     if (box.empty())
-        return {lib::make_tooltip_in_rect(*text, rect_on_screen(*tutor()->owner_control()), TutorTooltip::close_tooltip)};
+        return {gui::make_tooltip_in_rect(*text, rect_on_screen(*tutor()->owner_control()), TutorTooltip::close_tooltip)};
     // The lesson is about the ghost: it stays bright, the tooltip points at it from beside.
     LessonsDesktop& desktop = game_desktop();
     const math::Point2F top_left = on_screen(desktop, {box.left, box.top});
     const math::Point2F bottom_right = on_screen(desktop, {box.right, box.bottom});
-    lib::RegionWithoutDark region;
+    gui::RegionWithoutDark region;
     region.position = {int(top_left.x), int(top_left.y)};
     // Whole pixels from the box's first to its last: rounding the size alone could lose one.
     region.mask = solid_mask(std::max(1, int(bottom_right.x) - int(top_left.x)),
                              std::max(1, int(bottom_right.y) - int(top_left.y)));
     const math::Point2<int> point{int((top_left.x + bottom_right.x) * 0.5f), int((top_left.y + bottom_right.y) * 0.5f)};
-    return {lib::make_tooltip_with_pointer(*text, point, std::move(region), TutorTooltip::close_tooltip)};
+    return {gui::make_tooltip_with_pointer(*text, point, std::move(region), TutorTooltip::close_tooltip)};
 }
 
 // ---- the ghosts counter -----------------------------------------------------------------
@@ -373,7 +373,7 @@ TutorContent TutorLessonDueObj::tooltip_at_target(const logic::MaterialObj& targ
     const math::Point2F bottom_right = on_screen(desktop, {box.right, box.bottom});
     const math::Point2<int> point{int((top_left.x + bottom_right.x) * 0.5f), int((top_left.y + bottom_right.y) * 0.5f)};
     // The object's picture stays bright where it stands, its box only when it is not drawn.
-    lib::RegionWithoutDark region;
+    gui::RegionWithoutDark region;
     const auto renderer = std::dynamic_pointer_cast<scene::ObjRenderer>(desktop.find_renderer(target));
     if (renderer)
         region.mask = scene::snapshot_image(renderer->drawer());
@@ -385,7 +385,7 @@ TutorContent TutorLessonDueObj::tooltip_at_target(const logic::MaterialObj& targ
         region.position = {int(top_left.x), int(top_left.y)};
         region.mask = solid_mask(int(bottom_right.x) - int(top_left.x), int(bottom_right.y) - int(top_left.y));
     }
-    auto tooltip = lib::make_tooltip_with_pointer(*text, point, std::move(region), TutorTooltip::close_tooltip);
+    auto tooltip = gui::make_tooltip_with_pointer(*text, point, std::move(region), TutorTooltip::close_tooltip);
     light_while_open(*tooltip, desktop, point);
     tooltip->set_on_close([this] { remind_later(); });
     return {tooltip};
@@ -619,14 +619,14 @@ TutorContent TutorLesson_Fairy::content()
     if (!text)
         return {};
     finish();
-    lib::RegionWithoutDark region;
+    gui::RegionWithoutDark region;
     if (const std::shared_ptr<fw::Image>& light = fairy->light_image())
         region.mask = memory_copy_of(*light);
     else
         soft_check_failed("fairy->fairy_light_image()");
     if (region.mask)
         region.position = {x - region.mask->GetWidth() / 2, y - region.mask->GetHeight() / 2};
-    return {lib::make_tooltip_with_pointer(*text, {x, y}, std::move(region), TutorTooltip::close_tooltip)};
+    return {gui::make_tooltip_with_pointer(*text, {x, y}, std::move(region), TutorTooltip::close_tooltip)};
 }
 
 // ---- the bonus task ---------------------------------------------------------------------

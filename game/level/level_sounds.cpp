@@ -14,10 +14,10 @@
 
 namespace korvo::game::level {
 
-void preload_level_sounds(lib::ImagesCache& cache)
+void preload_level_sounds(gui::ImagesCache& cache)
 {
     // Sounds that do not exist are not asked for: a level plays without them.
-    const auto single = [](const char* path) { lib::load_sound(path, false, lib::no_check); };
+    const auto single = [](const char* path) { gui::load_sound(path, false, lib::no_check); };
     const auto variants = [&cache](const char* path) { cache.sound_sources(path, false, lib::no_check); };
     single("data/sound/game/compound_obj_changed");
     single("data/sound/game/light_source_changed");
@@ -47,7 +47,7 @@ void preload_dyn_objs_sounds(const logic::LevelMarkingData& marking, const logic
         if (!soft_check(static_cast<bool>(kind), "obj_data"))
             continue;
         for (const std::string& path : logic::MaterialObj::load_sounds(*kind))
-            lib::load_sound(path, false, lib::no_check);
+            gui::load_sound(path, false, lib::no_check);
     }
 }
 

@@ -23,7 +23,7 @@ namespace korvo::game::level {
 
 namespace {
 
-using lib::TutorTooltip;
+using gui::TutorTooltip;
 
 constexpr const char* mini_game_lesson_node = "menu/tutor/TutorLesson_MiniGame";
 constexpr const char* pipe_test_text = "menu/tutor/TutorLesson_PipeTest";
@@ -209,17 +209,17 @@ std::shared_ptr<TutorTooltip> TutorLesson_MiniGame::reminder_tooltip(const lib::
 {
     const auto* walk = m_mini_game_type == lib::mini_game_walk ? dynamic_cast<const walk::Walk*>(&game) : nullptr;
     if (!walk)
-        return lib::make_tooltip_in_rect(text, owner_rect(), TutorTooltip::close_tooltip);
+        return gui::make_tooltip_in_rect(text, owner_rect(), TutorTooltip::close_tooltip);
     walk::WalkHero* hero = walk->hero();
     if (!soft_check(hero != nullptr, "walk->hero()"))
-        return lib::make_tooltip_in_rect(text, owner_rect(), TutorTooltip::close_tooltip);
+        return gui::make_tooltip_in_rect(text, owner_rect(), TutorTooltip::close_tooltip);
     const math::Point2<int> point{int(hero->position().x), int(hero->position().y)};
-    lib::RegionWithoutDark region;
+    gui::RegionWithoutDark region;
     const std::shared_ptr<fw::Image> picture = hero->image();
     region.mask = picture ? memory_copy_of(*picture) : nullptr;
     if (soft_check(region.mask != nullptr, "region_without_dark.mask"))
         region.position = {point.x - int(region.mask->GetWidth()) / 2, point.y - int(region.mask->GetHeight()) / 2};
-    return lib::make_tooltip_with_pointer(text, point, std::move(region), TutorTooltip::close_tooltip);
+    return gui::make_tooltip_with_pointer(text, point, std::move(region), TutorTooltip::close_tooltip);
 }
 
 // ---- help ----
@@ -246,7 +246,7 @@ TutorContent TutorLesson_MiniGameHelp::content()
     const std::optional<std::wstring> text = game_text(tutor()->mini_game_type());
     if (!text)
         return {};
-    return {lib::make_tooltip_in_rect(*text, owner_rect(), TutorTooltip::close_tooltip)};
+    return {gui::make_tooltip_in_rect(*text, owner_rect(), TutorTooltip::close_tooltip)};
 }
 
 // ---- the pipe move's failed test ----
@@ -267,7 +267,7 @@ TutorContent TutorLesson_PipeTest::content()
     const std::optional<std::wstring> text = lesson_text(pipe_test_text);
     if (!text)
         return {};
-    auto tooltip = lib::make_tooltip_in_rect(*text, owner_rect(), TutorTooltip::close_tooltip);
+    auto tooltip = gui::make_tooltip_in_rect(*text, owner_rect(), TutorTooltip::close_tooltip);
     tooltip->set_on_close([this] { finish(); });
     return {tooltip};
 }
@@ -303,7 +303,7 @@ TutorContent TutorLesson_RadioTransmitting::step_content()
         return {};
     const engine::Skin* common = engine::common_skin();
     const std::string region_node = key + "/region_without_dark";
-    lib::RegionWithoutDark region;
+    gui::RegionWithoutDark region;
     math::Point2<int> point{0, 0};
     if (common) {
         point = common->position(key);
@@ -317,7 +317,7 @@ TutorContent TutorLesson_RadioTransmitting::step_content()
         region.mask = solid_mask(size.x, size.y);
     }
     soft_check(region.mask != nullptr, "region_without_dark.mask");
-    auto tooltip = lib::make_tooltip_with_pointer(*text, point, std::move(region), TutorTooltip::close_tooltip);
+    auto tooltip = gui::make_tooltip_with_pointer(*text, point, std::move(region), TutorTooltip::close_tooltip);
     tooltip->set_on_close([this] {
         if (++m_step >= steps) {
             finish();
@@ -348,7 +348,7 @@ TutorContent TutorLessonByEvent::content()
     const std::optional<std::wstring> text = lesson_text(m_text_key);
     if (!text)
         return {};
-    auto tooltip = lib::make_tooltip_in_rect(*text, owner_rect(), TutorTooltip::close_tooltip);
+    auto tooltip = gui::make_tooltip_in_rect(*text, owner_rect(), TutorTooltip::close_tooltip);
     tooltip->set_on_close([this] { finish(); });
     return {tooltip};
 }
@@ -363,7 +363,7 @@ TutorContent TutorLesson_TrophyRoom::content()
     const engine::Control* owner = tutor()->owner_control();
     if (!text || !owner)
         return {};
-    auto tooltip = lib::make_tooltip_in_rect(*text, rect_on_screen(*owner), TutorTooltip::close_tooltip);
+    auto tooltip = gui::make_tooltip_in_rect(*text, rect_on_screen(*owner), TutorTooltip::close_tooltip);
     tooltip->set_on_close([this] { finish(); });
     Tutor* manager = tutor();
     tooltip->hold_until_closed([manager] { manager->pause_owner(); }, [manager] { manager->resume_owner(); });

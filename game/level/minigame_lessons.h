@@ -102,7 +102,7 @@ protected:
 
 private:
     void remind_later();
-    std::shared_ptr<lib::TutorTooltip> reminder_tooltip(const lib::MiniGameBase& game, const std::wstring& text) const;
+    std::shared_ptr<gui::TutorTooltip> reminder_tooltip(const lib::MiniGameBase& game, const std::wstring& text) const;
 
     int m_mini_game_type;
     float m_due_time = 0.0f;

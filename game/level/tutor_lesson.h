@@ -19,7 +19,7 @@ namespace korvo::game::level {
 class LessonsDesktop;
 class Tutor;
 
-using TutorContent = std::vector<std::shared_ptr<lib::TutorTooltip>>;
+using TutorContent = std::vector<std::shared_ptr<gui::TutorTooltip>>;
 
 class TutorLesson {
 public:

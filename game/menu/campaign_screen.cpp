@@ -406,7 +406,7 @@ void CampaignScreen::attach_level_tooltip(LevelButton& button)
     if (at == m_buttons.end())
         return;
     const std::string level = m_button_levels[std::size_t(at - m_buttons.begin())].str();
-    auto content = std::make_shared<lib::ControlsArray>(nullptr);
+    auto content = std::make_shared<gui::ControlsArray>(nullptr);
     // The texts are the level's own, not the language texts of the styles' nodes.
     auto description = std::make_shared<engine::StaticText>(
         nullptr, std::string(tooltip_root) + "/level_description/StaticText", level_tooltip_text(level));

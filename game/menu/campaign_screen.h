@@ -119,7 +119,7 @@ private:
     void draw_brackets(fw::Graphics& graphics);
 
     shell::SessionControllerBase* m_controller = nullptr;
-    lib::ImagesCache m_images;
+    gui::ImagesCache m_images;
     logic::GamePacketClient m_packets;
     bool m_start_hidden;
     std::unique_ptr<engine::ImageTextPushButton> m_back, m_diary;

@@ -87,7 +87,7 @@ std::shared_ptr<fw::MemoryImage> Slides::make_text_image(int slide) const
         return nullptr;
     const std::wstring text = skin->text(m_node + "/slide" + std::to_string(slide));
     const std::unique_ptr<engine::TextSpot> spot =
-        lib::make_text_spot(text, std::move(font), skin->color(text_node), m_text_rect.width(), false);
+        gui::make_text_spot(text, std::move(font), skin->color(text_node), m_text_rect.width(), false);
     if (spot->dimensions().x <= 0 || spot->dimensions().y <= 0)
         return nullptr;
     auto image = std::make_shared<fw::MemoryImage>(spot->dimensions().x, spot->dimensions().y);
@@ -128,7 +128,7 @@ void Slides::draw_slide(fw::Graphics& graphics, int slide, int alpha) const
 {
     const ImagePtr& image = m_images[std::size_t(slide)];
     if (image)
-        lib::draw_image_at(graphics, image.get(), m_image_position, alpha);
+        gui::draw_image_at(graphics, image.get(), m_image_position, alpha);
     else
         soft_check_failed("image_");
     const std::shared_ptr<fw::MemoryImage>& text = m_text_images[std::size_t(slide)];
@@ -138,7 +138,7 @@ void Slides::draw_slide(fw::Graphics& graphics, int slide, int alpha) const
     }
     const math::Point2<int> at{(m_text_rect.left + m_text_rect.right) / 2 - text->GetWidth() / 2,
                                (m_text_rect.top + m_text_rect.bottom) / 2 - text->GetHeight() / 2};
-    lib::draw_image_at(graphics, text.get(), at, alpha);
+    gui::draw_image_at(graphics, text.get(), at, alpha);
 }
 
 // ---- CreditsScreen ----

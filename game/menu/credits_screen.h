@@ -32,7 +32,7 @@ class ImageTextPushButton;
 
 namespace korvo::game::menu {
 
-class Slides : public lib::ImagesCache {
+class Slides : public gui::ImagesCache {
 public:
     explicit Slides(const std::string& node);
     ~Slides();
@@ -101,7 +101,7 @@ protected:
 
 private:
     std::unique_ptr<engine::ImageTextPushButton> m_ok;
-    lib::ImagesCache m_images;
+    gui::ImagesCache m_images;
     std::unique_ptr<Slides> m_slides;
     std::shared_ptr<fw::Image> m_background;
     bool m_closing = false;

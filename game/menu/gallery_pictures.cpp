@@ -99,7 +99,7 @@ bool read_marking(logic::LevelMarkingData& marking, const std::string& path)
 
 // The presentation's image as its file has it: the scene's own box would only restate it.
 std::shared_ptr<fw::Image> presentation_image(const std::shared_ptr<logic::PresentationData>& data,
-                                              lib::ImagesCache& cache)
+                                              gui::ImagesCache& cache)
 {
     // The presentation drawers ask a level for its services; a picture needs none.
     scene::GameInterfaceDummy no_level;
@@ -148,7 +148,7 @@ fw::Rect drawn_rect(const logic::Position& at, const logic::PresentationData& lo
 // are left out: each play chooses them afresh.
 std::shared_ptr<fw::Image> scene_with_scenery(const logic::ObjsDataManager::Data& catalogue, const logic::LevelMarkingData& marking,
                                               std::size_t background, const std::shared_ptr<fw::Image>& back,
-                                              lib::ImagesCache& cache)
+                                              gui::ImagesCache& cache)
 {
     const logic::Places& places = marking.places();
     const logic::Position& back_at = places[background].position_for_state(0);
@@ -290,7 +290,7 @@ std::shared_ptr<fw::Image> load_level_picture(const std::string& level_name)
         if (!soft_check(presentation_data_it != catalogue.presentations.end(),
                         "presentation_data_it != objs_data_reader.data()->presentations.end()"))
             return nullptr;
-        lib::ImagesCache cache;
+        gui::ImagesCache cache;
         std::shared_ptr<fw::Image> picture = presentation_image(presentation_data_it->second, cache);
         if (picture && (picture->GetWidth() != static_cast<int>(logic::logical_screen_width()) ||
                         picture->GetHeight() != static_cast<int>(logic::logical_screen_height())))

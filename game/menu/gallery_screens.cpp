@@ -146,7 +146,7 @@ void GalleryScreen::set_up_mover(PictureMover& mover, engine::ImageTextPushButto
 
 void GalleryScreen::load_background()
 {
-    lib::ImagesCache images;
+    gui::ImagesCache images;
     std::shared_ptr<fw::Image> image;
     if (m_chapter >= 0)
         image = images.load_image(chapter_background_prefix + std::to_string(m_chapter), lib::no_check);

@@ -19,7 +19,7 @@ void draw_hover_brackets(fw::Graphics& graphics, std::initializer_list<engine::I
 {
     if (!left || !right)
         return;
-    const lib::ColorKept kept(graphics);
+    const gui::ColorKept kept(graphics);
     for (engine::ImageTextPushButton* button : buttons) {
         if (!button)
             continue;

@@ -38,7 +38,7 @@ void report_missing_once(std::set<std::string>& reported, const std::string& nam
         soft_check_failed("Could find neither image nor animation: ", name);
 }
 
-std::shared_ptr<engine::a3d::AnimationRender> load_a3d_render(lib::ImagesCache& images, const std::string& path)
+std::shared_ptr<engine::a3d::AnimationRender> load_a3d_render(gui::ImagesCache& images, const std::string& path)
 {
     auto animation = images.load_a3d(path, lib::no_check);
     if (!animation)
@@ -60,11 +60,11 @@ std::string level_button_state_name(int state)
 }
 
 LevelButton::LevelButton(engine::Control* parent, const std::string& skin_path, std::string button_id,
-                         std::uint32_t button_key, lib::ImagesCache* images)
+                         std::uint32_t button_key, gui::ImagesCache* images)
     : engine::BasicButton(parent, skin_path, "lang_property_manager_id"), m_button_id(std::move(button_id)),
       m_button_key(button_key)
 {
-    lib::ImagesCache own;
+    gui::ImagesCache own;
     load_look(images ? *images : own);
     set_sound(sound_pattern);
 }
@@ -77,7 +77,7 @@ void LevelButton::forget_reported_for_tests()
     reported_active().clear();
 }
 
-void LevelButton::load_look(lib::ImagesCache& images)
+void LevelButton::load_look(gui::ImagesCache& images)
 {
     const engine::Skin* skin = engine::skin();
     const std::string& node = skin_path();
@@ -157,7 +157,7 @@ void LevelButton::draw(fw::Graphics& graphics)
         const std::shared_ptr<fw::Image>& image = m_lit ? m_hover : m_normal;
         if (image) {
             set_dimensions({image->GetWidth(), image->GetHeight()});
-            lib::draw_image_at(graphics, image.get(), at, alpha);
+            gui::draw_image_at(graphics, image.get(), at, alpha);
             image_drawn = true;
         }
     }
@@ -171,7 +171,7 @@ void LevelButton::draw(fw::Graphics& graphics)
         render->set_color(fw::Color(255, 255, 255, alpha));
         render->render(graphics);
     }
-    const lib::ColorKept kept(graphics);
+    const gui::ColorKept kept(graphics);
     if (cfg_debug_out.get() && !image_drawn && !render && m_available) {
         // A placeholder where the art is missing, so that the level can still be found.
         set_dimensions({50, 50});
@@ -189,7 +189,7 @@ bool LevelButton::is_point_inside(const korvo::math::Point2<int>& p)
     if (engine::BasicButton::is_point_inside(p))
         return true;
     const std::shared_ptr<engine::a3d::AnimationRender>& render = state_render(shown_state());
-    return render && lib::pixel_visibility(*render, as_float(p)) != 0;
+    return render && gui::pixel_visibility(*render, as_float(p)) != 0;
 }
 
 int LevelButton::shown_state() const

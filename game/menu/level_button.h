@@ -26,7 +26,7 @@ class Image;
 namespace korvo::engine::a3d {
 class AnimationRender;
 }
-namespace korvo::game::lib {
+namespace korvo::game::gui {
 class ImagesCache;
 }
 
@@ -43,7 +43,7 @@ public:
     // The images come through the cache when one is given (the map's), else through a
     // cache of the button's own.
     LevelButton(engine::Control* parent, const std::string& skin_path, std::string button_id,
-                std::uint32_t button_key, lib::ImagesCache* images = nullptr);
+                std::uint32_t button_key, gui::ImagesCache* images = nullptr);
     ~LevelButton() override;
 
     void set_available(bool available);
@@ -77,7 +77,7 @@ public:
     static void forget_reported_for_tests();
 
 private:
-    void load_look(lib::ImagesCache& images);
+    void load_look(gui::ImagesCache& images);
     bool fully_shown() const;
 
     std::string m_button_id;

@@ -155,7 +155,7 @@ bool recalc_property(const std::string& manager_id, const std::string& path)
     return true;
 }
 
-MainMenuScreen::MainMenuScreen() : m_images(std::make_unique<lib::ImagesCache>())
+MainMenuScreen::MainMenuScreen() : m_images(std::make_unique<gui::ImagesCache>())
 {
     // A developer's aid: the property window offers "Recalc" on the menu's properties.
     m_property_commands = engine::PropertyWnd::instance().add_listener(
@@ -314,8 +314,8 @@ void MainMenuScreen::load_strings()
 void MainMenuScreen::load_logos()
 {
     const engine::Skin* skin = engine::skin();
-    m_publisher_logo = std::make_unique<lib::UniversalDrawer>();
-    m_developer_logo = std::make_unique<lib::UniversalDrawer>();
+    m_publisher_logo = std::make_unique<gui::UniversalDrawer>();
+    m_developer_logo = std::make_unique<gui::UniversalDrawer>();
     m_publisher_logo->load(publisher_logo_path, m_images.get(), false);
     m_developer_logo->load(developer_logo_path, m_images.get(), false);
     if (skin && skin->value_exist(menu_path("/publisher"), "position"))
@@ -726,7 +726,7 @@ void install_game_screens()
     // The level logic's generators and modes, and the engine's sound and skin values
     // behind the logic's seams.
     logic::install_level_logic();
-    install_engine_seams();
+    gui::install_engine_seams();
     scene::register_effect_presentation_drawers();
     scene::install_push_screen_effects();
     flow::install_flow_screens();

@@ -36,10 +36,6 @@ class TextSpot;
 namespace korvo::engine::a3d {
 class AnimationRender;
 }
-namespace korvo::game::lib {
-class ImagesCache;
-class UniversalDrawer;
-} // namespace korvo::game::lib
 
 namespace korvo::game::core {
 class CampaignPlayer;
@@ -48,6 +44,8 @@ class Session;
 } // namespace korvo::game::core
 namespace korvo::game::gui {
 class InputControl;
+class ImagesCache;
+class UniversalDrawer;
 }
 namespace korvo::game::shell {
 class SessionControllerBase;
@@ -201,11 +199,11 @@ private:
     void load_logos();
     void draw_version(fw::Graphics& graphics);
     void draw_brackets(fw::Graphics& graphics);
-    std::unique_ptr<lib::ImagesCache> m_images;
+    std::unique_ptr<gui::ImagesCache> m_images;
     std::shared_ptr<engine::a3d::AnimationRender> m_animation;
     std::string m_animation_path;
     std::vector<std::unique_ptr<engine::StringSpot>> m_strings;
-    std::unique_ptr<lib::UniversalDrawer> m_publisher_logo, m_developer_logo;
+    std::unique_ptr<gui::UniversalDrawer> m_publisher_logo, m_developer_logo;
     std::unique_ptr<engine::ImagePushButton> m_logo_button;
     std::unique_ptr<engine::StaticText> m_copyright;
     std::shared_ptr<fw::Image> m_title_image, m_bracket_left, m_bracket_right;

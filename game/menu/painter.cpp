@@ -256,7 +256,7 @@ PictureRead decode_painter_picture(std::string_view bytes, int width, int height
 Painter::Painter(engine::Control& parent, std::string skin_path)
     : m_skin_path(std::move(skin_path)), m_input(std::make_unique<gui::InputControl>()),
       m_packet_client(std::make_unique<logic::GamePacketClient>()),
-      m_images_cache(std::make_unique<lib::ImagesCache>()), m_paint_pred(std::make_shared<fw::MemoryImage>()),
+      m_images_cache(std::make_unique<gui::ImagesCache>()), m_paint_pred(std::make_shared<fw::MemoryImage>()),
       m_paint_curr(std::make_shared<fw::MemoryImage>())
 {
     if (const engine::Skin* common = engine::common_skin()) {

@@ -34,16 +34,12 @@ class BasicScreen;
 class Control;
 class ImageTextPushButton;
 } // namespace korvo::engine
-namespace korvo::game {
-class CursorManager;
-}
 namespace korvo::game::logic {
 class GamePacketClient;
 }
-namespace korvo::game::lib {
-class ImagesCache;
-}
 namespace korvo::game::gui {
+class CursorManager;
+class ImagesCache;
 class InputControl;
 }
 
@@ -158,8 +154,8 @@ private:
     std::vector<std::shared_ptr<engine::ImageTextPushButton>> m_tube_buttons;
     std::unique_ptr<gui::InputControl> m_input;
     std::unique_ptr<logic::GamePacketClient> m_packet_client;
-    std::unique_ptr<lib::ImagesCache> m_images_cache;
-    CursorManager* m_cursor_manager = nullptr;
+    std::unique_ptr<gui::ImagesCache> m_images_cache;
+    gui::CursorManager* m_cursor_manager = nullptr;
     Box m_box;
     std::shared_ptr<fw::Image> m_surface_lighting;
     std::vector<ColourTube> m_tubes;

@@ -151,7 +151,7 @@ private:
     std::unique_ptr<engine::ImageTextPushButton> m_back;
     std::unique_ptr<engine::ImageTextPushButton> m_toggle;
     std::vector<std::unique_ptr<engine::ImageTextPushButton>> m_level_buttons;
-    lib::ImagesCache m_images;
+    gui::ImagesCache m_images;
     std::map<std::string, std::shared_ptr<fw::Image>> m_pictures;
     std::unique_ptr<BuyInterface> m_shop;
     math::Point2<int> m_cursor{-1, -1};
@@ -262,7 +262,7 @@ private:
     TrophyScreen& m_owner;
     std::shared_ptr<core::CampaignPlayer> m_player;
     engine::ImageTextPushButton* m_toggle;
-    lib::ImagesCache m_images;
+    gui::ImagesCache m_images;
     std::map<std::string, std::shared_ptr<fw::Image>> m_icons;
     std::vector<std::shared_ptr<Slot>> m_slots;
     int m_chapter = -2;
@@ -299,7 +299,7 @@ public:
 
 private:
     std::shared_ptr<core::CampaignPlayer> m_player;
-    lib::ImagesCache m_images;
+    gui::ImagesCache m_images;
     std::shared_ptr<fw::Image> m_icon;
     bool m_icon_tried = false;
     core::Trophy m_trophy;

@@ -246,7 +246,7 @@ std::shared_ptr<TrophyScreen::BuyInterface::Slot> TrophyScreen::BuyInterface::lo
         slot->trophies.push_back(trophy);
         if (price_font)
             slot->price_images.push_back(
-                lib::text_image(std::to_wstring(trophy.price), price_font, m_price_colour, size.x, false));
+                gui::text_image(std::to_wstring(trophy.price), price_font, m_price_colour, size.x, false));
     }
     soft_check(slot->trophies.size() == slot->price_images.size(),
                "slot->trophies.size() == slot->trophies_prices_images.size()");
@@ -254,7 +254,7 @@ std::shared_ptr<TrophyScreen::BuyInterface::Slot> TrophyScreen::BuyInterface::lo
     if (skin && skin->text_exist(node + "/title")) {
         const std::shared_ptr<fw::Font> title_font = font_of(slot_look_node + "/title");
         if (soft_check(title_font != nullptr, "font"))
-            slot->title = lib::text_image(skin->text(node + "/title"), title_font, m_title_colour, size.x, false);
+            slot->title = gui::text_image(skin->text(node + "/title"), title_font, m_title_colour, size.x, false);
     }
     if (common->boolean(scrolling_node, "enable", false)) {
         Slot* raw = slot.get();

@@ -19,7 +19,7 @@ class Image;
 namespace korvo::engine {
 class Control;
 }
-namespace korvo::game::lib {
+namespace korvo::game::gui {
 class ImagesCache;
 }
 namespace korvo::game::logic {
@@ -68,7 +68,7 @@ public:
     // The level's Game, or null before a level is set up.
     virtual logic::Game* game() const = 0;
     // The desktop's images cache, or null.
-    virtual lib::ImagesCache* images_cache() const = 0;
+    virtual gui::ImagesCache* images_cache() const = 0;
     // The sender the renderers' packet clients bind to (the session's), or null.
     virtual logic::GamePacketSender* packet_sender() const = 0;
     // The renderer whose obj() is the object, or none.
@@ -114,7 +114,7 @@ public:
     float cursor_speed() const override { return 0.f; }
     float level_marking_value() const override { return 0.f; }
     logic::Game* game() const override { return nullptr; }
-    lib::ImagesCache* images_cache() const override { return nullptr; }
+    gui::ImagesCache* images_cache() const override { return nullptr; }
     logic::GamePacketSender* packet_sender() const override { return nullptr; }
     std::shared_ptr<BasicGameRenderer> find_renderer(const logic::Obj&) const override { return {}; }
     void add_renderer(std::shared_ptr<BasicGameRenderer>) override {}

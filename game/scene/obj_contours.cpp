@@ -65,7 +65,7 @@ bool write_contour_picture(std::string_view presentation_id, fw::Image& obj_imag
         return false;
     }
     const auto picture = contour_picture(obj_image, contour_image);
-    return lib::save_image(*path, *picture);
+    return gui::save_image(*path, *picture);
 }
 
 } // namespace korvo::game::scene

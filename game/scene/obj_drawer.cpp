@@ -103,7 +103,7 @@ ObjDrawer::~ObjDrawer() = default;
 std::shared_ptr<PresentationDrawer>
 ObjDrawer::create_presentation_drawer(const std::shared_ptr<logic::PresentationData>& data,
                                       const logic::ObjBox& params, const logic::PresentationStats& stats,
-                                      lib::ImagesCache* cache, bool update_now)
+                                      gui::ImagesCache* cache, bool update_now)
 {
     if (!soft_check(bool(data), "presentation_data"))
         return {};
@@ -133,7 +133,7 @@ void ObjDrawer::cache_presentation(std::shared_ptr<PresentationDrawer> drawer)
 }
 
 void ObjDrawer::set_presentation(StrDup presentation_id, const math::Point2F& position, const logic::ObjBox& params,
-                                 const logic::PresentationStats& stats, float dt, lib::ImagesCache* cache)
+                                 const logic::PresentationStats& stats, float dt, gui::ImagesCache* cache)
 {
     const math::RectF box_before = bounding_rect();
     set_presentation_unmeasured(presentation_id, position, params, stats, dt, cache);
@@ -145,7 +145,7 @@ void ObjDrawer::set_presentation(StrDup presentation_id, const math::Point2F& po
 
 void ObjDrawer::set_presentation_unmeasured(StrDup presentation_id, const math::Point2F& position,
                                             const logic::ObjBox& params, const logic::PresentationStats& stats,
-                                            float dt, lib::ImagesCache* cache)
+                                            float dt, gui::ImagesCache* cache)
 {
     m_obj_position = position;
     m_obj_position_inited = true;
@@ -247,7 +247,7 @@ void ObjDrawer::update_shadow(StrDup shadow_name, const logic::ObjBox& shadow_pa
             m_shadow_name = shadow_name;
             m_shadow_params = shadow_params;
             if (soft_check(bool(original), "image_orig")) {
-                lib::set_image_rows(original, 1);
+                gui::set_image_rows(original, 1);
                 std::shared_ptr<fw::Image> adjusted = adjusted_image(original, shadow_params, false);
                 fw::MemoryImage* memory = adjusted ? adjusted->as_memory_image() : nullptr;
                 m_shadow_image = memory ? std::shared_ptr<fw::MemoryImage>(adjusted, memory) : nullptr;

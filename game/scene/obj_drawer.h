@@ -21,7 +21,7 @@ class Graphics;
 class Image;
 class MemoryImage;
 } // namespace fw
-namespace korvo::game::lib {
+namespace korvo::game::gui {
 class ImagesCache;
 }
 namespace korvo::game::logic {
@@ -53,7 +53,7 @@ public:
 
     // Makes the presentation current at the scene position, creating its drawer on first use.
     void set_presentation(StrDup presentation_id, const math::Point2F& position, const logic::ObjBox& params,
-                          const logic::PresentationStats& stats, float dt, lib::ImagesCache* cache);
+                          const logic::PresentationStats& stats, float dt, gui::ImagesCache* cache);
     void cache_presentation(std::shared_ptr<PresentationDrawer> drawer);
     // Raised whenever the bounding rectangle changed, so that the objects map takes it again.
     std::uint64_t bounds_revision() const { return m_bounds_revision; }
@@ -83,14 +83,14 @@ public:
     std::shared_ptr<PresentationDrawer> create_presentation_drawer(const std::shared_ptr<logic::PresentationData>& data,
                                                                    const logic::ObjBox& params,
                                                                    const logic::PresentationStats& stats,
-                                                                   lib::ImagesCache* cache, bool update_now);
+                                                                   gui::ImagesCache* cache, bool update_now);
     std::size_t cached_presentations() const { return m_presentations_cache.size(); }
     GameInterface& desktop() const { return *m_desktop; }
 
 private:
     void set_presentation_unmeasured(StrDup presentation_id, const math::Point2F& position,
                                      const logic::ObjBox& params, const logic::PresentationStats& stats, float dt,
-                                     lib::ImagesCache* cache);
+                                     gui::ImagesCache* cache);
 
     GameInterface* m_desktop;
     std::uint64_t m_bounds_revision = 0;

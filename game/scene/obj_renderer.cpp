@@ -155,7 +155,7 @@ void ObjRenderer::update(float dt)
     if (!obj)
         return;
     const logic::Position& position = obj->position();
-    const math::Point2F scene = lib::to_level_point_of(desktop().game(), position);
+    const math::Point2F scene = gui::to_level_point_of(desktop().game(), position);
     check_level();
     take_plane_and_level();
     check_level();
@@ -195,7 +195,7 @@ void ObjRenderer::draw(fw::Graphics& g)
     m_drawer.draw(g, m_obj_interface, outlined(*obj));
     if (debug_draw_titles_keys())
         if (const auto presentation = obj->presentation_data_curr())
-            draw_title_key(g, *presentation, lib::to_level_point_of(desktop().game(), obj->position()));
+            draw_title_key(g, *presentation, gui::to_level_point_of(desktop().game(), obj->position()));
 }
 
 bool ObjRenderer::outlined(const logic::MaterialObj& obj) const
@@ -232,8 +232,8 @@ math::Point2F shadow_draw_point(const logic::Game* game, const logic::Position& 
     // A mirrored shadow mirrors its junction point with it.
     const auto data = catalogue.shadow_data(shadow);
     if (!data)
-        return lib::to_level_point_of(game, position);
-    return lib::object_image_pos(game, position, position.shadow_box, image.GetWidth(), image.GetHeight(),
+        return gui::to_level_point_of(game, position);
+    return gui::object_image_pos(game, position, position.shadow_box, image.GetWidth(), image.GetHeight(),
                                  place.shadow_junction(data->junction_point));
 }
 

@@ -107,7 +107,7 @@ std::string obj_file_path(const std::string& file_name)
 
 std::string obj_image_path(const logic::PresentationData& presentation) { return obj_file_path(presentation.file_name); }
 
-bool obj_image_rect(const logic::PresentationData& presentation, lib::ImagesCache& cache, ObjImageRect& out)
+bool obj_image_rect(const logic::PresentationData& presentation, gui::ImagesCache& cache, ObjImageRect& out)
 {
     if (presentation.out_type != logic::presentation_data::out_usual &&
         presentation.out_type != logic::presentation_data::out_compound)
@@ -115,7 +115,7 @@ bool obj_image_rect(const logic::PresentationData& presentation, lib::ImagesCach
     std::shared_ptr<fw::Image> image = cache.load_image(obj_image_path(presentation), lib::no_check);
     if (!image)
         return false;
-    lib::set_image_rows(image, presentation.num_rows);
+    gui::set_image_rows(image, presentation.num_rows);
     const engine::Skin* skin = engine::skin();
     std::shared_ptr<engine::AnimationData> frames =
         skin ? skin->frame_animation(image) : std::make_shared<engine::AnimationRegularData>(*image);
@@ -130,7 +130,7 @@ bool obj_image_rect(const logic::PresentationData& presentation, lib::ImagesCach
 }
 
 logic::ImageParams obj_image_params(const logic::ObjsDataManager* catalogue, const std::string& presentation,
-                                    lib::ImagesCache& cache)
+                                    gui::ImagesCache& cache)
 {
     const std::shared_ptr<logic::PresentationData> look =
         catalogue ? catalogue->presentation_data(logic::Name(presentation)) : nullptr;

@@ -13,7 +13,7 @@
 namespace fw {
 class MemoryImage;
 }
-namespace korvo::game::lib {
+namespace korvo::game::gui {
 class ImagesCache;
 }
 namespace korvo::game::logic {
@@ -73,12 +73,12 @@ struct ObjImageRect {
 };
 // Only usual and compound presentations have an image to measure; false otherwise or
 // when the image does not load (the rectangle untouched).
-bool obj_image_rect(const logic::PresentationData& presentation, lib::ImagesCache& cache, ObjImageRect& out);
+bool obj_image_rect(const logic::PresentationData& presentation, gui::ImagesCache& cache, ObjImageRect& out);
 // The size of a presentation's picture in pixels and its junction point as fractions of
 // it, which the logic gives the box of a state that shows a picture of its own. A look
 // the catalogue lacks (logged), a look of a kind with no picture to measure and a
 // picture that does not load answer 128 by 128 about the middle.
 logic::ImageParams obj_image_params(const logic::ObjsDataManager* catalogue, const std::string& presentation,
-                                    lib::ImagesCache& cache);
+                                    gui::ImagesCache& cache);
 
 } // namespace korvo::game::scene

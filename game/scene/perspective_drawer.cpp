@@ -501,7 +501,7 @@ std::shared_ptr<fw::Image> scaled_picture(const std::shared_ptr<fw::Image>& imag
 void PerspectiveDrawer::forget_failed_paths() { failed_paths().clear(); }
 
 std::shared_ptr<PresentationImageCache> PerspectiveDrawer::create_image_cache(
-    const logic::PresentationData& presentation, const logic::ObjBox& params_out, lib::ImagesCache* images_cache)
+    const logic::PresentationData& presentation, const logic::ObjBox& params_out, gui::ImagesCache* images_cache)
 {
     auto res = std::make_shared<PresentationImageCache>();
     res->presentation_id = presentation.id;
@@ -510,7 +510,7 @@ std::shared_ptr<PresentationImageCache> PerspectiveDrawer::create_image_cache(
 
     std::shared_ptr<fw::Image> image;
     if (!failed_paths().count(path)) {
-        lib::ImagesCache own;
+        gui::ImagesCache own;
         image = (images_cache ? images_cache : &own)->load_image(path, lib::no_check);
         if (!image) {
             soft_check_failed("Could not load image: ", path);
@@ -518,7 +518,7 @@ std::shared_ptr<PresentationImageCache> PerspectiveDrawer::create_image_cache(
         }
     }
     if (image) {
-        lib::set_image_rows(image, presentation.num_rows);
+        gui::set_image_rows(image, presentation.num_rows);
         const engine::Skin* skin = engine::skin();
         res->animation_orig_data = skin ? skin->frame_animation(image)
                                         : std::make_shared<engine::AnimationRegularData>(*image);

@@ -22,7 +22,7 @@ class MemoryImage;
 namespace korvo::engine {
 class AnimationData;
 }
-namespace korvo::game::lib {
+namespace korvo::game::gui {
 class ImagesCache;
 }
 namespace korvo::game::logic {
@@ -91,7 +91,7 @@ public:
     // is not tried again for the life of the process.
     static std::shared_ptr<PresentationImageCache> create_image_cache(const logic::PresentationData& presentation,
                                                                       const logic::ObjBox& params_out,
-                                                                      lib::ImagesCache* images_cache);
+                                                                      gui::ImagesCache* images_cache);
     // Forgets the failed paths (tests, a reloaded catalogue).
     static void forget_failed_paths();
 };

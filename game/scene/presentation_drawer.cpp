@@ -91,7 +91,7 @@ void PresentationDrawer::set_precompute_data(const presentation_drawer::Precompu
 }
 
 void PresentationDrawer::update(GameInterface& game, float dt, const logic::ObjBox& params,
-                                const logic::PresentationStats& stats, lib::ImagesCache* cache)
+                                const logic::PresentationStats& stats, gui::ImagesCache* cache)
 {
     m_params_prev = m_params_curr;
     m_params_curr = params;

@@ -43,7 +43,7 @@ public:
 
     StrDup presentation_id;
     logic::ObjBox drawing_params;
-    lib::ImagesCache images_cache;
+    gui::ImagesCache images_cache;
 };
 
 class ImagePrecomputeData : public PrecomputeData {
@@ -109,11 +109,11 @@ public:
     virtual int pixel_alpha(const math::Point2F& relative) = 0;
     // Where a texel of one frame is shown, relative to the object's position.
     virtual math::Point2F texel_pos_out(const math::Point2F& texel) = 0;
-    virtual void on_update(GameInterface& /*game*/, float /*dt*/, lib::ImagesCache* /*cache*/) {}
+    virtual void on_update(GameInterface& /*game*/, float /*dt*/, gui::ImagesCache* /*cache*/) {}
 
     // Stores the parameters (the previous ones kept for the comparison), then on_update.
     void update(GameInterface& game, float dt, const logic::ObjBox& params, const logic::PresentationStats& stats,
-                lib::ImagesCache* cache);
+                gui::ImagesCache* cache);
     const logic::ObjBox& params_curr() const { return m_params_curr; }
     const logic::ObjBox& params_prev() const { return m_params_prev; }
     const logic::PresentationStats& presentation_stats() const { return m_presentation_stats; }

@@ -118,7 +118,7 @@ void PresentationDrawerImage::on_activated()
         m_animation_drawer.play();
 }
 
-void PresentationDrawerImage::on_update(GameInterface& game, float dt, lib::ImagesCache* cache)
+void PresentationDrawerImage::on_update(GameInterface& game, float dt, gui::ImagesCache* cache)
 {
     const bool box_changed = params_curr() != params_prev();
     if ((!m_image_cache && !m_picture_missing) || box_changed) {
@@ -206,7 +206,7 @@ int PresentationDrawerImage::pixel_alpha(const math::Point2F& relative)
     if (is_animation()) {
         const math::Point2F before = m_animation_drawer.position_f();
         m_animation_drawer.set_position_f({0, 0});
-        const int v = lib::pixel_visibility(m_animation_drawer, relative);
+        const int v = gui::pixel_visibility(m_animation_drawer, relative);
         m_animation_drawer.set_position_f(before);
         return v;
     }

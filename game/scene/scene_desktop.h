@@ -10,7 +10,7 @@
 #include "k/math/rect.h"
 #include "k/math/vector2.h"
 
-namespace korvo::game {
+namespace korvo::game::gui {
 class CursorManager;
 }
 
@@ -37,7 +37,7 @@ public:
     virtual void block_clicks_on_objs() = 0;
     virtual void unblock_clicks_on_objs() = 0;
     // The screen system's cursors, or null.
-    virtual CursorManager* cursor_manager() const = 0;
+    virtual gui::CursorManager* cursor_manager() const = 0;
     // Moves the mouse pointer to a scene point.
     virtual void set_mouse_pos(const math::Point2F& scene_point) = 0;
 };

@@ -100,10 +100,10 @@ TooltipPicture render_tooltip(const logic::GameActionCreateTooltip& request, con
     if (!tooltip)
         return picture;
     if (request.shift != math::Vector2F(0, 0))
-        lib::fit_tooltip(*tooltip, math::Point2F(float(request.position.x), float(request.position.y)),
+        gui::fit_tooltip(*tooltip, math::Point2F(float(request.position.x), float(request.position.y)),
                          request.shift.x, request.shift.y, box);
     else
-        lib::place_in_box(*tooltip, request.position.x, request.position.y, 20, box);
+        gui::place_in_box(*tooltip, request.position.x, request.position.y, 20, box);
     picture.position = tooltip->position();
     const auto size = tooltip->dimensions();
     if (size.x <= 0 || size.y <= 0)

@@ -308,7 +308,7 @@ GameApp::~GameApp()
         m_screen_system->calculate();
     }
     m_music->stop();
-    core::install_engine_skins(nullptr, nullptr);
+    gui::install_engine_skins(nullptr, nullptr);
     engine::destroy_skin();
     engine::destroy_common_skin();
     // The exit promotion's link: only a web link is ever opened, and never through a shell.
@@ -380,7 +380,7 @@ void GameApp::configure_skins(const std::string& language)
     const auto borrowed = [](const engine::Skin* skin) {
         return skin ? std::shared_ptr<const engine::Skin>(skin, [](const engine::Skin*) {}) : nullptr;
     };
-    core::install_engine_skins(borrowed(engine::common_skin()), borrowed(engine::skin()));
+    gui::install_engine_skins(borrowed(engine::common_skin()), borrowed(engine::skin()));
 }
 
 bool GameApp::MakeWindow()

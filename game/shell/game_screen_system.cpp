@@ -42,7 +42,7 @@ int cursor_alpha_for_phase(int phase, float progress)
 
 ScreenSystem::ScreenSystem(fw::WidgetManager& widget_manager, core::ProfilesList& profiles, GameApp* app,
                            const std::string& save_root)
-    : engine::ScreenSystem(widget_manager), m_app(app), m_cursors(std::make_unique<CursorManager>()),
+    : engine::ScreenSystem(widget_manager), m_app(app), m_cursors(std::make_unique<gui::CursorManager>()),
       m_controller(std::make_shared<SingleSessionController>(*this, profiles, save_root))
 {
 }

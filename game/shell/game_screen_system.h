@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-namespace korvo::game {
+namespace korvo::game::gui {
 class CursorManager;
 }
 namespace korvo::game::core {
@@ -36,7 +36,7 @@ public:
     ~ScreenSystem() override;
 
     const std::shared_ptr<SessionControllerBase>& session_controller() const { return m_controller; }
-    CursorManager& cursor_manager() const { return *m_cursors; }
+    gui::CursorManager& cursor_manager() const { return *m_cursors; }
     GameApp* app() const { return m_app; }
     std::int64_t step_ms() const;
     bool has_focus() const { return !m_focus_lost; }
@@ -51,7 +51,7 @@ private:
     void update_cursor();
 
     GameApp* m_app;
-    std::unique_ptr<CursorManager> m_cursors;
+    std::unique_ptr<gui::CursorManager> m_cursors;
     std::shared_ptr<SessionControllerBase> m_controller;
     bool m_start_pending = true;
     bool m_started = false;

@@ -64,7 +64,7 @@ public:
     unsigned kind() const { return m_kind; }
     const std::string& skin_path() const { return m_skin_path; }
     bool loaded() const { return m_loaded; }
-    lib::ImagesCache& images_cache() { return m_images_cache; }
+    gui::ImagesCache& images_cache() { return m_images_cache; }
 
 protected:
     // The base rule, and when it holds but the other data is of another class, the soft
@@ -87,7 +87,7 @@ private:
     unsigned m_kind;
     std::string m_skin_path;
     bool m_loaded = false;
-    lib::ImagesCache m_images_cache;
+    gui::ImagesCache m_images_cache;
 };
 
 class AnimationScreenData : public ScreenDataBasic {

@@ -180,7 +180,7 @@ void draw_screens_loader_info(fw::Graphics& graphics)
         if (!entry.screen_data)
             continue;
         const std::string line = entry.screen_data->name() + " x " + std::to_string(entry.using_num);
-        lib::draw_debug_text(graphics, std::wstring(line.begin(), line.end()), 0, y);
+        gui::draw_debug_text(graphics, std::wstring(line.begin(), line.end()), 0, y);
         y += line_height;
     }
 }

@@ -71,7 +71,7 @@ std::string option_string(const char* key, const char* default_value)
 
 struct ShowcaseApp::Impl {
     engine::ResourceManager resource_list;
-    game::CursorManager cursors;
+    game::gui::CursorManager cursors;
     engine::MusicPlayer music;
     std::function<void(const Frame&)> frame_reader;
     ShowcaseScreenSystem* screens = nullptr;
@@ -93,7 +93,7 @@ ShowcaseApp::~ShowcaseApp()
 }
 
 engine::ResourceManager& ShowcaseApp::resource_list() const { return m->resource_list; }
-game::CursorManager& ShowcaseApp::cursors() const { return m->cursors; }
+game::gui::CursorManager& ShowcaseApp::cursors() const { return m->cursors; }
 engine::MusicPlayer& ShowcaseApp::music() const { return m->music; }
 
 std::unique_ptr<screens::ScreenSystem> ShowcaseApp::create_screen_system()

@@ -23,7 +23,7 @@ namespace korvo::engine {
 class MusicPlayer;
 class ResourceManager;
 } // namespace korvo::engine
-namespace korvo::game {
+namespace korvo::game::gui {
 class CursorManager;
 }
 
@@ -66,7 +66,7 @@ public:
     void set_music_on(bool on);
 
     engine::ResourceManager& resource_list() const;
-    game::CursorManager& cursors() const;
+    game::gui::CursorManager& cursors() const;
     engine::MusicPlayer& music() const;
 
     // Calls the reader with the next frame drawn (before it is presented), once.

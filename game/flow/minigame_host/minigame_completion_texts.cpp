@@ -156,7 +156,7 @@ void MiniGameCompletionTexts::draw(fw::Graphics& g) const
     // Scaled about its centre, which stays on the second text's place.
     const float w = float(m_effect_image->GetWidth()), h = float(m_effect_image->GetHeight());
     const auto at = m_with_effect->position();
-    lib::ColorKept kept(g);
+    gui::ColorKept kept(g);
     g.SetColor(m_with_effect->color());
     g.SetColorizeImages(true);
     g.DrawImageTransformed(m_effect_image.get(), fw::Rect{0, 0, int(w), int(h)}, m_effect_scale, m_effect_scale, 0.0,

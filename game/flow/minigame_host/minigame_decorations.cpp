@@ -27,7 +27,7 @@ bool skin_flag(const engine::Skin* skin, const std::string& node, const char* ke
     return skin ? skin->boolean(node, key, default_value) : default_value;
 }
 
-void place_from_skin(lib::UniversalDrawer& drawer, const engine::Skin* skin, const std::string& node)
+void place_from_skin(gui::UniversalDrawer& drawer, const engine::Skin* skin, const std::string& node)
 {
     if (has_value(skin, node, "position"))
         drawer.set_pos(skin->position(node));
@@ -38,7 +38,7 @@ void place_from_skin(lib::UniversalDrawer& drawer, const engine::Skin* skin, con
 MiniGameDecorations::MiniGameDecorations() = default;
 MiniGameDecorations::~MiniGameDecorations() = default;
 
-void MiniGameDecorations::load(const std::string& node, lib::ImagesCache& cache)
+void MiniGameDecorations::load(const std::string& node, gui::ImagesCache& cache)
 {
     const engine::Skin* skin = engine::skin();
     const engine::Skin* common = engine::common_skin();
@@ -57,7 +57,7 @@ void MiniGameDecorations::load(const std::string& node, lib::ImagesCache& cache)
     load_synced(m_foreground, node + "/foreground", "foreground_loaded", cache);
 
     const std::string progress_node = node + "/progress";
-    m_progress_a3d = lib::UniversalDrawer();
+    m_progress_a3d = gui::UniversalDrawer();
     if (has_value(common, progress_node, "file_path")) {
         m_progress_a3d.load(common->string(progress_node, "file_path", ""), &cache, true);
         place_from_skin(m_progress_a3d, common, progress_node);
@@ -66,7 +66,7 @@ void MiniGameDecorations::load(const std::string& node, lib::ImagesCache& cache)
 
     const std::string skip_node = node + "/mini_game_skip";
     const std::string skip_progress_node = skip_node + "/progress";
-    m_skip_progress = lib::UniversalDrawer();
+    m_skip_progress = gui::UniversalDrawer();
     m_has_skip_progress = has_value(skin, skip_progress_node, "file_path");
     m_readiness_time = skin ? skin->float_value(skip_node, "readiness_time", default_readiness_time)
                             : default_readiness_time;
@@ -79,7 +79,7 @@ void MiniGameDecorations::load(const std::string& node, lib::ImagesCache& cache)
 }
 
 void MiniGameDecorations::load_synced(Synced& layer, const std::string& node, const char* check,
-                                      lib::ImagesCache& cache)
+                                      gui::ImagesCache& cache)
 {
     const engine::Skin* common = engine::common_skin();
     layer = Synced();
@@ -204,7 +204,7 @@ void MiniGameDecorations::draw_below_frame(fw::Graphics& g) const
 void MiniGameDecorations::draw_frame(fw::Graphics& g, const math::RectI& screen) const
 {
     if (m_screen_frame)
-        lib::draw_image_corners(g, m_screen_frame.get(), screen);
+        gui::draw_image_corners(g, m_screen_frame.get(), screen);
 }
 
 void MiniGameDecorations::draw_above_frame(fw::Graphics& g) const

@@ -23,7 +23,7 @@ class Graphics;
 class Image;
 } // namespace fw
 
-namespace korvo::game::lib {
+namespace korvo::game::gui {
 class ImagesCache;
 }
 
@@ -38,7 +38,7 @@ public:
     ~MiniGameDecorations();
 
     // Everything read again from the game skin node (a second load replaces the first).
-    void load(const std::string& node, lib::ImagesCache& cache);
+    void load(const std::string& node, gui::ImagesCache& cache);
     // The progress bar of a game whose goal fills one: placed at the skin's "progress"
     // position, empty, its motion from the skin's "speed_max", "accel" and
     // "back_accel_path".
@@ -67,26 +67,26 @@ public:
     float progress() const { return m_progress; }
     bool has_progress_bar() const { return m_bar_started; }
     const math::Point2I& progress_spot_position() const { return m_spot_pos; }
-    const lib::UniversalDrawer& background() const { return m_background.drawer; }
-    const lib::UniversalDrawer& foreground() const { return m_foreground.drawer; }
-    const lib::UniversalDrawer& progress_animation() const { return m_progress_a3d; }
-    const lib::UniversalDrawer& skip_progress() const { return m_skip_progress; }
+    const gui::UniversalDrawer& background() const { return m_background.drawer; }
+    const gui::UniversalDrawer& foreground() const { return m_foreground.drawer; }
+    const gui::UniversalDrawer& progress_animation() const { return m_progress_a3d; }
+    const gui::UniversalDrawer& skip_progress() const { return m_skip_progress; }
 
 private:
     struct Synced {
-        lib::UniversalDrawer drawer;
+        gui::UniversalDrawer drawer;
         bool loaded = false;
         bool sync = false;
         bool sync_after_completion = true;
     };
-    void load_synced(Synced& layer, const std::string& node, const char* check, lib::ImagesCache& cache);
+    void load_synced(Synced& layer, const std::string& node, const char* check, gui::ImagesCache& cache);
     void update_synced(Synced& layer, float dt, bool completed);
     void draw_progress(fw::Graphics& g) const;
 
     std::shared_ptr<fw::Image> m_background_image, m_progress_image, m_progress_patch, m_screen_frame;
     Synced m_background, m_foreground;
-    lib::UniversalDrawer m_progress_a3d;
-    lib::UniversalDrawer m_skip_progress;
+    gui::UniversalDrawer m_progress_a3d;
+    gui::UniversalDrawer m_skip_progress;
     bool m_progress_above_frame = false;
     bool m_skip_above_frame = false;
     bool m_has_skip_progress = false;

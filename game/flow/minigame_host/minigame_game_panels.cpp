@@ -38,7 +38,7 @@ void draw_normal_image(fw::Graphics& graphics, const engine::ImageTextPushButton
     const auto image = button.state_image(engine::BasicButton::state_normal);
     if (!soft_check(image != nullptr, "image"))
         return;
-    lib::draw_image_at(graphics, image.get(), button.position(), alpha);
+    gui::draw_image_at(graphics, image.get(), button.position(), alpha);
 }
 
 } // namespace

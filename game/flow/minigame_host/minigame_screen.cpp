@@ -203,7 +203,7 @@ public:
     std::unique_ptr<InputControl> input_control;
     std::unique_ptr<engine::ImageTextPushButton> close_button, help_button, skip_button, test_button;
     std::unique_ptr<engine::ImageCheckButton> test_check_button;
-    lib::ImagesCache images_cache;
+    gui::ImagesCache images_cache;
     MiniGameDecorations decorations;
     MiniGameCompletionTexts completion_texts;
     std::unique_ptr<MiniGameLessons> lessons;
@@ -572,7 +572,7 @@ void MiniGameScreen::Impl_::release_held_buttons()
 
 void MiniGameScreen::Impl_::draw_debug_line(fw::Graphics& graphics) const
 {
-    lib::draw_debug_text(graphics, completed ? L"Complete: true" : L"Complete: false", 50, 700);
+    gui::draw_debug_text(graphics, completed ? L"Complete: true" : L"Complete: false", 50, 700);
 }
 
 void MiniGameScreen::Impl_::draw(fw::Graphics& graphics)

@@ -122,7 +122,7 @@ fw::Color with_alpha(fw::Color colour, float alpha)
     return colour;
 }
 
-lib::ImagesCache& images(DialogScreenData& data) { return data.images_cache(); }
+gui::ImagesCache& images(DialogScreenData& data) { return data.images_cache(); }
 
 } // namespace
 
@@ -189,7 +189,7 @@ void DialogScreen::on_calculate()
 
 void DialogScreen::hold_talker_media()
 {
-    lib::ImagesCache& cache = images(*m_data);
+    gui::ImagesCache& cache = images(*m_data);
     for (const auto& [phrase, question] : m_dialog->elements()) {
         if (!phrase || phrase->talker.empty())
             continue;
@@ -238,7 +238,7 @@ void DialogScreen::on_screen_control_draw(fw::Graphics& graphics)
     }
     if (cfg_draw_dialog_name.get()) {
         const auto [x, y] = lib::vector2i_from_string(cfg_dialog_name_pos.get(), false);
-        lib::draw_debug_text(graphics, std::wstring(m_dialog_id.begin(), m_dialog_id.end()), x, y);
+        gui::draw_debug_text(graphics, std::wstring(m_dialog_id.begin(), m_dialog_id.end()), x, y);
     }
 }
 
@@ -341,7 +341,7 @@ bool DialogScreen::DialogPage::has_talk_render() const { return m_talk_render &&
 
 void DialogScreen::DialogPage::load_talker(const std::string& talker)
 {
-    lib::ImagesCache& cache = images(*m_screen.m_data);
+    gui::ImagesCache& cache = images(*m_screen.m_data);
     const std::string path = talkers_folder + talker;
     m_idle_render.reset();
     m_talk_render.reset();
@@ -442,7 +442,7 @@ void DialogScreen::DialogPage::start_voice()
     }
     const std::string path = phrase->voice_file_path.empty() ? cfg_default_voice.get() : phrase->voice_file_path;
     if (!path.empty()) {
-        m_voice_sound = lib::load_sound(path, !cfg_no_placeholder_voices.get(), lib::no_check);
+        m_voice_sound = gui::load_sound(path, !cfg_no_placeholder_voices.get(), lib::no_check);
         if (m_voice_sound == no_voice_sound)
             soft_check_failed("Не загрузилась озвучка, file_path = ", path);
         else if (engine::sound_length(m_voice_sound) >= shortest_voice_seconds) {
@@ -602,12 +602,12 @@ void DialogScreen::DialogPage::draw_debug(fw::Graphics& graphics) const
         if (const engine::Skin* skin = engine::skin()) {
             const auto at = skin->position(root + "/text");
             const auto size = skin->dimensions(root + "/text");
-            lib::ColorKept kept(graphics);
+            gui::ColorKept kept(graphics);
             graphics.SetColorizeImages(false);
             graphics.SetColor(fw::Color(255, 0, 0, 255));
             graphics.DrawRect(at.x, at.y, size.x, size.y);
         }
-    lib::draw_debug_text(graphics, m_borders_closed ? L"output_borders_closed = 1" : L"output_borders_closed = 0", 0, 50);
+    gui::draw_debug_text(graphics, m_borders_closed ? L"output_borders_closed = 1" : L"output_borders_closed = 0", 0, 50);
 }
 
 // ---- made by the screen factory ----

@@ -91,7 +91,7 @@ public:
     std::shared_ptr<engine::ImageSpot> m_picture;
     std::shared_ptr<engine::TextSpot> m_text;
     std::shared_ptr<engine::ImagePushButton> m_next;
-    lib::ImagesCache m_images;
+    gui::ImagesCache m_images;
 };
 
 ScenarioActionScreen::ScenarioActionScreen(engine::quests::SubQuest* sub_quest, std::string picture_path,

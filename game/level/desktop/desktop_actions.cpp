@@ -294,7 +294,7 @@ void DesktopActions::show_message(const GameAction& action)
     // The dialog closes itself. A message that shows an object shows the picture of the
     // object's current presentation, taken now: the dialog keeps no hold on the level.
     std::shared_ptr<fw::Image> look;
-    lib::ImagesCache* images = m_host.actions_scene().images_cache();
+    gui::ImagesCache* images = m_host.actions_scene().images_cache();
     if (const StrDup& name = data->value->obj_for_image_id; !name.empty() && images)
         if (const std::shared_ptr<logic::MaterialObj> obj = m_host.actions_game().obj_by_name(name))
             if (const std::shared_ptr<logic::PresentationData> presentation = obj->presentation_data_curr())

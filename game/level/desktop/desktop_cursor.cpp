@@ -13,7 +13,7 @@ engine::ConfigValueReadOnly<float> cfg_ghost_kick_time("game/@ghost_kick_time", 
 
 } // namespace
 
-CursorManager* DesktopCursor::cursors() const { return m_override ? m_override : m_host.cursor_manager(); }
+gui::CursorManager* DesktopCursor::cursors() const { return m_override ? m_override : m_host.cursor_manager(); }
 
 void DesktopCursor::restore()
 {
@@ -21,7 +21,7 @@ void DesktopCursor::restore()
     if (!m_restore_pending)
         return;
     m_restore_pending = false;
-    if (CursorManager* manager = cursors())
+    if (gui::CursorManager* manager = cursors())
         manager->set_cursor_by_type(lib::cursor_layer(m_restore_number));
 }
 
@@ -52,7 +52,7 @@ void DesktopCursor::update(bool active)
         name = lib::cursor_type_name(location);
     if (const std::string ghost = ghost_cursor(); !ghost.empty())
         name = ghost;
-    CursorManager* manager = cursors();
+    gui::CursorManager* manager = cursors();
     if (!name.empty()) {
         if (!m_restore_pending) {
             m_restore_number = m_host.screen_cursor_number();

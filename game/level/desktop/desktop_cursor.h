@@ -13,7 +13,7 @@
 //   cursor.restore();                 // the screen deactivated
 #include <string>
 
-namespace korvo::game {
+namespace korvo::game::gui {
 class CursorManager;
 }
 
@@ -24,7 +24,7 @@ class DesktopCursorHost {
 public:
     virtual ~DesktopCursorHost() = default;
     // The cursors to choose from; none without a screen system.
-    virtual CursorManager* cursor_manager() const = 0;
+    virtual gui::CursorManager* cursor_manager() const = 0;
     // The framework's cursor number shown now, to give back when the level is done.
     virtual int screen_cursor_number() const = 0;
     virtual bool enable_click_on_objs() const = 0;
@@ -56,15 +56,15 @@ public:
     // The cursor asked for now; empty while the level gives the cursor back.
     const std::string& chosen() const { return m_asked; }
     // The cursors chosen from instead of the host's (tests).
-    void set_cursor_manager(CursorManager* manager) { m_override = manager; }
+    void set_cursor_manager(gui::CursorManager* manager) { m_override = manager; }
     // The host's cursors unless a test gave others.
-    CursorManager* cursors() const;
+    gui::CursorManager* cursors() const;
 
 private:
     std::string ghost_cursor() const;
 
     DesktopCursorHost& m_host;
-    CursorManager* m_override = nullptr;
+    gui::CursorManager* m_override = nullptr;
     bool m_restore_pending = false;
     int m_restore_number = 0;
     std::string m_asked;

@@ -17,7 +17,7 @@ namespace fw {
 class Graphics;
 }
 
-namespace korvo::game::lib {
+namespace korvo::game::gui {
 class ImagesCache;
 }
 
@@ -36,7 +36,7 @@ class DesktopEffectsHost {
 public:
     virtual ~DesktopEffectsHost() = default;
     virtual scene::SceneDesktop& effects_scene() = 0;
-    virtual lib::ImagesCache& effects_images() = 0;
+    virtual gui::ImagesCache& effects_images() = 0;
     virtual void play_effect_sound(const std::string& name) = 0;
     // The kind of foul the player's settings choose (core::FoulsSettings); none without
     // a session.

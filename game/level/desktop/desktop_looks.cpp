@@ -57,7 +57,7 @@ struct LightOfObj {
     math::Point2I position{0, 0};
 };
 
-static LightOfObj light_of(logic::MaterialObj& obj, const logic::ObjsDataManager* catalogue, lib::ImagesCache& cache,
+static LightOfObj light_of(logic::MaterialObj& obj, const logic::ObjsDataManager* catalogue, gui::ImagesCache& cache,
                            const ObjDrawer* drawer)
 {
     LightOfObj light;

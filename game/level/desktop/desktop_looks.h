@@ -24,7 +24,7 @@ namespace korvo::engine {
 class Control;
 }
 
-namespace korvo::game::lib {
+namespace korvo::game::gui {
 class ImagesCache;
 }
 
@@ -53,7 +53,7 @@ public:
     virtual logic::Game& looks_game() = 0;
     // The level's catalogue; none for a desktop without a level.
     virtual const logic::ObjsDataManager* looks_catalogue() const = 0;
-    virtual lib::ImagesCache& looks_images() = 0;
+    virtual gui::ImagesCache& looks_images() = 0;
     virtual const std::vector<std::shared_ptr<scene::BasicGameRenderer>>& looks_renderers() const = 0;
     virtual std::shared_ptr<scene::BasicGameRenderer> looks_renderer_of(const logic::Obj& obj) const = 0;
     virtual void add_looks_renderer(std::shared_ptr<scene::BasicGameRenderer> renderer) = 0;

@@ -98,8 +98,8 @@ void draw_right_aligned_count(fw::Graphics& g, const fw::Font& font, const wchar
 {
     const std::wstring full = std::wstring(label) + L" 999";
     const std::wstring number = std::to_wstring(value);
-    lib::draw_debug_text(g, label, x, y);
-    lib::draw_debug_text(g, number, x + font.string_width(full) - font.string_width(number), y);
+    gui::draw_debug_text(g, label, x, y);
+    gui::draw_debug_text(g, number, x + font.string_width(full) - font.string_width(number), y);
 }
 
 const scene::ObjDrawer* drawer_of(const scene::BasicGameRenderer& renderer)
@@ -136,7 +136,7 @@ void draw_a3d_time(fw::Graphics& g, const scene::PresentationDrawerA3D& drawer, 
 {
     if (!drawer.animation())
         return;
-    lib::draw_debug_text(g, L"animation_3d->time = " + wide(drawer.animation()->time()), at.x, at.y);
+    gui::draw_debug_text(g, L"animation_3d->time = " + wide(drawer.animation()->time()), at.x, at.y);
 }
 
 void draw_light_state(fw::Graphics& g, const scene::ObjLightSourceDrawer& light, math::Point2<int> at)
@@ -144,9 +144,9 @@ void draw_light_state(fw::Graphics& g, const scene::ObjLightSourceDrawer& light,
     // The state index is -1 exactly while the light is off or has no data.
     if (light.state_index() < 0)
         return;
-    lib::draw_debug_text(g, L"state_index = " + wide(light.state_index()), at.x, at.y);
-    lib::draw_debug_text(g, L"intensity = " + wide(light.intensity()), at.x, at.y + 30);
-    lib::draw_debug_text(g, L"time = " + wide(light.fire().time_in_cycle()), at.x, at.y + 60);
+    gui::draw_debug_text(g, L"state_index = " + wide(light.state_index()), at.x, at.y);
+    gui::draw_debug_text(g, L"intensity = " + wide(light.intensity()), at.x, at.y + 30);
+    gui::draw_debug_text(g, L"time = " + wide(light.fire().time_in_cycle()), at.x, at.y + 60);
 }
 
 void draw_flame_pixels(fw::Graphics& g, const scene::ObjFireDrawer& fire, const ViewRect& view)
@@ -155,7 +155,7 @@ void draw_flame_pixels(fw::Graphics& g, const scene::ObjFireDrawer& fire, const 
         return;
     const math::RectF box = fire.box();
     const int left = int(box.left), top = int(box.top), right = int(box.right), bottom = int(box.bottom);
-    lib::ColorKept kept(g);
+    gui::ColorKept kept(g);
     const math::Point2F corners[4] = {to_desktop(view, {float(left), float(top)}),
                                       to_desktop(view, {float(right), float(top)}),
                                       to_desktop(view, {float(right), float(bottom)}),
@@ -164,8 +164,8 @@ void draw_flame_pixels(fw::Graphics& g, const scene::ObjFireDrawer& fire, const 
     for (int y = top; y < bottom; ++y)
         for (int x = left; x < right; ++x) {
             const math::Point2F p{float(x), float(y)};
-            const int alpha = fire.spot() ? lib::pixel_visibility(*fire.spot(), p)
-                                          : lib::pixel_visibility(*fire.render(), p);
+            const int alpha = fire.spot() ? gui::pixel_visibility(*fire.spot(), p)
+                                          : gui::pixel_visibility(*fire.render(), p);
             if (alpha == 0)
                 continue;
             g.SetColor(fw::Color(255, 255, 255, alpha));
@@ -176,7 +176,7 @@ void draw_flame_pixels(fw::Graphics& g, const scene::ObjFireDrawer& fire, const 
 
 void draw_tooltip_count(fw::Graphics& g, math::Point2<int> at)
 {
-    lib::draw_debug_text(g, L"n = " + std::to_wstring(scene::TooltipRenderer::living()), at.x, at.y);
+    gui::draw_debug_text(g, L"n = " + std::to_wstring(scene::TooltipRenderer::living()), at.x, at.y);
 }
 
 void draw_rain_darkening(fw::Graphics& g, const scene::RainDrawer& rain)
@@ -185,18 +185,18 @@ void draw_rain_darkening(fw::Graphics& g, const scene::RainDrawer& rain)
                                                  L"darking_decreasing"};
     const fw::Color colour(250, 250, 250, 255);
     const auto& darkening = rain.darkening();
-    lib::draw_debug_text(g, std::wstring(L"Darkening exists: ") + (darkening ? L"true" : L"false"), 0, 100, colour);
+    gui::draw_debug_text(g, std::wstring(L"Darkening exists: ") + (darkening ? L"true" : L"false"), 0, 100, colour);
     if (!darkening)
         return;
     const int state = rain.darkening_state();
     const std::wstring name = state >= 0 && state < 4 ? state_names[state] : std::to_wstring(state);
-    lib::draw_debug_text(g, L"Darkening state: " + name, 0, 120, colour);
-    lib::draw_debug_text(g, L"Darkening intensity: " + wide(darkening->intensity()), 0, 140, colour);
+    gui::draw_debug_text(g, L"Darkening state: " + name, 0, 120, colour);
+    gui::draw_debug_text(g, L"Darkening intensity: " + wide(darkening->intensity()), 0, 140, colour);
 }
 
 void draw_items_debug(fw::Graphics& g, const scene::ObjItemsDrawer& items, const ViewRect& view)
 {
-    lib::ColorKept kept(g);
+    gui::ColorKept kept(g);
     for (int i = 0; i < items.items_num(); ++i) {
         const math::Point2F p = to_desktop(view, items.item_position(i));
         if (items.item_group(i) != scene::obj_items::group_complete) {
@@ -204,7 +204,7 @@ void draw_items_debug(fw::Graphics& g, const scene::ObjItemsDrawer& items, const
             g.DrawLine(p.x - 5.f, p.y, p.x + 5.f, p.y);
             g.DrawLine(p.x, p.y - 5.f, p.x, p.y + 5.f);
         }
-        lib::draw_debug_text(g, std::to_wstring(i), int(p.x), int(p.y));
+        gui::draw_debug_text(g, std::to_wstring(i), int(p.x), int(p.y));
     }
     const std::vector<math::Point2F> ellipse = items.placement_outline();
     g.SetColor(white);
@@ -226,15 +226,15 @@ void DesktopOverlays::draw(fw::Graphics& g)
         draw_right_aligned_count(g, *font, L"fps_min:", app ? int(app->fps_min()) : 0, at.x, at.y + font->height());
     }
     if (cfg_draw_stats.get() && game) {
-        lib::draw_debug_text(g, L"Lifes: " + std::to_wstring(game->lifes()), 30, 100);
-        lib::draw_debug_text(g, L"Points: " + std::to_wstring(game->points()), 30, 120);
+        gui::draw_debug_text(g, L"Lifes: " + std::to_wstring(game->lifes()), 30, 100);
+        gui::draw_debug_text(g, L"Points: " + std::to_wstring(game->points()), 30, 120);
     }
     if (game && (cfg_draw_shapes.get() || cfg_draw_shapes_compound.get() || cfg_draw_shapes_cyclic.get() ||
                  cfg_draw_shapes_rects.get()))
         draw_shapes(g, *game);
     if (cfg_draw_level_name.get()) {
         const std::string folder = m_host.overlays_level_folder();
-        lib::draw_debug_text(g, std::wstring(folder.begin(), folder.end()), 0, 20);
+        gui::draw_debug_text(g, std::wstring(folder.begin(), folder.end()), 0, 20);
     }
     if (cfg_debug_out.get()) {
         shell::draw_screens_loader_info(g);
@@ -242,7 +242,7 @@ void DesktopOverlays::draw(fw::Graphics& g)
             char text[64];
             std::snprintf(text, sizeof text, "bad_clicks.error = %0.2f", double(game->bad_clicks.error));
             const std::string line = text;
-            lib::draw_debug_text(g, std::wstring(line.begin(), line.end()), 0, 160);
+            gui::draw_debug_text(g, std::wstring(line.begin(), line.end()), 0, 160);
         }
     }
     draw_renderer_overlays(g, game);
@@ -251,7 +251,7 @@ void DesktopOverlays::draw(fw::Graphics& g)
 void DesktopOverlays::draw_shapes(fw::Graphics& g, const logic::Game& game) const
 {
     const ViewRect view = m_host.overlays_view();
-    lib::ColorKept kept(g);
+    gui::ColorKept kept(g);
     for (const auto& renderer : m_host.overlays_renderers()) {
         // A live object's hit shape; a marking place has none of its own and shows what
         // its drawer would hit.
@@ -326,9 +326,9 @@ void DesktopOverlays::draw_renderer_overlays(fw::Graphics& g, const logic::Game*
                 logic::Position at = obj->position();
                 const auto corner = [&](float x, float y) {
                     at.point = {x, y};
-                    return to_desktop(view, lib::to_level_point_of(game, at));
+                    return to_desktop(view, gui::to_level_point_of(game, at));
                 };
-                lib::ColorKept kept(g);
+                gui::ColorKept kept(g);
                 const math::Point2F corners[4] = {corner(b.x0, b.y0), corner(b.x1, b.y0), corner(b.x1, b.y1),
                                                   corner(b.x0, b.y1)};
                 outline(g, corners, fw::Color(0, 0, 255, 255));
@@ -344,7 +344,7 @@ void DesktopOverlays::draw_renderer_overlays(fw::Graphics& g, const logic::Game*
         if (const auto* rain = dynamic_cast<const scene::PresentationDrawerRain*>(look.get());
             rain && rain->rain_drawer())
             draw_rain_darkening(g, *rain->rain_drawer());
-        const math::Point2F light_at = obj ? lib::to_level_point_of(game, obj->position()) : drawer->position();
+        const math::Point2F light_at = obj ? gui::to_level_point_of(game, obj->position()) : drawer->position();
         draw_light_state(g, drawer->light_source(), whole(to_desktop(view, light_at)));
     }
 }

@@ -43,7 +43,7 @@ public:
     void draw_scene(fw::Graphics& g) override { m_host.draw_renderers(g); }
     bool enable_click_on_objs() const override { return m_host.enable_click_on_objs(); }
     void set_enable_click_on_objs(bool enable) override { m_host.set_enable_click_on_objs(enable); }
-    CursorManager* cursor_manager() const override
+    gui::CursorManager* cursor_manager() const override
     {
         shell::ScreenSystem* system = shell::screen_system();
         return system ? &system->cursor_manager() : nullptr;
@@ -113,7 +113,7 @@ void DesktopTips::update_hover_tip()
     }
     const math::Point2<int> at = m_host.cursor_pos();
     const math::RectI screen{0, 0, int(logic::logical_screen_width()), int(logic::logical_screen_height())};
-    lib::place_in_box(*m_hover_hint, at.x, at.y, m_hover_hint->dimensions().x, screen);
+    gui::place_in_box(*m_hover_hint, at.x, at.y, m_hover_hint->dimensions().x, screen);
 }
 
 void DesktopTips::show_tip_not_available()

@@ -36,7 +36,7 @@ class Game;
 class GameAction;
 } // namespace korvo::game::logic
 
-namespace korvo::game::lib {
+namespace korvo::game::gui {
 class ImagesCache;
 }
 
@@ -68,7 +68,7 @@ public:
     // An action through the desktop's own handler (the closing dialog).
     virtual void send_end_action(const logic::GameAction& action) = 0;
     virtual void play_end_sound(const std::string& name, bool random_variant) = 0;
-    virtual lib::ImagesCache& end_images() = 0;
+    virtual gui::ImagesCache& end_images() = 0;
     virtual bool clicks_on_objs_enabled() const = 0;
     virtual void disable_clicks_on_objs() = 0;
     // The level's saved game goes: an ended level is not resumed.

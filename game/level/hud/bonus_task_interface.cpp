@@ -47,7 +47,7 @@ int BonusTaskInterface::Item::height() const
 BonusTaskInterface::BonusTaskInterface(InterfaceHost& host, Interface& hud, logic::GamePacketSender* packets)
     : m_host(host), m_hud(hud), m_packets(packets)
 {
-    lib::ImagesCache images;
+    gui::ImagesCache images;
     m_panel_image = images.load_image("data/Gui/images/bonus_task", lib::no_check);
     m_cross_image = images.load_image("data/gui/images/bonus_task_item_cross", lib::no_check);
     m_instrument_image = images.load_image("data/gui/images/bonus_task_item_cross_instrument", lib::no_check);
@@ -161,7 +161,7 @@ void BonusTaskInterface::refresh(Item& item)
     const std::shared_ptr<fw::Font>& font = title ? m_title_font : m_items_font;
     item.lines.clear();
     if (soft_check(font != nullptr, title ? "m_title_font" : "m_items_font"))
-        for (auto& line : lib::text_line_images(text, font, title ? m_title_color : m_items_color,
+        for (auto& line : gui::text_line_images(text, font, title ? m_title_color : m_items_color,
                                                 std::max(1, m_elements_box.right - m_elements_box.left), false))
             item.lines.push_back(std::move(line));
     CrossParams params;
@@ -250,7 +250,7 @@ void BonusTaskInterface::draw(fw::Graphics& g)
     const math::Point2<float> at = moving ? m_position
                                           : math::Point2<float>{float(m_position_dst.x), float(m_position_dst.y)};
     if (m_panel_image)
-        lib::draw_image_at(g, m_panel_image.get(), at, 255, !moving);
+        gui::draw_image_at(g, m_panel_image.get(), at, 255, !moving);
     for (Item& item : m_items) {
         if (!item.disappearance)
             continue;

@@ -133,7 +133,7 @@ struct Interface::Impl_ {
     std::shared_ptr<fw::Image> frame;
     std::shared_ptr<fw::Image> upper;
     int hovered = -1;
-    lib::ImagesCache images;
+    gui::ImagesCache images;
     logic::GamePacketClient packets;
 };
 

@@ -49,9 +49,9 @@ void TaskElementHintImage::init(TaskListInterface& panel, logic::GamePacketSende
     const std::wstring lesson_text =
         skin ? skin->text("menu/tutor/TutorLesson_TaskElementHintImage") : std::wstring();
     if (lesson_text.empty()) {
-        m_tooltip = std::make_unique<lib::TooltipController>(&panel.host().control(), "menu/tutor/tooltip_with_pointer",
+        m_tooltip = std::make_unique<gui::TooltipController>(&panel.host().control(), "menu/tutor/tooltip_with_pointer",
                                                             lesson_text);
-        lib::set_control_rect(*m_tooltip, {m_box.left, m_box.top, m_box.right, m_box.bottom});
+        gui::set_control_rect(*m_tooltip, {m_box.left, m_box.top, m_box.right, m_box.bottom});
     }
 }
 
@@ -163,7 +163,7 @@ void TaskElementHintImage::draw(fw::Graphics& g)
     else if (m_appearance && m_new_image)
         m_appearance->draw(g, corner(m_new_image));
     else if (m_new_image)
-        lib::draw_image_at(g, m_new_image.get(), corner(m_new_image), 255);
+        gui::draw_image_at(g, m_new_image.get(), corner(m_new_image), 255);
 }
 
 } // namespace korvo::game::level

@@ -16,7 +16,7 @@ class Graphics;
 class Image;
 } // namespace fw
 
-namespace korvo::game::lib {
+namespace korvo::game::gui {
 class TooltipController;
 }
 
@@ -40,7 +40,7 @@ public:
 
     const HudRect& box() const { return m_box; }
     // Over the box, when no lesson explains the box: the tooltip skin's own text.
-    const lib::TooltipController* tooltip() const { return m_tooltip.get(); }
+    const gui::TooltipController* tooltip() const { return m_tooltip.get(); }
     int element_index() const { return m_element_index; }
     const std::shared_ptr<fw::Image>& image() const { return m_new_image; }
     bool fading_in() const { return m_appearance != nullptr; }
@@ -61,7 +61,7 @@ private:
     int m_element_index = -1;
     std::shared_ptr<DisappearanceByAlpha> m_disappearance;
     std::shared_ptr<ElementAppearanceByAlpha> m_appearance;
-    std::unique_ptr<lib::TooltipController> m_tooltip;
+    std::unique_ptr<gui::TooltipController> m_tooltip;
 };
 
 } // namespace korvo::game::level

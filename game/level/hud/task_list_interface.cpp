@@ -301,7 +301,7 @@ int TaskListInterface::element_height(const TaskElementInterface& cell) const
         soft_check(!cell.text().empty(), "!element.text.empty()");
         const engine::Skin* skin = engine::skin();
         std::shared_ptr<fw::Font> font = skin ? skin->font_no_throw(m_text_style.font_id) : nullptr;
-        return lib::make_text_spot(cell.text(), font, m_text_style.color, column_width(), false)->dimensions().y;
+        return gui::make_text_spot(cell.text(), font, m_text_style.color, column_width(), false)->dimensions().y;
     }
     soft_check_failed("false");
     return 0;
@@ -640,7 +640,7 @@ void TaskListInterface::make_title()
     if (!skin || !font)
         return;
     const HudRect box = layout().out_box;
-    m_title_image = lib::text_image(skin->text(params->tasks_list_title_key), font, m_title_color,
+    m_title_image = gui::text_image(skin->text(params->tasks_list_title_key), font, m_title_color,
                                     std::max(1, box.right - box.left), false);
 }
 
@@ -740,14 +740,14 @@ void TaskListInterface::draw(fw::Graphics& g)
         return;
     const HudRect box = rect();
     if (draw_control_rect().get()) {
-        lib::ColorKept kept(g);
+        gui::ColorKept kept(g);
         g.SetColor(fw::Color(255, 255, 255, 255));
         g.DrawRect(box.left, box.top, box.right - box.left, box.bottom - box.top);
     }
     const std::shared_ptr<logic::TaskList> list = m_task_list.lock();
     if (m_title_image && (!m_elements.empty() || (list && list->num_not_expired_elements() > 0)) &&
         !has_element(logic::task_element_id_necessary_action))
-        lib::draw_image_at(g, m_title_image.get(),
+        gui::draw_image_at(g, m_title_image.get(),
                            math::Point2<int>{box.left + (box.right - box.left - m_title_image->GetWidth()) / 2,
                                              box.top - m_title_image->GetHeight()},
                            255);
@@ -759,7 +759,7 @@ void TaskListInterface::draw(fw::Graphics& g)
     if (debug_out().get())
         if (const engine::Skin* skin = engine::skin())
             if (std::shared_ptr<fw::Font> font = skin->font_no_throw("DebugFont")) {
-                lib::ColorKept kept(g);
+                gui::ColorKept kept(g);
                 g.SetFont(font);
                 g.SetColor(fw::Color(255, 255, 255, 255));
                 g.DrawString(L"TaskListInterface::elments.size() = " + std::to_wstring(m_elements.size()), 0, 100);
@@ -950,9 +950,9 @@ void TaskElementInterface::set_images(const TaskElementImages& images)
     if (!element || element->type != logic::task_element_compound_complete || !skin)
         return;
     m_tooltip.reset();
-    m_tooltip = std::make_unique<lib::TooltipController>(&m_panel.host().control(), "menu/tutor/tooltip_with_pointer",
+    m_tooltip = std::make_unique<gui::TooltipController>(&m_panel.host().control(), "menu/tutor/tooltip_with_pointer",
                                                          skin->text(m_panel.skin_path() + "/Element/compound_complete/tooltip"));
-    lib::set_control_size(*m_tooltip, size());
+    gui::set_control_size(*m_tooltip, size());
 }
 
 void TaskElementInterface::jump_movement(lib::Movement& movement, float value)
@@ -1043,7 +1043,7 @@ void TaskElementInterface::start_disappearance()
             std::vector<std::shared_ptr<fw::Image>> lines = m_images.line_images;
             if (lines.empty())
                 lines.push_back(m_images.image);
-            lib::ImagesCache cache;
+            gui::ImagesCache cache;
             std::shared_ptr<fw::Image> cross_image = cache.load_image(cross_image_path, lib::no_check);
             soft_check(cross_image != nullptr, "cross_image");
             effect = std::make_shared<DisappearanceByCross>(size(), lines, cross_image,
@@ -1149,14 +1149,14 @@ void TaskElementInterface::draw(fw::Graphics& g)
                                 m_position.y + static_cast<float>(cell.y - image->GetHeight()) * 0.5f};
     const math::Point2<int> at{static_cast<int>(m_position.x), static_cast<int>(m_position.y)};
     switch (m_state) {
-    case appearing: lib::draw_image_at(g, image.get(), c, static_cast<int>(m_alpha), still); break;
+    case appearing: gui::draw_image_at(g, image.get(), c, static_cast<int>(m_alpha), still); break;
     case shown:
         if (still && ensure_title_text_spot()) {
             engine::TextSpot& spot = *m_title_text_spot->spot();
             spot.set_position(at);
             spot.draw(g);
         } else {
-            lib::draw_image_at(g, image.get(), c, 255, still);
+            gui::draw_image_at(g, image.get(), c, 255, still);
         }
         break;
     case disappearing:
@@ -1170,7 +1170,7 @@ void TaskElementInterface::draw(fw::Graphics& g)
     default: break;
     }
     if (draw_control_rect().get()) {
-        lib::ColorKept kept(g);
+        gui::ColorKept kept(g);
         g.SetColor(fw::Color(255, 0, 0, 255));
         g.DrawRect(at.x, at.y, cell.x, cell.y);
         g.SetColor(fw::Color(255, 255, 255, 255));

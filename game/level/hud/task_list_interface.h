@@ -33,7 +33,7 @@ namespace korvo::engine {
 class Skin;
 class TextSpotProp;
 } // namespace korvo::engine
-namespace korvo::game::lib {
+namespace korvo::game::gui {
 class TooltipController;
 }
 namespace korvo::game::logic {
@@ -134,7 +134,7 @@ public:
     lib::Movement& movement_x() { return m_movement_x; }
     lib::Movement& movement_y() { return m_movement_y; }
     // A compound object's cell explains itself in a tooltip over the cell; none otherwise.
-    const lib::TooltipController* tooltip() const { return m_tooltip.get(); }
+    const gui::TooltipController* tooltip() const { return m_tooltip.get(); }
     // The developer's titles editing ("debug/@task_list_elements_titles_editing"): a cell
     // whose element has a text key shows that text in a spot the layout editor can change
     // (made on first use; a missing skin text is created equal to its key). False when
@@ -167,7 +167,7 @@ private:
     std::shared_ptr<ElementDisappearance> m_effect;
     bool m_take_obj_arrived = true;
     logic::GamePacketClient m_packets;
-    std::unique_ptr<lib::TooltipController> m_tooltip;
+    std::unique_ptr<gui::TooltipController> m_tooltip;
     std::unique_ptr<engine::TextSpotProp> m_title_text_spot;
 };
 

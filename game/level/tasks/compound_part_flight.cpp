@@ -144,7 +144,7 @@ math::Point2<float> SetCompoundPartRenderer::target() const
     const std::shared_ptr<logic::MaterialObj> compound = m_compound.lock();
     if (!soft_check(compound != nullptr, "!m_obj_compound.expired()"))
         return m_spot.position();
-    const math::Point2<float> p = lib::to_level_point_of(desktop().game(), compound->position());
+    const math::Point2<float> p = gui::to_level_point_of(desktop().game(), compound->position());
     if (m_data && m_data->has_pos_shift_dst)
         return p + m_data->pos_shift_dst;
     const scene::CompoundOutPartDrawer* drawer = part_drawer();

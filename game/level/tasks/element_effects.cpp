@@ -67,13 +67,13 @@ ElementByAlpha::ElementByAlpha(std::shared_ptr<fw::Image> image, float start_alp
 void ElementByAlpha::draw(fw::Graphics& g, const math::Point2<int>& at)
 {
     if (m_image)
-        lib::draw_image_at(g, m_image.get(), at, alpha_int(m_alpha));
+        gui::draw_image_at(g, m_image.get(), at, alpha_int(m_alpha));
 }
 
 void ElementByAlpha::draw_f(fw::Graphics& g, const math::Point2<float>& at)
 {
     if (m_image)
-        lib::draw_image_at(g, m_image.get(), at, alpha_int(m_alpha));
+        gui::draw_image_at(g, m_image.get(), at, alpha_int(m_alpha));
 }
 
 void ElementAppearanceByAlpha::update(float dt) { m_alpha = std::min(255.0f, m_alpha + m_params.alpha_speed * dt); }
@@ -168,12 +168,12 @@ void DisappearanceByCross::draw_f(fw::Graphics& g, const math::Point2<float>& at
         if (!line)
             continue;
         const math::Point2<float> q{at.x + static_cast<float>(m_size.x - line->GetWidth()) * 0.5f, at.y + top};
-        lib::draw_image_at(g, line, q, alpha_int(m_alpha), snap);
+        gui::draw_image_at(g, line, q, alpha_int(m_alpha), snap);
         if (m_cross_image) {
             const float f = line_share(static_cast<int>(i));
             const int w = std::min(m_cross_image->GetWidth(), static_cast<int>(line->GetWidth() * f));
             if (w > 0)
-                lib::draw_image_at(g, m_cross_image.get(), q, alpha_int(m_alpha), snap,
+                gui::draw_image_at(g, m_cross_image.get(), q, alpha_int(m_alpha), snap,
                                    fw::Rect(0, 0, w, m_cross_image->GetHeight()));
             if (f > 0.0f)
                 m_instrument_pos = {q.x + static_cast<float>(w),
@@ -189,7 +189,7 @@ void DisappearanceByCross::draw_over(fw::Graphics& g, const math::Point2<float>&
         return;
     const math::Point2<float> at{m_instrument_pos.x + static_cast<float>(m_params.instrument_shift.x),
                                  m_instrument_pos.y + static_cast<float>(m_params.instrument_shift.y)};
-    lib::draw_image_at(g, m_instrument_image.get(), at, alpha_int(m_instrument_alpha));
+    gui::draw_image_at(g, m_instrument_image.get(), at, alpha_int(m_instrument_alpha));
 }
 
 // ---- brush ----
@@ -275,11 +275,11 @@ void DisappearanceByBrush::draw_f(fw::Graphics& g, const math::Point2<float>& at
     if (m_state == appearing) {
         if (!soft_check(m_image_base && m_image_appear, "m_image_base && m_image_appear"))
             return;
-        lib::draw_image_at(g, m_image_base.get(), at, 255);
-        lib::draw_image_at(g, m_image_appear.get(), at, alpha_int(m_appear_alpha));
+        gui::draw_image_at(g, m_image_base.get(), at, 255);
+        gui::draw_image_at(g, m_image_appear.get(), at, alpha_int(m_appear_alpha));
     } else if (m_state == brushing && m_image_base) {
         if (const auto& image = m_brush->has_image() ? m_brush->image() : m_image_base)
-            lib::draw_image_at(g, image.get(), at, 255);
+            gui::draw_image_at(g, image.get(), at, 255);
     }
 }
 
@@ -291,15 +291,15 @@ void DisappearanceByBrush::draw_over(fw::Graphics& g, const math::Point2<float>&
     math::Point2<float> q{p.x + at.x + static_cast<float>(m_params.brush_shift.x),
                           p.y + at.y + static_cast<float>(m_params.brush_shift.y)};
     if (whole_pixels)
-        lib::draw_image_at(g, m_brush_image.get(), truncated(q), 255);
+        gui::draw_image_at(g, m_brush_image.get(), truncated(q), 255);
     else
-        lib::draw_image_at(g, m_brush_image.get(), q, 255);
+        gui::draw_image_at(g, m_brush_image.get(), q, 255);
 }
 
 void preload_element_effect_sounds()
 {
-    lib::load_sound(brush_appear_sound, false, lib::no_check);
-    lib::load_sound(brush_sound, false, lib::no_check);
+    gui::load_sound(brush_appear_sound, false, lib::no_check);
+    gui::load_sound(brush_sound, false, lib::no_check);
 }
 
 } // namespace korvo::game::level

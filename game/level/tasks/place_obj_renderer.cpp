@@ -126,8 +126,8 @@ void TaskPlaceObjectRenderer::initialize()
     // The place is where the object's picture stands once its point lies on the appearing
     // object's point: the drop that hits best.
     logic::Game* game = &game_desktop().game();
-    const math::Point2F picture_offset = scene_pos(drawer) - lib::to_level_point_of(game, moving->position());
-    const math::Point2F place = lib::to_level_point_of(game, appear->position()) + picture_offset;
+    const math::Point2F picture_offset = scene_pos(drawer) - gui::to_level_point_of(game, moving->position());
+    const math::Point2F place = gui::to_level_point_of(game, appear->position()) + picture_offset;
     m_contour_border = {contour.width, contour.width};
     m_contour_pos = {place.x - float(contour.width), place.y - float(contour.width)};
     m_moving_image = image;

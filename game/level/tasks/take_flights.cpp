@@ -105,7 +105,7 @@ void ObjMovingSpot::draw(fw::Graphics& g) const
     const int alpha = m_fade ? static_cast<int>(m_fade->alpha()) : 255;
     if (alpha <= 0)
         return;
-    lib::ColorKept kept(g);
+    gui::ColorKept kept(g);
     g.SetColor(fw::Color(255, 255, 255, alpha));
     g.SetColorizeImages(true);
     g.DrawImageTransformed(m_image.get(), fw::Rect(0, 0, m_image->GetWidth(), m_image->GetHeight()), m_scale, m_scale,
@@ -117,7 +117,7 @@ void preload_take_sound(const char* skin_node)
     const engine::Skin* common = engine::common_skin();
     const std::string sound = common ? common->string(skin_node, "sound_moving_start_file_path", "") : std::string();
     if (!sound.empty())
-        lib::load_sound(sound, false, lib::no_check);
+        gui::load_sound(sound, false, lib::no_check);
 }
 
 void preload_task_take_sound() { preload_take_sound(TaskElementInterface_TakeObjRenderer::skin_node); }
@@ -198,7 +198,7 @@ void draw_flight_debug_lines(fw::Graphics& g, const ObjMovingSpot& spot, const m
 {
     if (!debug_out().get())
         return;
-    lib::ColorKept kept(g);
+    gui::ColorKept kept(g);
     const math::Point2<float> s = spot.start(), p = spot.position();
     g.SetColor(fw::Color(255, 0, 0, 255));
     g.DrawLine(s.x, s.y, p.x, p.y);

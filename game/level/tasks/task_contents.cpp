@@ -213,9 +213,9 @@ TaskElementImages task_element_text_images(const std::wstring& text, const lib::
     std::shared_ptr<fw::Font> font = skin ? skin->font_no_throw(style.font_id) : nullptr;
     if (!soft_check(font != nullptr, "font"))
         return images;
-    for (auto& line : lib::text_line_images(text, font, style.color, width, false))
+    for (auto& line : gui::text_line_images(text, font, style.color, width, false))
         images.line_images.push_back(std::move(line));
-    images.image = lib::text_image(text, font, style.color, width, false);
+    images.image = gui::text_image(text, font, style.color, width, false);
     soft_check(images.image != nullptr, "res.image");
     return images;
 }
@@ -259,10 +259,10 @@ std::shared_ptr<fw::Image> fit_into_canvas(const std::shared_ptr<fw::Image>& ima
 
 std::shared_ptr<fw::MemoryImage> flipped_copy(fw::Image& image, bool flip_x, bool flip_y)
 {
-    const std::shared_ptr<fw::MemoryImage> copy = lib::copy_image(image);
+    const std::shared_ptr<fw::MemoryImage> copy = gui::copy_image(image);
     if (!copy || (!flip_x && !flip_y))
         return copy;
-    lib::flip_image(*copy, flip_x, flip_y);
+    gui::flip_image(*copy, flip_x, flip_y);
     copy->BitsChanged();
     return copy;
 }
@@ -332,7 +332,7 @@ TaskElementImages make_task_element_images(scene::GameInterface& desktop, StrDup
         // A four-character extension such as ".png" is not part of the file's id.
         if (id.size() > 4 && id[id.size() - 4] == '.')
             id.resize(id.size() - 4);
-        lib::ImagesCache* cache = desktop.images_cache();
+        gui::ImagesCache* cache = desktop.images_cache();
         std::shared_ptr<fw::Image> image = cache ? cache->object_image(std::string(folder) + id) : nullptr;
         soft_check(image != nullptr, "!image || res.image");
         images.image = image;
@@ -346,7 +346,7 @@ TaskElementImages make_task_element_images(scene::GameInterface& desktop, StrDup
         if (!soft_check(picture && picture->GetWidth() > 0 && picture->GetHeight() > 0,
                         "obj_image_fitted && obj_image_fitted->GetWidth() > 0 && obj_image_fitted->GetHeight() > 0"))
             return images;
-        std::shared_ptr<fw::MemoryImage> source = lib::copy_image(*picture);
+        std::shared_ptr<fw::MemoryImage> source = gui::copy_image(*picture);
         const logic::ContourRect frame{0, 0, picture->GetWidth(), picture->GetHeight()};
         images.image = logic::create_contour_smooth_accurate(source.get(), frame, 0.0f, contour.color, w,
                                                              contour.alpha_0, contour.alpha_1);

@@ -156,7 +156,7 @@ void AmbientSounds::update(bool active)
 void AmbientSounds::preload(const std::string& file_name)
 {
     for (const SoundInfo& info : read_level_sounds_file(file_name, false))
-        lib::load_sound(folder + info.fname, false, lib::check_existance);
+        gui::load_sound(folder + info.fname, false, lib::check_existance);
 }
 
 void AmbientSounds::start()

@@ -50,14 +50,14 @@ float bounded_brush_size(float size)
         soft_check_failed("board recovery brush size is not a number");
         return 0;
     }
-    if (size < 0 || size > game::lib::brush_size_max) {
-        soft_check_failed("board recovery brush size outside 0 to ", game::lib::brush_size_max, ": ", size);
-        return std::clamp(size, 0.0f, game::lib::brush_size_max);
+    if (size < 0 || size > game::gui::brush_size_max) {
+        soft_check_failed("board recovery brush size outside 0 to ", game::gui::brush_size_max, ": ", size);
+        return std::clamp(size, 0.0f, game::gui::brush_size_max);
     }
     return size;
 }
 
-std::shared_ptr<fw::Image> load_logged(game::lib::ImagesCache& cache, const std::string& path, const char* check)
+std::shared_ptr<fw::Image> load_logged(game::gui::ImagesCache& cache, const std::string& path, const char* check)
 {
     auto image = cache.load_image(path, game::lib::no_check);
     soft_check(image != nullptr, check);
@@ -72,7 +72,7 @@ std::shared_ptr<fw::MemoryImage> memory_picture(const std::shared_ptr<fw::Image>
         return nullptr;
     if (auto memory = std::dynamic_pointer_cast<fw::MemoryImage>(image))
         return memory;
-    return game::lib::copy_image(*image);
+    return game::gui::copy_image(*image);
 }
 
 } // namespace
@@ -247,7 +247,7 @@ void BoardRecovery::create(const SettingsPtr& settings, const PrecomputePtr& pre
     m_settings = std::dynamic_pointer_cast<BoardRecoverySettings>(settings);
     if (!soft_check(m_settings != nullptr, "dynamic_pointer_cast<BoardRecoverySettings>(settings)"))
         m_settings = std::make_shared<BoardRecoverySettings>();
-    game::lib::ImagesCache& cache = images_cache();
+    game::gui::ImagesCache& cache = images_cache();
     m_background = cache.load_image(m_settings->graphics_dir + "/background", game::lib::no_check);
     // Logged once here rather than at every frame's drawing.
     const std::string& source = m_settings->end_graphics_source;

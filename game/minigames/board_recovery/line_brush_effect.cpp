@@ -82,7 +82,7 @@ void LineBrushEffect::reset_image(int mode)
     if (mode == start_hidden)
         game::scene::set_image_alpha(*m_image_curr, 0);
     else if (m_image_orig)
-        copy_image_alpha(*m_image_curr, *m_image_orig);
+        game::gui::copy_image_alpha(*m_image_curr, *m_image_orig);
     m_image_curr->BitsChanged();
     m_distances.assign(m_image_curr->PixelCount(), game::lib::mini_game_no_time);
 }

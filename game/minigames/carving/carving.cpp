@@ -59,7 +59,7 @@ std::shared_ptr<fw::MemoryImage> software_image(const std::shared_ptr<fw::Image>
         return nullptr;
     if (auto memory = std::dynamic_pointer_cast<fw::MemoryImage>(image))
         return memory;
-    return game::lib::copy_image(*image);
+    return game::gui::copy_image(*image);
 }
 
 bool same_size(const fw::Image& a, const fw::Image& b)
@@ -155,7 +155,7 @@ struct Carving::Impl {
     void show_cursor_if_hidden() const;
 
     Carving& owner;
-    game::lib::ImagesCache images_cache;
+    game::gui::ImagesCache images_cache;
     std::shared_ptr<CarvingSettings> settings;
     std::vector<std::shared_ptr<engine::ImageTextPushButton>> buttons;
     int current = 0;
@@ -177,7 +177,7 @@ void Carving::Impl::load_layers()
     // the uncarved images the skin still holds.
     auto layer_copy = [this](const std::string& relative) -> std::shared_ptr<fw::MemoryImage> {
         auto image = images_cache.load_image(settings->graphics_dir + "/" + relative, game::lib::no_check);
-        return image ? game::lib::copy_image(*image) : nullptr;
+        return image ? game::gui::copy_image(*image) : nullptr;
     };
     layer_upper = layer_copy(settings->layer_upper_relative_path);
     layer_lower = layer_copy(settings->layer_lower_relative_path);
@@ -294,7 +294,7 @@ void Carving::Impl::draw_targets(fw::Graphics& graphics) const
         return;
     const float sx = float(layer_upper->GetWidth()) / float(original->GetWidth());
     const float sy = float(layer_upper->GetHeight()) / float(original->GetHeight());
-    game::lib::ColorKept kept(graphics);
+    game::gui::ColorKept kept(graphics);
     const int mode = graphics.GetDrawMode();
     graphics.SetDrawMode(fw::DRAWMODE_ADDITIVE);
     for (std::size_t n = 0; n < targets.size(); ++n) {

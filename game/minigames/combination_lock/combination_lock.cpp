@@ -111,7 +111,7 @@ bool lies_inside(const math::RectF& place, const math::RectF& frame)
 
 void draw_outline(fw::Graphics& graphics, const math::RectF& rect, const fw::Color& colour)
 {
-    game::lib::ColorKept kept(graphics);
+    game::gui::ColorKept kept(graphics);
     graphics.SetColor(colour);
     graphics.DrawRect(int(rect.left), int(rect.top), int(rect.width()), int(rect.bottom - rect.top));
 }
@@ -266,7 +266,7 @@ void CombinationLockRoller::load_frame(int number)
         soft_check_failed("image_num_rows <= image height: ", rows, " > ", image->GetHeight());
         rows = std::max(image->GetHeight(), 1);
     }
-    game::lib::set_image_rows(image, rows);
+    game::gui::set_image_rows(image, rows);
     m_frame->set_animation(image);
     m_frame->set_play_time(settings.rotation_time);
     m_frame->set_loop(false);
@@ -422,10 +422,10 @@ void CombinationLock::create(const SettingsPtr& settings, const PrecomputePtr& p
         m_pulse_period = m_settings->complete_animation.keys.back().first;
 }
 
-void CombinationLock::load_submit_drawer(game::lib::UniversalDrawer& drawer, const SubmitAnimation& animation,
+void CombinationLock::load_submit_drawer(game::gui::UniversalDrawer& drawer, const SubmitAnimation& animation,
                                          bool required)
 {
-    drawer = game::lib::UniversalDrawer();
+    drawer = game::gui::UniversalDrawer();
     if (!drawer.load(animation.image_path, &images_cache(), required))
         return;
     drawer.set_animation_params({animation.play_time, 0, false});
@@ -435,7 +435,7 @@ void CombinationLock::load_submit_drawer(game::lib::UniversalDrawer& drawer, con
 
 bool CombinationLock::submit_playing() const
 {
-    auto playing = [](const game::lib::UniversalDrawer& drawer) { return !drawer.empty() && drawer.is_playing(); };
+    auto playing = [](const game::gui::UniversalDrawer& drawer) { return !drawer.empty() && drawer.is_playing(); };
     return playing(m_success) || playing(m_failure);
 }
 

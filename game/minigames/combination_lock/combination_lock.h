@@ -167,8 +167,8 @@ public:
     const CombinationLockSettings& settings() const { return *m_settings; }
     bool solved() const { return m_solved; }
     float pulse_period() const { return m_pulse_period; }
-    const game::lib::UniversalDrawer& success_drawer() const { return m_success; }
-    const game::lib::UniversalDrawer& failure_drawer() const { return m_failure; }
+    const game::gui::UniversalDrawer& success_drawer() const { return m_success; }
+    const game::gui::UniversalDrawer& failure_drawer() const { return m_failure; }
     // A submit animation that did not load never plays, so it blocks nothing.
     bool submit_playing() const;
 
@@ -180,7 +180,7 @@ protected:
     void on_context_release() override {}
 
 private:
-    void load_submit_drawer(game::lib::UniversalDrawer& drawer, const SubmitAnimation& animation, bool required);
+    void load_submit_drawer(game::gui::UniversalDrawer& drawer, const SubmitAnimation& animation, bool required);
     void show_test_button(bool shown) const;
     void update_pulse(float dt);
 
@@ -191,7 +191,7 @@ private:
     std::map<float, float> m_pulse_values;
     std::shared_ptr<fw::Image> m_background;
     std::vector<RollerPtr> m_rollers;
-    game::lib::UniversalDrawer m_success, m_failure;
+    game::gui::UniversalDrawer m_success, m_failure;
 };
 
 } // namespace korvo::combination_lock

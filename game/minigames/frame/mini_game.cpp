@@ -74,7 +74,7 @@ MiniGamePrecomputeDataBase::~MiniGamePrecomputeDataBase() = default;
 
 void MiniGamePrecomputeDataBase::compute(const std::shared_ptr<MiniGameSettingsBase>&) { on_computed(); }
 
-MiniGameBase::MiniGameBase() : m_images_cache(std::make_unique<ImagesCache>()) {}
+MiniGameBase::MiniGameBase() : m_images_cache(std::make_unique<gui::ImagesCache>()) {}
 
 MiniGameBase::~MiniGameBase() = default;
 
@@ -123,7 +123,7 @@ void MiniGameBase::set_cursor(int cursor_type) { m_cursor_id = cursor_type_name(
 
 std::int32_t MiniGameBase::play_sound(const std::string& file_path, bool looping)
 {
-    const int id = load_sound(file_path, false, check_existance);
+    const int id = gui::load_sound(file_path, false, check_existance);
     if (id < 0)
         return incorrect_sound_instance_id();
     return std::int32_t(engine::play_sound(id, looping));

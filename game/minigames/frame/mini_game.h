@@ -21,9 +21,11 @@ class XmlAttributesReader;
 using XmlReader = XmlAttributesReader;
 } // namespace korvo::engine
 
-namespace korvo::game::lib {
-
+namespace korvo::game::gui {
 class ImagesCache;
+}
+
+namespace korvo::game::lib {
 
 // Type numbers; mini_game_type_count is no valid type.
 enum MiniGameType : int {
@@ -144,7 +146,7 @@ public:
     // not played: a game that could never be won must not count as won either.
     const std::string& refusal() const { return m_refusal; }
     bool refused() const { return !m_refusal.empty(); }
-    ImagesCache& images_cache() { return *m_images_cache; }
+    gui::ImagesCache& images_cache() { return *m_images_cache; }
 
 protected:
     // Marks the game unplayable and logs the reason as an error.
@@ -157,7 +159,7 @@ protected:
     virtual void on_context_release() = 0;
 
 private:
-    std::unique_ptr<ImagesCache> m_images_cache;
+    std::unique_ptr<gui::ImagesCache> m_images_cache;
     const engine::Input* m_input = nullptr;
     float m_total_time = 0;
     std::int32_t m_pause_counter = 0;

@@ -460,7 +460,7 @@ GearEngagement& Gear::engagement_with(Gear& neighbour)
 
 void Gear::draw_turned(fw::Graphics& graphics, fw::Image& image, const math::Point2F& centre) const
 {
-    game::lib::ColorKept kept(graphics);
+    game::gui::ColorKept kept(graphics);
     graphics.SetColorizeImages(true);
     graphics.SetColor(fw::Color(255, 255, 255, to_pixel(std::clamp(m_alpha, 0.0f, 255.0f))));
     const float half_width = float(image.GetWidth()) / 2, half_height = float(image.GetHeight()) / 2;

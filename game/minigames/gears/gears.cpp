@@ -669,7 +669,7 @@ void Gears::draw_mode_word(fw::Graphics& graphics) const
     const std::shared_ptr<fw::Font> font = skin ? skin->font_no_throw("DebugFont") : nullptr;
     if (!font)
         return; // a developer's aid only
-    game::lib::ColorKept kept(graphics);
+    game::gui::ColorKept kept(graphics);
     graphics.SetFont(font);
     graphics.SetColor(fw::Color(255, 255, 255, 255));
     graphics.DrawString(m_mode == 0 ? L"play" : L"edit", 0, font->height());

@@ -181,11 +181,11 @@ void PickLockSettings::load(const engine::XmlReader& reader, const std::string& 
 PickLockKey::PickLockKey(PickLock& game) : m_game(game), m_hint_text(std::make_unique<engine::TextSpot>())
 {
     const PickLockSettings& s = game.settings();
-    game::lib::apply_text_params(*m_hint_text, s.action_hint_text);
+    game::gui::apply_text_params(*m_hint_text, s.action_hint_text);
     reset();
     m_image = game.images_cache().load_image(s.graphics_dir + "/key", game::lib::no_check);
     if (soft_check(m_image != nullptr, "m_image"))
-        m_shadow = game::lib::make_shadow_image(*m_image, 256);
+        m_shadow = game::gui::make_shadow_image(*m_image, 256);
 }
 
 PickLockKey::~PickLockKey() = default;
@@ -418,7 +418,7 @@ void PickLockKey::draw_overlay(fw::Graphics& graphics)
     const PickLockSettings& s = m_game.settings();
     const Vector2F start = segment_start();
     {
-        game::lib::ColorKept kept(graphics);
+        game::gui::ColorKept kept(graphics);
         graphics.SetColor(fw::Color(255, 255, 255, 255));
         const Vector2F end = segment_end();
         graphics.DrawLine(start.x, start.y, end.x, end.y);
@@ -465,7 +465,7 @@ void PickLockKey::draw(fw::Graphics& graphics)
         const float pivot_x = image_width() / 2, pivot_y = image_height() - m_depth;
         // The image's upward axis turned onto the key's direction, about the point that
         // sits in the keyhole.
-        game::lib::ColorKept kept(graphics);
+        game::gui::ColorKept kept(graphics);
         graphics.SetColor(fw::Color(255, 255, 255, 255));
         graphics.DrawImageRotated(m_image.get(), s.keyhole_pos.x - pivot_x, s.keyhole_pos.y - pivot_y,
                                   m_angle + half_turn / 2, pivot_x, pivot_y);

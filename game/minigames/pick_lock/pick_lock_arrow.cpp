@@ -13,7 +13,7 @@ void draw_arrow(fw::Graphics& graphics, const math::Vector2F& from, const math::
     constexpr float head = 8.0f;
     const math::Vector2F back = (from - to) / length * head;
     const math::Vector2F side = math::perpendicular(back) * 0.5f;
-    game::lib::ColorKept kept(graphics);
+    game::gui::ColorKept kept(graphics);
     graphics.SetColor(colour);
     graphics.DrawLine(from.x, from.y, to.x, to.y);
     for (const math::Vector2F& stroke : {back + side, back - side})

@@ -42,7 +42,7 @@ PickLockDoorHandle::PickLockDoorHandle(PickLock& game) : m_game(game)
     m_drawer.set_pos(s.door_handle_params.position);
     if (const auto data = frame_data(m_drawer.image(), path); data && data->frame_count() > 0) {
         // One time unit per frame: the drawer's time is the frame number.
-        game::lib::AnimationParams params;
+        game::gui::AnimationParams params;
         params.cycle_time = float(data->frame_count());
         params.looped = false;
         m_drawer.set_animation_params(params);

@@ -42,7 +42,7 @@ public:
     State state() const { return m_state; }
     std::uint32_t clicks() const { return m_clicks; }
     float frame() const { return m_drawer.time(); }
-    const game::lib::UniversalDrawer& drawer() const { return m_drawer; }
+    const game::gui::UniversalDrawer& drawer() const { return m_drawer; }
 
 private:
     void animate(float from, float to, const game::lib::MovementParams& params);
@@ -55,7 +55,7 @@ private:
     PickLock& m_game;
     State m_state = idle;
     std::shared_ptr<fw::Image> m_image;
-    game::lib::UniversalDrawer m_drawer;
+    game::gui::UniversalDrawer m_drawer;
     game::lib::Movement m_movement;
     bool m_warning_second_half = false;
     std::uint32_t m_clicks = 0;

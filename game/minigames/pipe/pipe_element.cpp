@@ -66,7 +66,7 @@ void PipeElement::load_turn_animations()
             if (std::uint32_t(rows) != m_desc.rows_in_animations)
                 soft_check_failed("pipe rows_in_animations above the height of ", path, ": ",
                                   m_desc.rows_in_animations);
-            game::lib::set_image_rows(image, rows);
+            game::gui::set_image_rows(image, rows);
         }
         spot->set_animation(image);
         spot->set_play_time(m_desc.animation_time);

@@ -459,7 +459,7 @@ void PipeMove::draw(fw::Graphics& graphics)
         }
     }
     auto debug_text = [&](const std::string& text, int y) {
-        game::lib::draw_debug_text(graphics, std::wstring(text.begin(), text.end()), 50, y);
+        game::gui::draw_debug_text(graphics, std::wstring(text.begin(), text.end()), 50, y);
     };
     if (debug_out().get()) {
         ProfileScope debug_scope("debug_out");

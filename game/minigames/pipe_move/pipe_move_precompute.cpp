@@ -23,7 +23,7 @@ std::shared_ptr<fw::MemoryImage> memory_image_of(const std::shared_ptr<fw::Image
         return nullptr;
     if (auto memory = std::dynamic_pointer_cast<fw::MemoryImage>(image))
         return memory;
-    return game::lib::copy_image(*image);
+    return game::gui::copy_image(*image);
 }
 
 // "x; y", the way the messages write points and sizes.
@@ -53,7 +53,7 @@ void PipeMovePrecomputeData::compute(const std::shared_ptr<game::lib::MiniGameSe
     if (!soft_check(s != nullptr, "settings"))
         return;
     pieces.clear();
-    game::lib::ImagesCache images;
+    game::gui::ImagesCache images;
     background = images.load_image(s->background_path(), game::lib::no_check);
     const auto pipe = memory_image_of(images.load_image(s->pipe_path(), game::lib::no_check));
     const auto cutting_mask = memory_image_of(images.load_image(s->cutting_mask_path(), game::lib::no_check));

@@ -133,7 +133,7 @@ void Piece::draw(fw::Graphics& graphics) const
         graphics.DrawImage(m_image.get(), float(m_position.x), float(m_position.y));
     }
     if (show_small_pieces().get() && m_image->GetWidth() * m_image->GetHeight() < small_piece_area) {
-        game::lib::ColorKept kept(graphics);
+        game::gui::ColorKept kept(graphics);
         graphics.SetColor(fw::Color(255, 0, 0, 255));
         graphics.DrawRect(m_position.x, m_position.y, m_image->GetWidth(), m_image->GetHeight());
     }

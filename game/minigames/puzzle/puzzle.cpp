@@ -75,7 +75,7 @@ std::shared_ptr<fw::MemoryImage> memory_image_of(const std::shared_ptr<fw::Image
         return nullptr;
     if (auto memory = std::dynamic_pointer_cast<fw::MemoryImage>(image))
         return memory;
-    return game::lib::copy_image(*image);
+    return game::gui::copy_image(*image);
 }
 
 bool is_fixed_colour(const game::lib::ImageCutterByMask::Piece& piece)
@@ -250,7 +250,7 @@ void Puzzle::draw(fw::Graphics& graphics)
 
 void Puzzle::draw_pieces_count(fw::Graphics& graphics) const
 {
-    game::lib::draw_debug_text(graphics, L"Pieces num: " + std::to_wstring(m_pieces.size()), 50, 50);
+    game::gui::draw_debug_text(graphics, L"Pieces num: " + std::to_wstring(m_pieces.size()), 50, 50);
 }
 
 } // namespace korvo::puzzle

@@ -58,7 +58,7 @@ public:
     std::vector<game::lib::ImageCutterByMask::Piece> pieces;
 
 private:
-    game::lib::ImagesCache m_images_cache;
+    game::gui::ImagesCache m_images_cache;
 };
 
 class Puzzle : public game::lib::MiniGameBase {

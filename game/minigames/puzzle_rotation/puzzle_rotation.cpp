@@ -70,7 +70,7 @@ PuzzleRotationElement::PuzzleRotationElement(PuzzleRotation& game, int column, i
 {
     const std::string base = game.settings()->graphics_dir + "/Elements/" + std::to_string(column) + "_" +
                              std::to_string(row);
-    game::lib::ImagesCache& cache = game.images_cache();
+    game::gui::ImagesCache& cache = game.images_cache();
     m_image_down = cache.load_image(base + "_down", game::lib::no_check);
     EXPECT(m_image_down);
     if (m_rotatable) {

@@ -76,7 +76,7 @@ void Wave::draw(fw::Graphics& graphics) const
     graphics.DrawRect(box.left, box.top, box.right - box.left, box.bottom - box.top);
     if (params.length <= 0)
         return;
-    game::lib::ColorKept kept(graphics);
+    game::gui::ColorKept kept(graphics);
     graphics.SetColor(params.color);
     const int mid = box.top + (box.bottom - box.top) / 2;
     float previous_x = 0, previous_y = 0;
@@ -343,7 +343,7 @@ void Radio::draw_label(fw::Graphics& graphics, const LabelParams& label) const
     const auto font = skin && !label.font_id.empty() ? skin->font_no_throw(label.font_id) : nullptr;
     if (!font || label.text.empty())
         return;
-    game::lib::ColorKept kept(graphics);
+    game::gui::ColorKept kept(graphics);
     const auto font_before = graphics.GetFont();
     graphics.SetFont(font);
     graphics.SetColor(label.color);
@@ -356,7 +356,7 @@ void Radio::draw_background_1(fw::Graphics& graphics) const
     if (!m_background_1)
         return;
     const math::Vector2I& at = settings().background_1_pos;
-    game::lib::draw_image_at(graphics, m_background_1.get(), math::Point2I{at.x, at.y},
+    game::gui::draw_image_at(graphics, m_background_1.get(), math::Point2I{at.x, at.y},
                              std::clamp(static_cast<int>(m_background_1_alpha), 0, 255));
 }
 

@@ -321,7 +321,7 @@ wchar_t Transmitter::marked_char() const
 
 void Transmitter::draw(fw::Graphics& graphics) const
 {
-    game::lib::ColorKept kept(graphics);
+    game::gui::ColorKept kept(graphics);
     const std::shared_ptr<fw::Font> font_before = graphics.GetFont();
     draw_alphabet(graphics);
     draw_message(graphics);

@@ -64,7 +64,7 @@ std::shared_ptr<fw::MemoryImage> memory_image_of(const std::shared_ptr<fw::Image
 {
     if (auto memory = std::dynamic_pointer_cast<fw::MemoryImage>(image))
         return memory;
-    return game::lib::copy_image(*image);
+    return game::gui::copy_image(*image);
 }
 
 // The position of a named point of the animation in its picture at time 0.
@@ -214,7 +214,7 @@ void RestorePlaces::reset()
     m_points_from_a3d.clear();
     m_iteration_complete_time = game::lib::mini_game_no_time;
     m_state = show_items;
-    m_background = game::lib::UniversalDrawer();
+    m_background = game::gui::UniversalDrawer();
     m_mask_image.reset();
     m_complete_a3d.set_animation(nullptr);
     m_complete_a3d.set_time(0);
@@ -237,7 +237,7 @@ void RestorePlaces::create(const SettingsPtr& settings, const PrecomputePtr& pre
         m_settings = std::make_shared<RestorePlacesSettings>();
     m_iterations_played = 0;
     m_iterations_successful = 0;
-    game::lib::apply_text_params(*m_tries_text, m_settings->tries_text_params);
+    game::gui::apply_text_params(*m_tries_text, m_settings->tries_text_params);
     const std::string tries_key = m_settings->lang_xml_path + "/tries";
     const engine::Skin* skin = engine::skin();
     if (soft_check(skin && skin->text_exist(tries_key), "text exists: " + tries_key))

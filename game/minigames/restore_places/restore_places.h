@@ -75,10 +75,10 @@ public:
     ~RestorePlacesPrecomputeData() override;
     void compute(const std::shared_ptr<game::lib::MiniGameSettingsBase>& settings) override;
 
-    game::lib::ImagesCache images_cache;
+    game::gui::ImagesCache images_cache;
     // Kept so that the resource cache holds them until the game has taken them.
     std::vector<std::shared_ptr<fw::Image>> held_images;
-    std::vector<game::lib::ImagesCache::AnimationPtr> held_animations;
+    std::vector<game::gui::ImagesCache::AnimationPtr> held_animations;
     // None without a mask in the settings or when it could not be loaded.
     std::shared_ptr<game::lib::MaskImage> mask_image;
 };
@@ -197,7 +197,7 @@ private:
 
     std::shared_ptr<RestorePlacesSettings> m_settings;
     std::shared_ptr<RestorePlacesPrecomputeData> m_precompute;
-    game::lib::UniversalDrawer m_background;
+    game::gui::UniversalDrawer m_background;
     std::shared_ptr<game::lib::MaskImage> m_mask_image;
     engine::a3d::AnimationRender m_complete_a3d;
     engine::a3d::AnimationRender m_complete_1_a3d;

@@ -77,7 +77,7 @@ void ShifterElement::load_drawers()
     const std::string id =
         m_kind >= 0 && std::size_t(m_kind) < settings.elements.size() ? settings.elements[std::size_t(m_kind)].id : "";
     for (int look = 0; look < look_count; ++look) {
-        game::lib::UniversalDrawer& drawer = m_drawers[std::size_t(look)];
+        game::gui::UniversalDrawer& drawer = m_drawers[std::size_t(look)];
         const std::string path = settings.cells_images_dir + "/" + id + "_" + shifter_look_name(look);
         if (!drawer.load(path, &m_game.images_cache(), false)) {
             soft_check_failed("data not loaded by path = ", path);
@@ -93,7 +93,7 @@ void ShifterElement::load_drawers()
 
 void ShifterElement::restart(int look)
 {
-    game::lib::UniversalDrawer& drawer = m_drawers[std::size_t(look)];
+    game::gui::UniversalDrawer& drawer = m_drawers[std::size_t(look)];
     drawer.set_time(0);
     drawer.play();
 }
@@ -127,7 +127,7 @@ bool ShifterElement::disappeared() const
         return false;
     // A look that cannot come to an end (missing, or a still image) would hold the board
     // for ever; it counts as played at once.
-    const game::lib::UniversalDrawer& drawer = m_drawers[look_disappear];
+    const game::gui::UniversalDrawer& drawer = m_drawers[look_disappear];
     if (drawer.empty() || (!drawer.spot() && !drawer.animation()))
         return true;
     return !drawer.is_playing();
@@ -135,15 +135,15 @@ bool ShifterElement::disappeared() const
 
 void ShifterElement::update(float dt)
 {
-    game::lib::UniversalDrawer& current = m_drawers[std::size_t(m_state)];
+    game::gui::UniversalDrawer& current = m_drawers[std::size_t(m_state)];
     current.update(dt);
-    game::lib::UniversalDrawer& rest = m_drawers[look_normal0];
+    game::gui::UniversalDrawer& rest = m_drawers[look_normal0];
     if (m_state == state_normal1 && normal1_over_normal0()) {
         if (!rest.is_playing())
             restart(look_normal0);
         rest.update(dt);
     }
-    game::lib::UniversalDrawer& hint = m_drawers[look_hint];
+    game::gui::UniversalDrawer& hint = m_drawers[look_hint];
     if (m_hinted && (m_state == state_normal0 || m_state == state_normal1)) {
         if (!hint.is_playing())
             restart(look_hint);
@@ -228,7 +228,7 @@ void ShifterElement::draw_state(fw::Graphics& graphics, int look, bool overlay,
                                 const std::vector<math::Point2F>& positions)
 {
     m_drawn_looks.push_back(look);
-    game::lib::UniversalDrawer& drawer = m_drawers[std::size_t(look)];
+    game::gui::UniversalDrawer& drawer = m_drawers[std::size_t(look)];
     const math::RectF visible{
         float(m_game.board_left()) - visibility_margin, float(m_game.board_top()) - visibility_margin,
         float(m_game.board_right()) + visibility_margin, float(m_game.board_bottom()) + visibility_margin};

@@ -52,7 +52,7 @@ public:
     bool active() const { return m_active; }
     bool hinted() const { return m_hinted; }
     float idle_wait() const { return m_idle_wait; }
-    const game::lib::UniversalDrawer& drawer(int look) const { return m_drawers[std::size_t(look)]; }
+    const game::gui::UniversalDrawer& drawer(int look) const { return m_drawers[std::size_t(look)]; }
     // Where the element is drawn: its place or slot and, in the dragged line, its copies
     // across the board's edges.
     std::vector<math::Point2F> draw_positions() const;
@@ -74,7 +74,7 @@ private:
     ShifterLine* m_line = nullptr;
     int m_slot = 0;
     int m_state = state_normal0;
-    std::array<game::lib::UniversalDrawer, look_count> m_drawers;
+    std::array<game::gui::UniversalDrawer, look_count> m_drawers;
     float m_idle_wait = 0;
     bool m_active = false;
     bool m_hinted = false;

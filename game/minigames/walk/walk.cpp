@@ -361,7 +361,7 @@ void Walk::draw_enemy_paths(fw::Graphics& graphics) const
             draw_segment(graphics, {points.back().pos, points.front().pos}, path_closing_colour);
     }
     if (soft_check(0 <= m_mode && m_mode < 2, "0 <= m.mode && m.mode < 2"))
-        game::lib::draw_debug_text(graphics, m_mode == play ? L"play" : L"edit", 50, 50);
+        game::gui::draw_debug_text(graphics, m_mode == play ? L"play" : L"edit", 50, 50);
 }
 
 void Walk::draw_debug_texts(fw::Graphics& graphics) const
@@ -371,9 +371,9 @@ void Walk::draw_debug_texts(fw::Graphics& graphics) const
         g_seen = true;
     // Red, so that a loss to come stands out over the white mode name.
     const fw::Color red(255, 0, 0, 255);
-    game::lib::draw_debug_text(graphics, g_seen ? L"was_seen = true" : L"was_seen = false", 200, 50, red);
+    game::gui::draw_debug_text(graphics, g_seen ? L"was_seen = true" : L"was_seen = false", 200, 50, red);
     if (seen_now)
-        game::lib::draw_debug_text(graphics, L"see_now", 200, 100, red);
+        game::gui::draw_debug_text(graphics, L"see_now", 200, 100, red);
 }
 
 } // namespace korvo::walk

@@ -111,7 +111,7 @@ private:
     int m_mode = play;
     int m_state = running;
     std::unique_ptr<WalkEditor> m_editor;
-    game::lib::UniversalDrawer m_finish_drawer;
+    game::gui::UniversalDrawer m_finish_drawer;
     WinEffect m_win;
     LossEffect m_loss;
     bool m_loss_notified = false;

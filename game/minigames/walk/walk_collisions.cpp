@@ -351,8 +351,8 @@ void WalkCollisions::draw_debug(fw::Graphics& graphics) const
         draw_point(graphics, wall.segment.end, colour);
         draw_segment(graphics, wall.segment, colour);
     }
-    game::lib::draw_debug_text(graphics, L"segments.size = " + std::to_wstring(m_segments.size()), 200, 150);
-    game::lib::draw_debug_text(graphics, L"obstacles.size = " + std::to_wstring(m_obstacles.size()), 200, 180);
+    game::gui::draw_debug_text(graphics, L"segments.size = " + std::to_wstring(m_segments.size()), 200, 150);
+    game::gui::draw_debug_text(graphics, L"obstacles.size = " + std::to_wstring(m_obstacles.size()), 200, 180);
 }
 
 Walk* WalkCollisions::game() const

@@ -311,7 +311,7 @@ void WalkEditor::draw(fw::Graphics& graphics) const
     std::wstring text = m_mode == obstacles ? L"obstacles" : L"enemies";
     if (changed)
         text += L" *";
-    game::lib::draw_debug_text(graphics, text, 50, 80);
+    game::gui::draw_debug_text(graphics, text, 50, 80);
     if (has_current_point())
         draw_point(graphics, m_current_point, current_point_colour);
 }

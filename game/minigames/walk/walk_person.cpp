@@ -134,7 +134,7 @@ void WalkPerson::draw(fw::Graphics& graphics)
     m_spot.play();
     m_spot.draw(graphics);
     if (draw_person_circle())
-        game::lib::draw_ellipse(graphics, m_position.x, m_position.y, person_radius(w, h), fw::Color(255, 255, 0),
+        game::gui::draw_ellipse(graphics, m_position.x, m_position.y, person_radius(w, h), fw::Color(255, 255, 0),
                                 20);
 }
 

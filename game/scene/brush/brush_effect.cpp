@@ -312,7 +312,7 @@ void BrushEffect::set_starting_alpha()
         if (m_direction == reveal)
             set_image_alpha(*m_image_curr, 0);
         else
-            korvo::copy_image_alpha(*m_image_curr, *m_image_orig);
+            korvo::game::gui::copy_image_alpha(*m_image_curr, *m_image_orig);
         break;
     case image_type_from_parts:
         if (m_direction == reveal) {
@@ -550,7 +550,7 @@ const std::shared_ptr<fw::MemoryImage>& BrushEffect::image() const
     return m_image_curr;
 }
 
-lib::ImagePartsGrid& BrushEffect::parts()
+gui::ImagePartsGrid& BrushEffect::parts()
 {
     if (m_image_type != image_type_from_parts)
         soft_check_failed("m->image_type == image_type_from_parts");

@@ -94,7 +94,7 @@ public:
     math::Point2F brush_pos() const;
     bool has_image() const;
     const std::shared_ptr<fw::MemoryImage>& image() const;
-    lib::ImagePartsGrid& parts();
+    gui::ImagePartsGrid& parts();
     lib::ImageRegularTriangles& regular_triangles();
     const std::shared_ptr<fw::MemoryImage>& image_orig() const { return m_image_orig; }
 
@@ -114,7 +114,7 @@ private:
     lib::ImageRegularTriangles m_triangles;
     std::shared_ptr<fw::MemoryImage> m_image_orig;
     int m_image_type = image_type_none;
-    lib::ImagePartsGrid m_parts;
+    gui::ImagePartsGrid m_parts;
     std::vector<bool> m_parts_dirty;
     std::shared_ptr<fw::MemoryImage> m_image_curr;
     logic::InterpolatorsManager m_interpolators;

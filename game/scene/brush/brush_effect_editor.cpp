@@ -57,7 +57,7 @@ BrushEffectEditorCore::BrushEffectEditorCore(const std::string& properties_path,
         m_canvas_size = read_canvas_size(reader);
     if (!(loaded && read_brush(reader, m_brush)))
         soft_check_failed("brush_params_loaded");
-    m_brush_mask = lib::make_brush_mask(m_brush);
+    m_brush_mask = gui::make_brush_mask(m_brush);
     m_canvas = std::make_shared<fw::MemoryImage>(m_canvas_size.x, m_canvas_size.y);
     m_canvas->Clear();
     m_canvas->Fill(0xFF000000u);

@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-namespace korvo::game::lib {
+namespace korvo::game::gui {
 struct BrushMask;
 }
 
@@ -45,7 +45,7 @@ public:
 private:
     math::Point2I m_canvas_size{0, 0};
     lib::SoftEdgeParams m_brush;
-    std::shared_ptr<lib::BrushMask> m_brush_mask;
+    std::shared_ptr<gui::BrushMask> m_brush_mask;
     std::shared_ptr<fw::MemoryImage> m_canvas;
     BrushEffect m_effect;
     std::string m_brush_file;

@@ -286,7 +286,7 @@ void BrushPushScreenEffect::draw(fw::Graphics& g)
                 const fw::Color old = g.GetColor();
                 for (int t = 0; t < grid.triangle_count() && std::size_t(t * 3 + 2) < v.size(); ++t) {
                     const fw::TriVertex* tri = &v[std::size_t(t) * 3];
-                    lib::draw_triangle_outline(g, {tri[0].x, tri[0].y}, {tri[1].x, tri[1].y}, {tri[2].x, tri[2].y},
+                    gui::draw_triangle_outline(g, {tri[0].x, tri[0].y}, {tri[1].x, tri[1].y}, {tri[2].x, tri[2].y},
                                                fw::Color(255, 0, 0, 255));
                 }
                 g.SetColor(old);

@@ -82,7 +82,7 @@ private:
     std::string m_brush_skin_path;
     math::Point2I m_box_origin{};
     math::Point2I m_brush_shift{};
-    lib::ImagesCache m_images;
+    gui::ImagesCache m_images;
     std::shared_ptr<fw::Image> m_screen_background_image;
     std::shared_ptr<fw::Image> m_brush_picture;
     BrushEffect m_brush;

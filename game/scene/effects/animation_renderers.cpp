@@ -65,7 +65,7 @@ void AnimationRenderer::update(float dt)
     if (!m_drawer_made)
         return;
     m_age += dt;
-    const math::Point2F at = lib::to_level_point_of(desktop().game(), m_position);
+    const math::Point2F at = gui::to_level_point_of(desktop().game(), m_position);
     m_drawer->set_presentation(m_presentation->id, at, m_position.image_box, logic::PresentationStats{}, dt,
                                desktop().images_cache());
 }
@@ -108,7 +108,7 @@ void BrushRenderer::draw(fw::Graphics& g)
     if (!soft_check(image_pos(at), "!m_disappearance_renderer.expired()"))
         return;
     if (m_image)
-        lib::draw_image_at(g, m_image.get(), at, 255);
+        gui::draw_image_at(g, m_image.get(), at, 255);
 }
 
 } // namespace korvo::game::scene

@@ -146,7 +146,7 @@ CoinRenderer::CoinRenderer(GameInterface& desktop, std::uint32_t value)
     m_flight.set_keys(keys);
 
     std::shared_ptr<fw::Image> picture;
-    if (lib::ImagesCache* cache = desktop.images_cache())
+    if (gui::ImagesCache* cache = desktop.images_cache())
         picture = cache->load_image("data/gui/images/coin", 0);
     if (soft_check(picture != nullptr, "m_coin_image")) {
         m_spot.set_animation(picture, rows_of(*picture, look.coin_num_rows));
@@ -224,7 +224,7 @@ void CoinRenderer::shed_star(CoinsDrawerRenderer& drawer)
 {
     const CoinLook look = read_coin_look();
     std::shared_ptr<fw::Image> picture;
-    if (lib::ImagesCache* cache = desktop().images_cache(); cache && !look.star_fname.empty())
+    if (gui::ImagesCache* cache = desktop().images_cache(); cache && !look.star_fname.empty())
         picture = cache->load_image(look.star_fname, 0);
     if (!picture)
         return;

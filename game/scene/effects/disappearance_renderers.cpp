@@ -82,9 +82,9 @@ void draw_picture_at(fw::Graphics& g, fw::Image* image, const math::Point2F& at,
     if (!image)
         return;
     if (whole(at.x) && whole(at.y))
-        lib::draw_image_at(g, image, math::Point2I{int(at.x), int(at.y)}, alpha);
+        gui::draw_image_at(g, image, math::Point2I{int(at.x), int(at.y)}, alpha);
     else
-        lib::draw_image_at(g, image, at, alpha);
+        gui::draw_image_at(g, image, at, alpha);
 }
 
 // ---- the shadow ----
@@ -123,7 +123,7 @@ ObjDisappearanceByContourAndAlphaRenderer::ObjDisappearanceByContourAndAlphaRend
 {
     init_stars(stars);
     const math::Point2F origin = scene_pos(drawer);
-    m_offset = origin - lib::to_level_point_of(desktop.game(), m_position);
+    m_offset = origin - gui::to_level_point_of(desktop.game(), m_position);
     m_last_pos = origin;
     if (m_packets.linked())
         m_packets.subscribe(logic::game_action_scene_idle_query, [](const logic::GameAction& action) {
@@ -141,7 +141,7 @@ void ObjDisappearanceByContourAndAlphaRenderer::update(float dt)
     // A shadow that takes longer than the picture would drive the picture's alpha below
     // 0, which the drawing layer does not define: it stops at 0.
     m_picture_alpha = std::max(0.f, m_picture_alpha - dt * alpha_speed());
-    const math::Point2F pos = lib::to_level_point_of(desktop().game(), m_position) + m_offset;
+    const math::Point2F pos = gui::to_level_point_of(desktop().game(), m_position) + m_offset;
     const math::Vector2F delta = pos - m_last_pos;
     for (StarEntry& entry : m_entries)
         entry.star->move_by(delta);
@@ -152,7 +152,7 @@ void ObjDisappearanceByContourAndAlphaRenderer::draw(fw::Graphics& g)
 {
     draw_stars(g);
     if (m_picture)
-        lib::draw_image_at(g, m_picture.get(), m_last_pos, int(m_picture_alpha));
+        gui::draw_image_at(g, m_picture.get(), m_last_pos, int(m_picture_alpha));
 }
 
 // ---- the brush wipe ----
@@ -272,7 +272,7 @@ void ObjDisappearanceByBrushWithContourRenderer::launch_wipe()
     auto wipe = std::make_shared<DisappearanceByBrushRenderer>(desktop(), plane, level, wiped, at,
                                                                data_path + "/brush_data.dat", playing_time);
     std::shared_ptr<fw::Image> brush_image;
-    if (lib::ImagesCache* cache = desktop().images_cache())
+    if (gui::ImagesCache* cache = desktop().images_cache())
         brush_image = cache->load_image(data_path + "/brush", 0);
     auto brush = std::make_shared<BrushRenderer>(desktop(), plane, wipe, brush_image, shift);
     desktop().add_renderer(wipe);

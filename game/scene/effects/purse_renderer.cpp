@@ -69,7 +69,7 @@ PurseRenderer::PurseRenderer(GameInterface& desktop, std::int32_t amount)
     : BasicGameRenderer(desktop, foreground_plane, levels_drawing::purse), m_packets(desktop.packet_sender())
 {
     std::shared_ptr<fw::Image> picture;
-    if (lib::ImagesCache* cache = desktop.images_cache())
+    if (gui::ImagesCache* cache = desktop.images_cache())
         picture = cache->load_image("data/gui/images/purse", 0);
     if (soft_check(picture != nullptr, "m_purse_image")) {
         const int rows = std::max(1, purse_int("purse_num_rows", 1));

@@ -49,7 +49,7 @@ private:
 
     SceneDesktop& m_host;
     logic::GamePacketClient m_packets;
-    lib::ImagesCache m_images;
+    gui::ImagesCache m_images;
     lib::PointPathMover m_mover;
     engine::AnimationSpot m_spot;
     float m_leave_time = 0.f;

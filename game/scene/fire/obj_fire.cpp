@@ -131,16 +131,16 @@ void ObjFireDrawer::update(const ObjInterface& obj, int state_index, float dt)
         drop();
         const std::string path = objects_folder() + "/" + animation->file_name;
         // Through the desktop's one cache: a flame shown on many objects is read once.
-        lib::ImagesCache own;
-        lib::ImagesCache* cache = m_desktop ? m_desktop->images_cache() : nullptr;
-        lib::ImagesCache& images = cache ? *cache : own;
+        gui::ImagesCache own;
+        gui::ImagesCache* cache = m_desktop ? m_desktop->images_cache() : nullptr;
+        gui::ImagesCache& images = cache ? *cache : own;
         // An a3d flame wins when the name gives both.
         if (auto a3d = images.load_a3d(path, lib::no_check)) {
             m_render = std::make_shared<engine::a3d::AnimationRender>();
             m_render->set_animation(std::move(a3d));
         } else if (auto image = images.load_image(path, lib::no_check)) {
             // The rows of the picture are its frames, one row a frame.
-            lib::set_image_rows(image, animation->num_rows);
+            gui::set_image_rows(image, animation->num_rows);
             m_spot = std::make_shared<engine::AnimationSpot>();
             m_spot->set_animation(image);
             m_spot->set_play_time(animation->play_time);

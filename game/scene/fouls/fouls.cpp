@@ -74,7 +74,7 @@ float distance2_to_segment(float px, float py, float ax, float ay, float bx, flo
 
 // ---- the blot ----
 
-void FoulBlot::init(SceneDesktop& desktop, lib::ImagesCache& images)
+void FoulBlot::init(SceneDesktop& desktop, gui::ImagesCache& images)
 {
     m_desktop = &desktop;
     m_images = &images;
@@ -216,7 +216,7 @@ void FoulBlot::update(float dt)
         end_erasing();
         return;
     }
-    CursorManager* cursors = m_desktop->cursor_manager();
+    gui::CursorManager* cursors = m_desktop->cursor_manager();
     if (!cursors)
         return;
     const math::RectI area = m_desktop->free_rect();
@@ -235,7 +235,7 @@ void FoulBlot::restore_cursor()
 {
     if (m_saved_cursor.empty())
         return;
-    if (CursorManager* cursors = m_desktop ? m_desktop->cursor_manager() : nullptr)
+    if (gui::CursorManager* cursors = m_desktop ? m_desktop->cursor_manager() : nullptr)
         cursors->set_cursor(m_saved_cursor);
     m_saved_cursor.clear();
 }
@@ -277,7 +277,7 @@ std::string FoulBlot::picture_for_save(const std::string& game_save_path)
         if (!std::filesystem::exists(file))
             break;
     }
-    if (!lib::save_image(file, *image))
+    if (!gui::save_image(file, *image))
         throw std::runtime_error("the blot's picture " + file + " could not be written");
     m_pending_image = image;
     m_pending_version = image->BitsVersion();
@@ -408,7 +408,7 @@ void FoulCursorTakeAway::start()
     m_mover->set_position({x, y});
     m_mover->set_area(x - m_params.radius, y - m_params.radius, x + m_params.radius, y + m_params.radius);
     m_mover->set_speed(m_params.speed, m_params.points_num);
-    CursorManager* cursors = m_desktop->cursor_manager();
+    gui::CursorManager* cursors = m_desktop->cursor_manager();
     m_out = {cursors ? static_cast<float>(cursors->alpha()) : 255.f, m_params.disappearance_alpha_dst,
              m_params.disappearance_alpha_speed};
     m_in.start(m_params.disappearance_alpha_dst, {m_params.appearance_alpha_dst, m_params.appearance_alpha_speed});
@@ -432,7 +432,7 @@ void FoulCursorTakeAway::update(float dt)
         m_out.alpha = std::max(0.f, std::max(m_out.target, m_out.alpha - m_out.speed * dt));
     }
     const bool faded_out = m_out.alpha <= m_out.target;
-    if (CursorManager* cursors = m_desktop->cursor_manager())
+    if (gui::CursorManager* cursors = m_desktop->cursor_manager())
         cursors->set_alpha(static_cast<int>(faded_out ? m_in.alpha() : m_out.alpha));
     m_desktop->set_mouse_pos(m_mover->position());
 }
@@ -443,7 +443,7 @@ void FoulCursorTakeAway::stop()
         return;
     m_desktop->unblock_clicks_on_objs();
     m_active = false;
-    if (CursorManager* cursors = m_desktop->cursor_manager())
+    if (gui::CursorManager* cursors = m_desktop->cursor_manager())
         cursors->set_alpha(255);
 }
 

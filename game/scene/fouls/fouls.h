@@ -20,7 +20,7 @@ namespace korvo::io {
 class IStream;
 class OStream;
 } // namespace korvo::io
-namespace korvo::game::lib {
+namespace korvo::game::gui {
 class ImagesCache;
 }
 
@@ -36,7 +36,7 @@ public:
     static constexpr std::uint8_t record_version = 1;
 
     // Reads the eraser and the thresholds from the common skin.
-    void init(SceneDesktop& desktop, lib::ImagesCache& images);
+    void init(SceneDesktop& desktop, gui::ImagesCache& images);
     // One more blot foul: blots over the scene, rubbed away with the cursor.
     void start();
     void update(float dt);
@@ -79,7 +79,7 @@ private:
     void read_picture(const std::string& file);
 
     SceneDesktop* m_desktop = nullptr;
-    lib::ImagesCache* m_images = nullptr;
+    gui::ImagesCache* m_images = nullptr;
     int m_visible_pixel_alpha = 100;
     float m_erased_part_need = 1.f;
     lib::SoftEdgeParams m_brush_params;

@@ -47,7 +47,7 @@ private:
     float m_life = 1.f;
     float m_speed_factor = 1.f;
     float m_damage_time = 0.f;
-    lib::ImagesCache m_images;
+    gui::ImagesCache m_images;
 };
 
 } // namespace korvo::game::scene

@@ -146,7 +146,7 @@ void rotate_z(math::Matrix4& m, float angle)
     }
 }
 
-RenderPtr load_render(lib::ImagesCache& images, const std::string& path)
+RenderPtr load_render(gui::ImagesCache& images, const std::string& path)
 {
     auto render = std::make_shared<engine::a3d::AnimationRender>();
     render->set_animation(images.load_a3d(path, lib::check_existance));
@@ -266,7 +266,7 @@ public:
     {
         if (!has_animation(presentation()))
             return 0;
-        return lib::pixel_visibility(*presentation(), point);
+        return gui::pixel_visibility(*presentation(), point);
     }
 
     void update(const math::Point2F& cursor, float dt, bool hover_allowed)
@@ -350,7 +350,7 @@ public:
 struct ObjItemsDrawer::Impl {
     enum class Placement { none, by_angle, by_y };
 
-    lib::ImagesCache* images = nullptr;
+    gui::ImagesCache* images = nullptr;
     math::Point2F origin{0.f, 0.f};
     std::vector<std::shared_ptr<ObjItemDrawer>> items;
     Placement placement = Placement::none;
@@ -438,7 +438,7 @@ struct ObjItemsDrawer::Impl {
     }
 };
 
-ObjItemsDrawer::ObjItemsDrawer(lib::ImagesCache& images) : m(std::make_unique<Impl>())
+ObjItemsDrawer::ObjItemsDrawer(gui::ImagesCache& images) : m(std::make_unique<Impl>())
 {
     m->images = &images;
 }

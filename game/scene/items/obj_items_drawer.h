@@ -26,7 +26,7 @@ class Image;
 namespace korvo::engine::a3d {
 class AnimationRender;
 }
-namespace korvo::game::lib {
+namespace korvo::game::gui {
 class ImagesCache;
 }
 
@@ -73,7 +73,7 @@ class ObjItemDrawer;
 
 class ObjItemsDrawer {
 public:
-    explicit ObjItemsDrawer(lib::ImagesCache& images);
+    explicit ObjItemsDrawer(gui::ImagesCache& images);
     ~ObjItemsDrawer();
     ObjItemsDrawer(const ObjItemsDrawer&) = delete;
     ObjItemsDrawer& operator=(const ObjItemsDrawer&) = delete;

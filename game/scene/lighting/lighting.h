@@ -119,7 +119,7 @@ private:
     Scene m_scene;
     std::unique_ptr<gui::InputControl> m_input;
     bool m_draw_by_mesh = true;
-    lib::ImagesCache m_images;
+    gui::ImagesCache m_images;
     std::vector<std::weak_ptr<lighting::Darkening>> m_darkenings;
     std::vector<LightSourceEntry> m_light_sources;
     std::list<math::Point2I> m_light_points;

@@ -82,7 +82,7 @@ void PersonRenderer::draw(fw::Graphics& g)
     const logic::Person& shown = person();
     if (shown.state() == logic::Person::standing) {
         const math::Dimensions2<int> size = m_control->dimensions();
-        lib::darken_rect(g, math::RectI{0, 0, size.x, size.y}, dark_alpha());
+        gui::darken_rect(g, math::RectI{0, 0, size.x, size.y}, dark_alpha());
     }
     g.DrawImage(m_image.get(), shown.position().x, shown.position().y);
 }
@@ -102,7 +102,7 @@ void PersonRenderer::update(float /*dt*/)
 
 void PersonRenderer::show_tooltip(const logic::Person& shown)
 {
-    m_tooltip = std::make_shared<lib::Tooltip_Text_Button>(tooltip_skin_path);
+    m_tooltip = std::make_shared<gui::Tooltip_Text_Button>(tooltip_skin_path);
     m_tooltip->set_notify([this] { on_tooltip_answered(); });
     m_control->add_child(m_tooltip.get());
     std::string key = shown.params().lang_xml_path;

@@ -14,7 +14,7 @@ class Image;
 namespace korvo::engine {
 class Control;
 }
-namespace korvo::game::lib {
+namespace korvo::game::gui {
 class Tooltip_Text_Button;
 }
 namespace korvo::game::logic {
@@ -37,7 +37,7 @@ public:
     bool visible_while_paused() const override { return true; }
 
     // The tooltip shown while the person stands, or null.
-    lib::Tooltip_Text_Button* tooltip() const { return m_tooltip.get(); }
+    gui::Tooltip_Text_Button* tooltip() const { return m_tooltip.get(); }
     bool holds_pause() const { return m_holds_pause; }
     // The tooltip's button was pressed.
     void on_tooltip_answered();
@@ -53,7 +53,7 @@ private:
     engine::Control* m_control;
     std::weak_ptr<logic::Person> m_person;
     std::shared_ptr<fw::Image> m_image;
-    std::shared_ptr<lib::Tooltip_Text_Button> m_tooltip;
+    std::shared_ptr<gui::Tooltip_Text_Button> m_tooltip;
     bool m_holds_pause = false;
 };
 

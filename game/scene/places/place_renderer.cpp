@@ -141,7 +141,7 @@ void PlaceRenderer::update(float dt)
                                               ? shown->compound_out_data.parts.size()
                                               : stats.compound_parts_stats.size(),
                                           false);
-        m_drawer.set_presentation(shown->id, lib::to_level_point_of(desktop().game(), position), box, stats, dt, nullptr);
+        m_drawer.set_presentation(shown->id, gui::to_level_point_of(desktop().game(), position), box, stats, dt, nullptr);
     }
     m_drawer.update_shadow(m_interface.shadow_data_id(), position.shadow_box, dt);
     m_drawer.update_parts(m_interface, dt);

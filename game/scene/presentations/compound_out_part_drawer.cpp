@@ -41,14 +41,14 @@ AppearanceParams appearance_params()
 } // namespace
 
 CompoundOutPartDrawer::CompoundOutPartDrawer(const logic::presentation_data::CompoundPart& part,
-                                             const logic::ObjBox& params, lib::ImagesCache* cache)
+                                             const logic::ObjBox& params, gui::ImagesCache* cache)
     : m_shift(part.shift * params.scale()), m_params(params)
 {
     if (params.angle() != 0.f)
         soft_check_failed("params.angle() == 0");
     const std::string path = obj_file_path(part.file_name);
-    lib::ImagesCache own;
-    lib::ImagesCache& images = cache ? *cache : own;
+    gui::ImagesCache own;
+    gui::ImagesCache& images = cache ? *cache : own;
     if (std::shared_ptr<fw::Image> loaded = images.load_image(path, lib::no_check)) {
         if (soft_check(loaded->as_memory_image() != nullptr, "memory_image")) {
             // The loaded image is shared with every other user of the cache: the mirror
@@ -107,7 +107,7 @@ void CompoundOutPartDrawer::draw(fw::Graphics& g, const math::Point2F& position,
     switch (m_state) {
     case shown:
         if (m_image)
-            lib::draw_image_snapped(g, m_image.get(), image_pos(position), snap);
+            gui::draw_image_snapped(g, m_image.get(), image_pos(position), snap);
         if (m_animation_drawer) {
             m_animation_drawer->set_position(animation_pos(position));
             m_animation_drawer->render(g);
@@ -172,7 +172,7 @@ int CompoundOutPartDrawer::pixel_alpha(const math::Point2F& position, const math
     if (m_animation_drawer) {
         const math::Point2F before = m_animation_drawer->position();
         m_animation_drawer->set_position(animation_pos(position));
-        const int a = lib::pixel_visibility(*m_animation_drawer, point);
+        const int a = gui::pixel_visibility(*m_animation_drawer, point);
         m_animation_drawer->set_position(before);
         return a;
     }
@@ -201,7 +201,7 @@ void CompoundOutPartDrawer::start(GameInterface& desktop, const logic::Position&
     m_state = appearing;
     m_appearance_drawer = std::make_shared<AppearanceByAlpha>(m_image, appearance_params());
     const ContourScanRect whole{0, 0, m_image->GetWidth(), m_image->GetHeight(), {0.f, 0.f}};
-    const math::Point2F at = image_pos(lib::to_level_point_of(desktop.game(), position));
+    const math::Point2F at = image_pos(gui::to_level_point_of(desktop.game(), position));
     desktop.add_renderer(create_contour_stars_effect(desktop, position.plane, position.level() + 1, *m_image, whole,
                                                      m_params, at,
                                                      std::string(skin_node) + "/effect_contour_stars_params"));

@@ -18,7 +18,7 @@ class MemoryImage;
 namespace korvo::engine::a3d {
 class AnimationRender;
 }
-namespace korvo::game::lib {
+namespace korvo::game::gui {
 class ImagesCache;
 }
 namespace korvo::game::logic {
@@ -39,7 +39,7 @@ public:
     // picture is mirrored and scaled by the box into an image of its own, so whoever else
     // holds the loaded image keeps it as the file has it. The shift scales with it.
     CompoundOutPartDrawer(const logic::presentation_data::CompoundPart& part, const logic::ObjBox& params,
-                          lib::ImagesCache* cache);
+                          gui::ImagesCache* cache);
     ~CompoundOutPartDrawer();
     CompoundOutPartDrawer(CompoundOutPartDrawer&&) noexcept;
     CompoundOutPartDrawer& operator=(CompoundOutPartDrawer&&) noexcept;

@@ -72,7 +72,7 @@ void PresentationDrawerA3D::set_precompute_data(const presentation_drawer::Preco
     if (m_animation_3d)
         soft_check_failed("!animation_3d");
     const std::string path = a3d_path();
-    auto animation = const_cast<lib::ImagesCache&>(data->images_cache).load_a3d(path, lib::no_check);
+    auto animation = const_cast<gui::ImagesCache&>(data->images_cache).load_a3d(path, lib::no_check);
     if (!animation) {
         soft_check_failed("Could not load a3d, file_path = ", path);
         return;
@@ -88,7 +88,7 @@ void PresentationDrawerA3D::on_activated()
         m_animation_3d->set_time(0);
 }
 
-void PresentationDrawerA3D::on_update(GameInterface& game, float dt, lib::ImagesCache* cache)
+void PresentationDrawerA3D::on_update(GameInterface& game, float dt, gui::ImagesCache* cache)
 {
     bind(game);
     m_min_play_time = game.level_marking_value();
@@ -101,7 +101,7 @@ void PresentationDrawerA3D::on_update(GameInterface& game, float dt, lib::Images
                 if (dynamic_cast<const presentation_drawer::A3dPrecomputeData*>(record.get()))
                     animation = record->images_cache.load_a3d(path, lib::no_check);
         if (!animation)
-            animation = cache ? cache->load_a3d(path, lib::no_check) : lib::ImagesCache().load_a3d(path, lib::no_check);
+            animation = cache ? cache->load_a3d(path, lib::no_check) : gui::ImagesCache().load_a3d(path, lib::no_check);
         if (!animation)
             soft_check_failed("Could not load a3d, file_path = ", path);
         m_animation_3d = std::make_shared<engine::a3d::AnimationRender>();
@@ -201,7 +201,7 @@ int PresentationDrawerA3D::pixel_alpha(const math::Point2F& relative)
     }
     const math::Point2F saved = m_animation_3d->position();
     m_animation_3d->set_position(math::Point2F{0, 0});
-    const int a = lib::pixel_visibility(*m_animation_3d, relative);
+    const int a = gui::pixel_visibility(*m_animation_3d, relative);
     m_animation_3d->set_position(saved);
     return a;
 }

@@ -28,7 +28,7 @@ public:
     math::RectF rect(const math::Point2F& position) override;
     int pixel_alpha(const math::Point2F& relative) override;
     math::Point2F texel_pos_out(const math::Point2F& texel) override;
-    void on_update(GameInterface& game, float dt, lib::ImagesCache* cache) override;
+    void on_update(GameInterface& game, float dt, gui::ImagesCache* cache) override;
 
     float play_time() const;
     float current_time() const;

@@ -113,14 +113,14 @@ math::Point2F PresentationDrawerCompound::base_image_pos(const math::Point2F& po
     return at;
 }
 
-void PresentationDrawerCompound::load_base_image(lib::ImagesCache* cache)
+void PresentationDrawerCompound::load_base_image(gui::ImagesCache* cache)
 {
     m_base_image.reset();
     m_frame = {0.f, 0.f};
     if (!presentation_data)
         return;
     const std::string path = obj_image_path(*presentation_data);
-    lib::ImagesCache own;
+    gui::ImagesCache own;
     std::shared_ptr<fw::Image> loaded = (cache ? cache : &own)->load_image(path, lib::no_check);
     if (!loaded) {
         soft_check_failed("Could not load image: ", path);
@@ -137,7 +137,7 @@ void PresentationDrawerCompound::load_base_image(lib::ImagesCache* cache)
     soft_check(bool(m_base_image), "base_image");
 }
 
-void PresentationDrawerCompound::on_update(GameInterface&, float dt, lib::ImagesCache* cache)
+void PresentationDrawerCompound::on_update(GameInterface&, float dt, gui::ImagesCache* cache)
 {
     if (!m_base_image || params_curr() != params_prev()) {
         load_base_image(cache);
@@ -158,7 +158,7 @@ void PresentationDrawerCompound::draw(fw::Graphics& g, const math::Point2F& posi
     if (!soft_check(presentation_data && m_base_image, "presentation_data && base_image"))
         return;
     check_unturned(params_curr());
-    lib::draw_image_snapped(g, m_base_image.get(), base_image_pos(position), false);
+    gui::draw_image_snapped(g, m_base_image.get(), base_image_pos(position), false);
     if (!part_tables_agree())
         return;
     for (std::size_t i = 0; i < m_parts.size(); ++i)

@@ -26,7 +26,7 @@ public:
     math::RectF rect(const math::Point2F& position) override;
     int pixel_alpha(const math::Point2F& relative) override;
     math::Point2F texel_pos_out(const math::Point2F& texel) override;
-    void on_update(GameInterface& game, float dt, lib::ImagesCache* cache) override;
+    void on_update(GameInterface& game, float dt, gui::ImagesCache* cache) override;
 
     // The cycle of the parts' animations: the one part that has one (the last, logged,
     // when several have), else 0.
@@ -49,7 +49,7 @@ private:
     // The rectangle and the hit test answer nothing (logged) without the base picture or
     // when the part tables disagree.
     bool measurable() const;
-    void load_base_image(lib::ImagesCache* cache);
+    void load_base_image(gui::ImagesCache* cache);
 
     std::shared_ptr<fw::Image> m_base_image;
     // The one frame of the base picture.

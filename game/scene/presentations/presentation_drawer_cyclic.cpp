@@ -21,11 +21,11 @@ math::Point2I PresentationDrawerCyclic::output_size() const
 
 float PresentationDrawerCyclic::shift() const { return m_phase * float(output_size().x); }
 
-void PresentationDrawerCyclic::on_update(GameInterface&, float dt, lib::ImagesCache* cache)
+void PresentationDrawerCyclic::on_update(GameInterface&, float dt, gui::ImagesCache* cache)
 {
     if (!m_image_prepared || !(params_curr() == params_prev())) {
         const std::string path = presentation_data ? obj_image_path(*presentation_data) : std::string();
-        lib::ImagesCache own;
+        gui::ImagesCache own;
         if (auto image = (cache ? cache : &own)->load_image(path, lib::no_check))
             // The cache's image is shared: adjustments go into a copy of it.
             m_image_prepared = adjustments_identity(params_curr(), true) ? std::move(image)

@@ -67,7 +67,7 @@ void PresentationDrawerImageByMask::light_from(const fw::Image& torch_image, con
     m_lit_rect = lit.empty() ? math::RectF{0, 0, 0, 0} : lit;
 }
 
-void PresentationDrawerImageByMask::on_update(GameInterface& game, float dt, lib::ImagesCache* cache)
+void PresentationDrawerImageByMask::on_update(GameInterface& game, float dt, gui::ImagesCache* cache)
 {
     PresentationDrawerImage::on_update(game, dt, cache);
     m_lit_rect = {0, 0, 0, 0};

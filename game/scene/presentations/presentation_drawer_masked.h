@@ -16,7 +16,7 @@ public:
     void draw_contour(fw::Graphics& g, const math::Point2F& position) override;
     math::RectF rect(const math::Point2F& position) override { return m_lit_rect; }
     int pixel_alpha(const math::Point2F& relative) override;
-    void on_update(GameInterface& game, float dt, lib::ImagesCache* cache) override;
+    void on_update(GameInterface& game, float dt, gui::ImagesCache* cache) override;
 
     const lib::ImageRegularTriangles& mesh() const { return m_mesh; }
     // Lights the mesh from a torch image at a scene position (what each update does).

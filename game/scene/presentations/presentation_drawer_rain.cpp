@@ -64,11 +64,11 @@ math::RectF PresentationDrawerRain::rect(const math::Point2F&)
     return {0, 0, float(cfg_screen_lx.get()), float(cfg_screen_ly.get())};
 }
 
-void PresentationDrawerRain::on_update(GameInterface&, float dt, lib::ImagesCache* cache)
+void PresentationDrawerRain::on_update(GameInterface&, float dt, gui::ImagesCache* cache)
 {
     if (!m_rain_drawer) {
         const std::string path = presentation_data ? obj_image_path(*presentation_data) : std::string();
-        lib::ImagesCache own;
+        gui::ImagesCache own;
         m_landing_mask = (cache ? cache : &own)->load_image(path, lib::no_check);
         if (!m_landing_mask)
             soft_check_failed("Could not load image: ", path);

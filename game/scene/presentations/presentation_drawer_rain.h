@@ -24,7 +24,7 @@ public:
     math::RectF rect(const math::Point2F& position) override;
     int pixel_alpha(const math::Point2F& relative) override { return 0; }
     math::Point2F texel_pos_out(const math::Point2F& texel) override { return {0, 0}; }
-    void on_update(GameInterface& game, float dt, lib::ImagesCache* cache) override;
+    void on_update(GameInterface& game, float dt, gui::ImagesCache* cache) override;
 
     const std::shared_ptr<RainDrawer>& rain_drawer() const { return m_rain_drawer; }
 

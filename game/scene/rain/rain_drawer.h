@@ -90,7 +90,7 @@ private:
     AddDarkeningHandler m_add_darkening_handler;
     std::shared_ptr<const RainData> m_data;
     std::map<std::uint32_t, math::Point2I> m_landing_points;
-    lib::ImagesCache m_images;
+    gui::ImagesCache m_images;
     std::list<std::shared_ptr<Drop>> m_drops;
     float m_accumulator = 0;
     SpriteBatch m_batch;

@@ -117,7 +117,7 @@ OpenObjRenderer::OpenObjRenderer(GameInterface& desktop, const StarEntries& entr
                                  const logic::Position& position, std::function<void()> finish_callback,
                                  std::int32_t level)
     : EffectRendererSimple(desktop, entries, position.plane, level), m_position(position),
-      m_origin_offset(origin - lib::to_level_point_of(desktop.game(), position)), m_origin(origin),
+      m_origin_offset(origin - gui::to_level_point_of(desktop.game(), position)), m_origin(origin),
       m_finish_callback(std::move(finish_callback))
 {
 }
@@ -131,7 +131,7 @@ OpenObjRenderer::~OpenObjRenderer()
 void OpenObjRenderer::update(float dt)
 {
     update_stars(dt);
-    const math::Point2F origin = lib::to_level_point_of(desktop().game(), m_position) + m_origin_offset;
+    const math::Point2F origin = gui::to_level_point_of(desktop().game(), m_position) + m_origin_offset;
     const math::Vector2F delta = origin - m_origin;
     m_origin = origin;
     if (delta.x == 0.f && delta.y == 0.f)
@@ -249,7 +249,7 @@ ExplosionRenderer::ExplosionRenderer(GameInterface& desktop, const math::Point2F
         m_scale_accel = look.scaling_accel;
         soft_check(look.num_rows > 0, "num_rows > 0");
         std::shared_ptr<fw::Image> picture;
-        if (lib::ImagesCache* cache = desktop.images_cache(); cache && !look.star_fname.empty())
+        if (gui::ImagesCache* cache = desktop.images_cache(); cache && !look.star_fname.empty())
             picture = cache->load_image(look.star_fname, 0);
         soft_check(picture != nullptr, "star_image");
         // Without a picture or frame rows there is nothing to show: no stars, so the

@@ -111,7 +111,7 @@ std::shared_ptr<TipLoupeRenderer> TipLoupeRenderer::create(GameInterface& deskto
 {
     std::shared_ptr<engine::a3d::Animation> animation;
     if (tip_target_alive(target))
-        animation = lib::load_animation_logged(tip_loupe_animation_path, [] {
+        animation = gui::load_animation_logged(tip_loupe_animation_path, [] {
             return engine::a3d::load_animation(tip_loupe_animation_path, engine::a3d::report_log);
         });
     return std::make_shared<TipLoupeRenderer>(desktop, host, target, std::move(animation), tip_loupe_settings());
@@ -129,7 +129,7 @@ TipLoupeRenderer::TipLoupeRenderer(GameInterface& desktop, std::weak_ptr<TipLoup
     const std::shared_ptr<ObjRenderer> renderer = m_obj_renderer.lock();
     if (!soft_check(renderer && !renderer->obj().expired(),
                     "!m_obj_renderer.expired() && !m_obj_renderer.lock()->obj().expired()")) {
-        lib::play_sound_rand(start_sound);
+        gui::play_sound_rand(start_sound);
         return;
     }
     plane = renderer->get_plane();
@@ -153,13 +153,13 @@ TipLoupeRenderer::TipLoupeRenderer(GameInterface& desktop, std::weak_ptr<TipLoup
             services->set_enable_click_on_objs(false);
             m_clicks_switched_off = true;
         }
-        CursorManager* cursors = services->cursor_manager();
+        gui::CursorManager* cursors = services->cursor_manager();
         if (cursors && cursors->is_visible()) {
             cursors->hide();
             m_cursor_hidden = true;
         }
     }
-    lib::play_sound_rand(start_sound);
+    gui::play_sound_rand(start_sound);
 }
 
 TipLoupeRenderer::~TipLoupeRenderer()
@@ -169,7 +169,7 @@ TipLoupeRenderer::~TipLoupeRenderer()
     if (!services)
         return;
     if (m_cursor_hidden) {
-        CursorManager* cursors = services->cursor_manager();
+        gui::CursorManager* cursors = services->cursor_manager();
         if (cursors) {
             cursors->show();
             soft_check(cursors->is_visible(), "game_desktop().screen_system().cursor_manager().visible()");
@@ -222,6 +222,6 @@ void TipLoupeRenderer::place_on_target()
         m_render.set_position(middle_of(renderer->drawer().bounding_rect()));
 }
 
-void preload_tip_loupe_sounds(lib::ImagesCache& cache) { cache.sound_sources(start_sound, false, lib::no_check); }
+void preload_tip_loupe_sounds(gui::ImagesCache& cache) { cache.sound_sources(start_sound, false, lib::no_check); }
 
 } // namespace korvo::game::scene

@@ -23,13 +23,11 @@ class Image;
 namespace korvo::engine::a3d {
 class Animation;
 }
-namespace korvo::game {
+namespace korvo::game::gui {
 class CursorManager;
-}
-
-namespace korvo::game::lib {
 class ImagesCache;
 }
+
 
 namespace korvo::game::scene {
 
@@ -44,7 +42,7 @@ public:
     virtual bool enable_click_on_objs() const = 0;
     virtual void set_enable_click_on_objs(bool enable) = 0;
     // The screen system's cursors, or null.
-    virtual CursorManager* cursor_manager() const = 0;
+    virtual gui::CursorManager* cursor_manager() const = 0;
 };
 
 // The common skin's node "menu/game/tip/loupe".
@@ -114,6 +112,6 @@ private:
 };
 
 // The loupe's start sound, loaded (not played) while the level loads.
-void preload_tip_loupe_sounds(lib::ImagesCache& cache);
+void preload_tip_loupe_sounds(gui::ImagesCache& cache);
 
 } // namespace korvo::game::scene

@@ -83,7 +83,7 @@ TipStarsByContourRenderer::TipStarsByContourRenderer(GameInterface& desktop, con
       m_for_object(true)
 {
     m_anchor = anchor();
-    lib::play_sound_rand(start_sound);
+    gui::play_sound_rand(start_sound);
 }
 
 TipStarsByContourRenderer::TipStarsByContourRenderer(GameInterface& desktop, const StarEntries& entries,
@@ -93,7 +93,7 @@ TipStarsByContourRenderer::TipStarsByContourRenderer(GameInterface& desktop, con
       m_point_plane(plane), m_pos(pos)
 {
     m_anchor = anchor();
-    lib::play_sound_rand(start_sound);
+    gui::play_sound_rand(start_sound);
 }
 
 TipStarsByContourRenderer::~TipStarsByContourRenderer() { m_obj_renderer.reset(); }
@@ -108,12 +108,12 @@ bool TipStarsByContourRenderer::expired() const
 math::Point2F TipStarsByContourRenderer::anchor() const
 {
     if (!m_for_object)
-        return lib::to_level_point_of(desktop().game(), logic::Position(m_location, m_point_plane, m_pos, 0, true));
+        return gui::to_level_point_of(desktop().game(), logic::Position(m_location, m_point_plane, m_pos, 0, true));
     const auto renderer = m_obj_renderer.lock();
     const auto obj = renderer ? renderer->material_obj().lock() : nullptr;
     if (!soft_check(obj != nullptr, "!m_obj_renderer.expired() && !m_obj_renderer.lock()->obj().expired()"))
         return {0.f, 0.f};
-    return lib::to_level_point_of(desktop().game(), obj->position());
+    return gui::to_level_point_of(desktop().game(), obj->position());
 }
 
 void TipStarsByContourRenderer::update(float dt)
@@ -157,6 +157,6 @@ std::shared_ptr<TipStarsByContourRenderer> create_tip_stars(GameInterface& deskt
     return std::make_shared<TipStarsByContourRenderer>(desktop, entries, location, plane, pos);
 }
 
-void preload_tip_stars_sounds(lib::ImagesCache& cache) { cache.sound_sources(start_sound, false, lib::no_check); }
+void preload_tip_stars_sounds(gui::ImagesCache& cache) { cache.sound_sources(start_sound, false, lib::no_check); }
 
 } // namespace korvo::game::scene

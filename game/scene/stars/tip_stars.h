@@ -19,7 +19,7 @@ class Image;
 class MemoryImage;
 } // namespace fw
 
-namespace korvo::game::lib {
+namespace korvo::game::gui {
 class ImagesCache;
 }
 
@@ -83,6 +83,6 @@ std::shared_ptr<TipStarsByContourRenderer> create_tip_stars(GameInterface& deskt
                                                             const math::Point2F& pos, float contour_k);
 
 // The bursts' start sound, loaded (not played) while the level loads.
-void preload_tip_stars_sounds(lib::ImagesCache& cache);
+void preload_tip_stars_sounds(gui::ImagesCache& cache);
 
 } // namespace korvo::game::scene

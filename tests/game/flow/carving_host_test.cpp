@@ -47,13 +47,13 @@ struct CarvingHost : MiniGameHostFixture {
             images[std::string("cv/Instrument_") + n + "/mark_shadow"] = image(3, 3, 0xFF808080u);
         }
     }
-    ~CarvingHost() override { lib::ImagesCache::set_image_loader(nullptr); }
+    ~CarvingHost() override { gui::ImagesCache::set_image_loader(nullptr); }
     // The game's images, served in place of the skin's once the application has put its
     // own lookup in.
     void start_serving()
     {
         start_game();
-        lib::ImagesCache::set_image_loader([this](const std::string& path, bool) -> std::shared_ptr<fw::Image> {
+        gui::ImagesCache::set_image_loader([this](const std::string& path, bool) -> std::shared_ptr<fw::Image> {
             auto it = images.find(path);
             return it == images.end() ? nullptr : it->second;
         });

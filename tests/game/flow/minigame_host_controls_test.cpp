@@ -495,7 +495,7 @@ public:
 };
 
 struct Decorations : MiniGameHostFixture {
-    korvo::game::lib::ImagesCache cache;
+    korvo::game::gui::ImagesCache cache;
     std::vector<std::pair<float, float>> background_blits(const std::string& skin, const std::string& common)
     {
         write("data/bg.tga", korvo::test::solid_tga(4, 4, 0xFF102030u));

@@ -25,6 +25,7 @@ namespace korvo::test::mini_host {
 namespace shell = korvo::game::shell;
 namespace flow = korvo::game::flow;
 namespace lib = korvo::game::lib;
+namespace gui = korvo::game::gui;
 
 // What every fake game did, kept past its end.
 struct FakeRecord {

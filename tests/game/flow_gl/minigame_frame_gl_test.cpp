@@ -46,7 +46,7 @@ TEST_F(MiniGameFrameGl, TheFrameByItsCornersDrawsAsTheCpuPathDrawsIt)
     const auto frame = frame_image(W + 50, H + 30);
     const std::uint32_t scene = 0xFF203040u;
     const korvo::math::RectI screen{0, 0, W, H};
-    auto draw = [&](fw::Graphics& g) { korvo::game::lib::draw_image_corners(g, frame.get(), screen); };
+    auto draw = [&](fw::Graphics& g) { korvo::game::gui::draw_image_corners(g, frame.get(), screen); };
     const std::vector<std::uint32_t> gpu = draw_frame(scene, draw);
     fw::MemoryImage cpu(W, H);
     cpu.Fill(scene);

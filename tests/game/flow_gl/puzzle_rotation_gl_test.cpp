@@ -20,7 +20,7 @@
 
 namespace {
 
-namespace lib = korvo::game::lib;
+namespace gui = korvo::game::gui;
 namespace pr = korvo::puzzle_rotation;
 using korvo::test::H;
 using korvo::test::W;
@@ -56,12 +56,12 @@ struct BoardImages {
                 images[base + "_down_active"] = tile(40, 6);
                 images[base + "_up"] = tile(48, unsigned(c + 3 * r));
             }
-        lib::ImagesCache::set_image_loader([this](const std::string& path, bool) {
+        gui::ImagesCache::set_image_loader([this](const std::string& path, bool) {
             auto it = images.find(path);
             return it == images.end() ? nullptr : it->second;
         });
     }
-    ~BoardImages() { lib::ImagesCache::set_image_loader(nullptr); }
+    ~BoardImages() { gui::ImagesCache::set_image_loader(nullptr); }
 };
 
 using PuzzleRotationGl = korvo::test::GlRendererTest;

@@ -11,6 +11,7 @@
 #include <limits>
 
 namespace lib = korvo::game::lib;
+namespace gui = korvo::game::gui;
 
 namespace {
 
@@ -23,7 +24,7 @@ lib::SoftEdgeParams brush(float size, float alpha_max, float smooth_len)
     return params;
 }
 
-const lib::BrushPixel* find_pixel(const lib::BrushMask& mask, int x, int y)
+const gui::BrushPixel* find_pixel(const gui::BrushMask& mask, int x, int y)
 {
     for (const auto& p : mask.pixels)
         if (p.x == x && p.y == y)
@@ -54,7 +55,7 @@ TEST(BrushMask, PixelsAndAlphasOfTheSoftEdge)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto mask = lib::make_brush_mask(c.params);
+        const auto mask = gui::make_brush_mask(c.params);
         ASSERT_TRUE(mask);
         EXPECT_EQ(mask->pixels.size(), c.count);
         for (const auto& probe : c.probes) {
@@ -67,10 +68,10 @@ TEST(BrushMask, PixelsAndAlphasOfTheSoftEdge)
 
 TEST(BrushMask, ColumnsOuterRowsInner)
 {
-    const auto mask = lib::make_brush_mask(brush(4, 255, 0));
+    const auto mask = gui::make_brush_mask(brush(4, 255, 0));
     ASSERT_GE(mask->pixels.size(), 3u);
-    EXPECT_EQ(mask->pixels[0], (lib::BrushPixel{-2, 0, 255}));
-    EXPECT_EQ(mask->pixels[1], (lib::BrushPixel{-1, -1, 255}));
+    EXPECT_EQ(mask->pixels[0], (gui::BrushPixel{-2, 0, 255}));
+    EXPECT_EQ(mask->pixels[1], (gui::BrushPixel{-1, -1, 255}));
     for (std::size_t i = 1; i < mask->pixels.size(); ++i) {
         const auto &a = mask->pixels[i - 1], &b = mask->pixels[i];
         EXPECT_TRUE(a.x < b.x || (a.x == b.x && a.y < b.y)) << i;
@@ -85,13 +86,13 @@ TEST(BrushMask, SizesFromDataAreBoundedAndLogged)
         std::size_t most_pixels;
     };
     const std::vector<Case> cases = {
-        {"huge", 1e9f, std::size_t(lib::brush_size_max * lib::brush_size_max)},
+        {"huge", 1e9f, std::size_t(gui::brush_size_max * gui::brush_size_max)},
         {"not a number", std::numeric_limits<float>::quiet_NaN(), 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         korvo::test::LogCapture log;
-        const auto mask = lib::make_brush_mask(brush(c.size, 255, 0));
+        const auto mask = gui::make_brush_mask(brush(c.size, 255, 0));
         EXPECT_LE(mask->pixels.size(), c.most_pixels);
         EXPECT_NE(log.text().find("EXPECT: brush size"), std::string::npos);
     }
@@ -117,7 +118,7 @@ TEST(CopyImageAlpha, AlphaFromTheMaskColourKept)
         image.Fill(fw::argb(10, 1, 2, 3));
         fw::MemoryImage mask(c.mask_width, c.mask_height);
         mask.Fill(fw::argb(200, 90, 90, 90));
-        korvo::copy_image_alpha(image, mask);
+        korvo::game::gui::copy_image_alpha(image, mask);
         for (int y = 0; y < 2; ++y)
             for (int x = 0; x < 3; ++x) {
                 const bool shared = x < c.mask_width && y < c.mask_height;

@@ -18,15 +18,16 @@
 namespace {
 
 namespace core = korvo::game::core;
+namespace gui = korvo::game::gui;
 namespace engine = korvo::engine;
 
 // Takes the installed skins away again however the test ends.
 struct InstalledSkins {
     InstalledSkins(std::shared_ptr<const engine::Skin> common, std::shared_ptr<const engine::Skin> app)
     {
-        core::install_engine_skins(std::move(common), std::move(app));
+        gui::install_engine_skins(std::move(common), std::move(app));
     }
-    ~InstalledSkins() { core::install_engine_skins(nullptr, nullptr); }
+    ~InstalledSkins() { gui::install_engine_skins(nullptr, nullptr); }
 };
 
 class EngineSkins : public ::testing::Test {
@@ -75,10 +76,10 @@ TEST_F(EngineSkins, LevelImagesLoadThroughTheInstalledSkins)
     ASSERT_EQ(0, std::system(make.c_str())) << "ImageMagick's convert made no test image";
     korvo::test::CurrentFolder here(dir.path());
 
-    korvo::game::lib::ImagesCache cache;
+    korvo::game::gui::ImagesCache cache;
     EXPECT_EQ(nullptr, cache.load_image("data/none.png", 0)) << "no skin before the skins are installed";
     InstalledSkins installed(common, app);
-    korvo::game::lib::ImagesCache loaded;
+    korvo::game::gui::ImagesCache loaded;
     const auto image = loaded.load_image("coin.png", 1);
     ASSERT_TRUE(image);
     EXPECT_EQ(6, image->GetWidth());

@@ -28,7 +28,7 @@
 namespace {
 
 namespace engine = korvo::engine;
-using korvo::game::CursorManager;
+using korvo::game::gui::CursorManager;
 
 using korvo::test::solid_tga;
 
@@ -115,7 +115,7 @@ TEST_F(Cursors, the_numbered_descriptions_load_up_to_the_first_gap_and_the_point
         for (const auto& data : cursors.cursor_ids())
             if (data->id == id)
                 return data;
-        return std::shared_ptr<korvo::game::CursorData>();
+        return std::shared_ptr<korvo::game::gui::CursorData>();
     };
     EXPECT_EQ(korvo::math::Point2<int>(2, 2), find("pointer")->offset) << "no offset: the picture's centre";
     EXPECT_EQ(korvo::math::Point2<int>(1, 1), find("hand")->offset);
@@ -155,7 +155,7 @@ TEST_F(Cursors, ids_and_types_select_cursors_and_unknown_ones_change_nothing)
         int fw_cursor, type;
     };
     for (const Mapping m : {Mapping{0, 0}, Mapping{1, 1}, Mapping{3, 3}, Mapping{11, -1}, Mapping{7, 0}})
-        EXPECT_EQ(m.type, korvo::game::cursor_type_from_fw_cursor(m.fw_cursor)) << m.fw_cursor;
+        EXPECT_EQ(m.type, korvo::game::gui::cursor_type_from_fw_cursor(m.fw_cursor)) << m.fw_cursor;
 }
 
 TEST_F(Cursors, without_custom_cursors_the_framework_shows_the_system_cursor_of_the_selected_kind)

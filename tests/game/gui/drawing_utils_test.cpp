@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace lib = korvo::game::lib;
+namespace gui = korvo::game::gui;
 using korvo::math::Point2F;
 
 namespace {
@@ -56,14 +56,14 @@ TEST(DrawingUtils, ImagesAtAConstantAlphaAndSnapped)
     };
     const fw::Rect part{1, 1, 2, 2}, whole{0, 0, 6, 4};
     const std::vector<Case> cases = {
-        {"snapped", [&](fw::Graphics& g) { lib::draw_image_at(g, &sprite, Point2F(10.7f, 3.2f), 90, true); }, 10, 3,
+        {"snapped", [&](fw::Graphics& g) { gui::draw_image_at(g, &sprite, Point2F(10.7f, 3.2f), 90, true); }, 10, 3,
          whole},
-        {"sub-pixel", [&](fw::Graphics& g) { lib::draw_image_at(g, &sprite, Point2F(10.5f, 3.25f), 90, false); },
+        {"sub-pixel", [&](fw::Graphics& g) { gui::draw_image_at(g, &sprite, Point2F(10.5f, 3.25f), 90, false); },
          10.5f, 3.25f, whole},
         {"integer with a part",
-         [&](fw::Graphics& g) { lib::draw_image_at(g, &sprite, korvo::math::Point2I(4, 5), 90, part); }, 4, 5, part},
+         [&](fw::Graphics& g) { gui::draw_image_at(g, &sprite, korvo::math::Point2I(4, 5), 90, part); }, 4, 5, part},
         {"float with a part, snapped",
-         [&](fw::Graphics& g) { lib::draw_image_at(g, &sprite, Point2F(-1.5f, 2.9f), 90, true, part); }, -1, 2, part},
+         [&](fw::Graphics& g) { gui::draw_image_at(g, &sprite, Point2F(-1.5f, 2.9f), 90, true, part); }, -1, 2, part},
     };
     for (const Case& c : cases) {
         CallImage target;
@@ -86,7 +86,7 @@ TEST(DrawingUtils, OutlinesEllipsesAndDarkening)
     CallImage target;
     fw::Graphics g(&target);
     g.SetColor(fw::Color(1, 1, 1, 1));
-    lib::draw_ellipse(g, 20, 30, 10, fw::Color(255, 0, 0, 255), 4);
+    gui::draw_ellipse(g, 20, 30, 10, fw::Color(255, 0, 0, 255), 4);
     ASSERT_EQ(4u, target.lines.size());
     const Point2F corners[] = {{30, 30}, {20, 40}, {10, 30}, {20, 20}};
     for (int i = 0; i < 4; ++i) {
@@ -98,7 +98,7 @@ TEST(DrawingUtils, OutlinesEllipsesAndDarkening)
     }
     EXPECT_EQ(fw::Color(1, 1, 1, 1), g.GetColor());
 
-    lib::draw_triangle_outline(g, {0, 0}, {5, 0}, {0, 5}, fw::Color(0, 0, 255, 255));
+    gui::draw_triangle_outline(g, {0, 0}, {5, 0}, {0, 5}, fw::Color(0, 0, 255, 255));
     ASSERT_EQ(7u, target.lines.size());
     EXPECT_EQ(0.f, target.lines[6].x2);
     EXPECT_EQ(0.f, target.lines[6].y2);
@@ -108,7 +108,7 @@ TEST(DrawingUtils, OutlinesEllipsesAndDarkening)
     canvas.Fill(0xFFFFFFFFu);
     fw::Graphics cg(&canvas);
     cg.SetColor(fw::Color(5, 5, 5, 5));
-    lib::darken_rect(cg, {2, 2, 4, 4}, 128);
+    gui::darken_rect(cg, {2, 2, 4, 4}, 128);
     EXPECT_EQ(fw::Color(5, 5, 5, 5), cg.GetColor());
     EXPECT_EQ(0xFFFFFFFFu, canvas.GetPixel(1, 2));
     EXPECT_EQ(0xFFFFFFFFu, canvas.GetPixel(4, 3)) << "the right edge is outside";
@@ -128,26 +128,26 @@ TEST(DrawingUtils, ShadowsCopiesAndRectangles)
                           {128, fw::argb(100, 0, 0, 0), fw::argb(127, 0, 0, 0)},
                           {0, 0, 0}};
     for (const Case& c : cases) {
-        const auto shadow = lib::make_shadow_image(source, c.k);
+        const auto shadow = gui::make_shadow_image(source, c.k);
         EXPECT_EQ(c.first, shadow->GetPixel(0, 0)) << c.k;
         EXPECT_EQ(c.second, shadow->GetPixel(1, 0)) << c.k;
     }
-    const auto copy = lib::copy_image(source);
+    const auto copy = gui::copy_image(source);
     EXPECT_EQ(source.GetPixel(1, 0), copy->GetPixel(1, 0));
     EXPECT_EQ(2, copy->GetWidth());
 
     korvo::test::LogCapture log;
-    EXPECT_EQ(korvo::math::RectI(5, 10, 15, 20), lib::lerp({0, 0, 10, 10}, {10, 20, 20, 30}, 0.5f));
-    EXPECT_EQ(korvo::math::RectI(0, 0, 10, 10), lib::lerp({0, 0, 10, 10}, {10, 20, 20, 30}, 0.f));
+    EXPECT_EQ(korvo::math::RectI(5, 10, 15, 20), gui::lerp({0, 0, 10, 10}, {10, 20, 20, 30}, 0.5f));
+    EXPECT_EQ(korvo::math::RectI(0, 0, 10, 10), gui::lerp({0, 0, 10, 10}, {10, 20, 20, 30}, 0.f));
     EXPECT_EQ(std::string::npos, log.text().find("EXPECT:"));
-    lib::lerp({0, 0, 10, 10}, {10, 20, 20, 30}, 1.5f);
+    gui::lerp({0, 0, 10, 10}, {10, 20, 20, 30}, 1.5f);
     EXPECT_NE(std::string::npos, log.text().find("EXPECT: 0 <= k && k <= 1"));
 }
 
 TEST(DrawingUtils, ControlsArrayCentresItsControlsAndGrows)
 {
     korvo::test::GuiSkin gui{"<menu/>", "<menu/>", ""};
-    lib::ControlsArray array(nullptr);
+    gui::ControlsArray array(nullptr);
     array.set_dimensions({150, 120});
     auto child = std::make_shared<korvo::engine::Control>();
     child->set_dimensions({40, 20});
@@ -170,14 +170,14 @@ TEST(DrawingUtils, TextImagesOfTheWholeTextAndOfEachLine)
 {
     auto font = std::make_shared<korvo::test::FakeFont>();
     const fw::Color red(255, 0, 0, 255);
-    const auto empty = lib::text_image(L"", font, red, 100, false);
+    const auto empty = gui::text_image(L"", font, red, 100, false);
     ASSERT_TRUE(empty);
     EXPECT_EQ(2, empty->GetHeight()) << "an empty text is 2 pixels high";
 
-    const auto spot = lib::make_text_spot(L"AAAA BBBB", font, red, 60, false);
+    const auto spot = gui::make_text_spot(L"AAAA BBBB", font, red, 60, false);
     EXPECT_EQ(1, spot->line_alignment()) << "every line centred";
     ASSERT_EQ(2, spot->line_count());
-    const auto whole = lib::text_image(L"AAAA BBBB", font, red, 60, false);
+    const auto whole = gui::text_image(L"AAAA BBBB", font, red, 60, false);
     EXPECT_EQ(spot->dimensions().y + 2, whole->GetHeight());
     EXPECT_EQ(spot->dimensions().x, whole->GetWidth());
     bool painted = false;
@@ -186,7 +186,7 @@ TEST(DrawingUtils, TextImagesOfTheWholeTextAndOfEachLine)
             painted = whole->GetPixel(x, y) != 0;
     EXPECT_TRUE(painted) << "the text was drawn into the image";
 
-    const auto lines = lib::text_line_images(L"AAAA BBBB", font, red, 60, false);
+    const auto lines = gui::text_line_images(L"AAAA BBBB", font, red, 60, false);
     ASSERT_EQ(2u, lines.size());
     for (const auto& line : lines)
         EXPECT_EQ(40, line->GetWidth()) << "one four-letter line each";
@@ -198,7 +198,7 @@ TEST(DrawingUtils, SavedImagesArePngWhateverTheExtension)
     fw::MemoryImage image(3, 2);
     image.Fill(fw::argb(128, 10, 200, 30));
     const std::string path = (dir / "deep/er/shot.bmp").string();
-    ASSERT_TRUE(lib::save_image(path, image));
+    ASSERT_TRUE(gui::save_image(path, image));
     const std::string bytes = dir.read_file("deep/er/shot.bmp");
     ASSERT_GT(bytes.size(), 8u);
     EXPECT_EQ(std::string("\x89PNG", 4), bytes.substr(0, 4));
@@ -236,7 +236,7 @@ TEST(DrawingUtils, FramesByTheirFourCornerQuarters)
         fw::MemoryImage frame(c.image_w, c.image_h);
         CallImage target;
         fw::Graphics g(&target);
-        lib::draw_image_corners(g, &frame, c.rect);
+        gui::draw_image_corners(g, &frame, c.rect);
         ASSERT_EQ(c.blits.size(), target.blits.size());
         for (std::size_t i = 0; i < c.blits.size(); ++i) {
             EXPECT_EQ(c.blits[i].first.x, target.blits[i].x) << i;
@@ -271,11 +271,11 @@ TEST(DrawingUtils, FlipMirrorsThePixelsInPlace)
         std::uint32_t* bits = image.GetBits();
         for (std::uint32_t i = 0; i < 6; ++i)
             bits[i] = i + 1;
-        lib::flip_image(image, c.horizontal, c.vertical);
+        gui::flip_image(image, c.horizontal, c.vertical);
         EXPECT_EQ(std::vector<std::uint32_t>(bits, bits + 6), c.pixels);
     }
     fw::MemoryImage empty(0, 0);
-    lib::flip_image(empty, true, true); // nothing to mirror
+    gui::flip_image(empty, true, true); // nothing to mirror
 }
 
 // An image drawn into another through a clip of its own: only the pixels inside both the
@@ -302,7 +302,7 @@ TEST(DrawingUtils, AnImageDrawnIntoAnotherStaysInsideItsClip)
         SCOPED_TRACE(c.what);
         fw::MemoryImage target(12, 12);
         target.Fill(white);
-        lib::draw_image_with_state(target, c.clip, &image, c.at);
+        gui::draw_image_with_state(target, c.clip, &image, c.at);
         int wrong = 0;
         for (int y = 0; y < 12; ++y)
             for (int x = 0; x < 12; ++x) {

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace lib = korvo::game::lib;
+namespace gui = korvo::game::gui;
 using Size = korvo::math::Dimensions2<int>;
 
 namespace {
@@ -38,7 +38,7 @@ TEST(ImagePartsGrid, PartsCoverImagesOfAnySize)
         {{9, 1}, 4, 1, {3, 1}, {0, 1}}, // more columns than the width fills: the last one is empty
     };
     for (const Case& c : cases) {
-        lib::ImagePartsGrid grid;
+        gui::ImagePartsGrid grid;
         grid.init(c.size, c.by_x, c.by_y);
         ASSERT_EQ(std::size_t(c.by_x * c.by_y), grid.images().size());
         EXPECT_EQ(c.part, grid.part_size()) << c.size.x << "x" << c.size.y;
@@ -68,7 +68,7 @@ TEST(ImagePartsGrid, PartsCoverImagesOfAnySize)
 
 TEST(ImagePartsGrid, OnlyChangedPartsAreCommitted)
 {
-    lib::ImagePartsGrid grid;
+    gui::ImagePartsGrid grid;
     grid.init({20, 20}, 2, 2);
     std::vector<std::uint64_t> versions;
     for (const auto& part : grid.images())
@@ -92,7 +92,7 @@ TEST(ImagePartsGrid, ASourceOfAnotherSizeWritesOnlyWhereBothReach)
     // (the sanitizer run watches), and the shared area is copied.
     const Size sources[] = {{64, 64}, {5, 40}, {40, 5}, {1, 1}};
     for (const Size& s : sources) {
-        lib::ImagePartsGrid grid;
+        gui::ImagePartsGrid grid;
         grid.init({30, 20}, 4, 3);
         auto source = numbered(s.x, s.y);
         grid.copy_from(*source);
@@ -105,7 +105,7 @@ TEST(ImagePartsGrid, ASourceOfAnotherSizeWritesOnlyWhereBothReach)
     }
 
     korvo::test::LogCapture log;
-    lib::ImagePartsGrid none;
+    gui::ImagePartsGrid none;
     none.init({10, 10}, 0, 2);
     EXPECT_TRUE(none.images().empty());
     auto source = numbered(10, 10);

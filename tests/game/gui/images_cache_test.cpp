@@ -14,13 +14,14 @@
 #include <map>
 
 namespace lib = korvo::game::lib;
+namespace gui = korvo::game::gui;
 
 namespace {
 struct CountingLoader {
     std::map<std::string, int> calls;
-    lib::ImagesCache::ImageLoader loader()
+    gui::ImagesCache::ImageLoader loader()
     {
-        return [this](const std::string& path, bool) -> lib::ImagesCache::ImagePtr {
+        return [this](const std::string& path, bool) -> gui::ImagesCache::ImagePtr {
             ++calls[path];
             if (path.find("missing") != std::string::npos)
                 return nullptr;
@@ -31,15 +32,15 @@ struct CountingLoader {
 
 // Installs the loaders for one test and takes them away however it ends.
 struct InstalledLoaders {
-    InstalledLoaders(lib::ImagesCache::ImageLoader images, lib::ImagesCache::AnimationLoader animations = nullptr)
+    InstalledLoaders(gui::ImagesCache::ImageLoader images, gui::ImagesCache::AnimationLoader animations = nullptr)
     {
-        lib::ImagesCache::set_image_loader(std::move(images));
-        lib::ImagesCache::set_animation_loader(std::move(animations));
+        gui::ImagesCache::set_image_loader(std::move(images));
+        gui::ImagesCache::set_animation_loader(std::move(animations));
     }
     ~InstalledLoaders()
     {
-        lib::ImagesCache::set_image_loader(nullptr);
-        lib::ImagesCache::set_animation_loader(nullptr);
+        gui::ImagesCache::set_image_loader(nullptr);
+        gui::ImagesCache::set_animation_loader(nullptr);
     }
 };
 
@@ -56,7 +57,7 @@ TEST(ImagesCache, ShadowsLoadOnceAndFailuresAreNotRetried)
 {
     CountingLoader counting;
     InstalledLoaders installed(counting.loader());
-    lib::ImagesCache cache;
+    gui::ImagesCache cache;
     const std::string folder = "data\\Gui\\Objects/shadows/";
 
     auto first = cache.shadow_image("round");
@@ -87,11 +88,11 @@ TEST(ImagesCache, MissingMediaAreLoggedOnlyWhenChecked)
 {
     std::vector<std::string> animation_paths;
     CountingLoader counting;
-    InstalledLoaders installed(counting.loader(), [&](const std::string& path) -> lib::ImagesCache::AnimationPtr {
+    InstalledLoaders installed(counting.loader(), [&](const std::string& path) -> gui::ImagesCache::AnimationPtr {
         animation_paths.push_back(path);
         return nullptr;
     });
-    lib::ImagesCache cache;
+    gui::ImagesCache cache;
     korvo::test::LogCapture log;
     EXPECT_EQ(nullptr, cache.load_image("data/missing/a", lib::no_check));
     EXPECT_EQ(nullptr, cache.load_a3d("Data/Anim/Door", lib::no_check));

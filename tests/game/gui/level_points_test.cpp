@@ -13,7 +13,7 @@
 
 namespace {
 
-namespace lib = korvo::game::lib;
+namespace gui = korvo::game::gui;
 namespace logic = korvo::game::logic;
 using korvo::math::Point2F;
 
@@ -43,11 +43,11 @@ TEST_F(LevelPoints, APointMovesByItsPlaneAndItsLocation)
         {"a location the level lacks", 5, 0, {100, 50}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(lib::to_level_point(&game, c.location, c.plane, {100, 50}), c.expected) << c.what;
+        EXPECT_EQ(gui::to_level_point(&game, c.location, c.plane, {100, 50}), c.expected) << c.what;
         const logic::Position placement(c.location, c.plane, {100, 50}, 0, true);
-        EXPECT_EQ(lib::to_level_point_of(&game, placement), c.expected) << c.what;
+        EXPECT_EQ(gui::to_level_point_of(&game, placement), c.expected) << c.what;
     }
-    EXPECT_EQ(lib::to_level_point(nullptr, 1, 1, {100, 50}), (Point2F{100, 50})) << "no level";
+    EXPECT_EQ(gui::to_level_point(nullptr, 1, 1, {100, 50}), (Point2F{100, 50})) << "no level";
 }
 
 TEST_F(LevelPoints, AnImageIsHeldAtItsAnchorMirroredWithIt)
@@ -71,7 +71,7 @@ TEST_F(LevelPoints, AnImageIsHeldAtItsAnchorMirroredWithIt)
         box.mirror_x = c.mirror_x;
         box.mirror_y = c.mirror_y;
         const logic::Position placement(0, 1, {100, 50}, 0, true);
-        EXPECT_EQ(lib::object_image_pos(&game, placement, box, 40, 20, {10, 4}, c.extra), c.expected) << c.what;
+        EXPECT_EQ(gui::object_image_pos(&game, placement, box, 40, 20, {10, 4}, c.extra), c.expected) << c.what;
     }
 }
 

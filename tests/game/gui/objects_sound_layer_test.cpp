@@ -30,8 +30,8 @@ TEST(SoundPlayerThroughTheSoundLayer, PlaysFilesAndTheirPlaceholders)
     dir.write_file("data/sound/there.wav", korvo::engine::placeholder_wav_bytes());
     EXPECT_FALSE(player.play_sound_file("data/sound/there.wav", false, false)) << "no sound layer yet";
     struct Seams {
-        Seams() { korvo::game::install_engine_seams(); }
-        ~Seams() { korvo::game::remove_engine_seams(); }
+        Seams() { korvo::game::gui::install_engine_seams(); }
+        ~Seams() { korvo::game::gui::remove_engine_seams(); }
     } seams;
     EXPECT_TRUE(player.play_sound_file("data/sound/there.wav", false, false));
     EXPECT_FALSE(player.play_sound_file("data/sound/missing.wav", false, false));

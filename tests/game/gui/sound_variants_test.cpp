@@ -32,11 +32,11 @@ TEST(SoundVariants, OneVariantPlaysAtRandomAndANameWithoutFilesPlaysItsFirst)
     korvo::engine::set_sound_data_root(dir.path());
     dir.write_file("data/sound/bell_0.wav", korvo::engine::placeholder_wav_bytes());
 
-    korvo::game::lib::play_sound_rand("data/sound/bell");
+    korvo::game::gui::play_sound_rand("data/sound/bell");
     EXPECT_EQ(1u, korvo::engine::sound_instance_count());
     EXPECT_FALSE(std::filesystem::exists(dir / "data/sound/bell.wav")) << "the only variant played, nothing made";
 
-    korvo::game::lib::play_sound_rand("data/sound/none");
+    korvo::game::gui::play_sound_rand("data/sound/none");
     EXPECT_TRUE(std::filesystem::exists(dir / "data/sound/none_0.wav")) << "the first variant stands in";
     EXPECT_EQ(2u, korvo::engine::sound_instance_count());
 
@@ -46,7 +46,7 @@ TEST(SoundVariants, OneVariantPlaysAtRandomAndANameWithoutFilesPlaysItsFirst)
     SeededRandom seeded(42);
     const std::size_t before = korvo::engine::sound_instance_count();
     for (int i = 0; i < 8; ++i)
-        korvo::game::lib::play_sound_rand("data/sound/step");
+        korvo::game::gui::play_sound_rand("data/sound/step");
     EXPECT_EQ(before + 8, korvo::engine::sound_instance_count());
     EXPECT_FALSE(std::filesystem::exists(dir / "data/sound/step_2.wav"));
     int step_files = 0;
@@ -73,7 +73,7 @@ TEST(SoundVariants, SourcesAreTheLoadedIdsOfEveryVariantThroughTheResourceCache)
     for (const char* name : {"data/sound/hit_0.wav", "data/sound/hit_1.wav", "data/sound/hit_3.wav"})
         dir.write_file(name, korvo::engine::placeholder_wav_bytes());
 
-    korvo::game::lib::ImagesCache cache;
+    korvo::game::gui::ImagesCache cache;
     korvo::test::LogCapture log;
     const std::vector<int> ids = cache.sound_sources("data/sound/hit", false, korvo::game::lib::check_existance);
     ASSERT_EQ(2u, ids.size()) << "hit_0 and hit_1; the gap before hit_3 ends the variants";
@@ -81,7 +81,7 @@ TEST(SoundVariants, SourcesAreTheLoadedIdsOfEveryVariantThroughTheResourceCache)
     EXPECT_EQ(ids, cache.sound_sources("data/sound/hit", false, korvo::game::lib::check_existance))
         << "loaded once, the same ids again";
     EXPECT_EQ(std::string::npos, log.text().find("EXPECT:"));
-    EXPECT_EQ(-1, korvo::game::lib::load_sound("data/sound/none", false, korvo::game::lib::check_existance));
+    EXPECT_EQ(-1, korvo::game::gui::load_sound("data/sound/none", false, korvo::game::lib::check_existance));
     EXPECT_NE(std::string::npos,
               log.text().find("EXPECT: Could not load sound: file_path = \"data/sound/none\" create_empty_wav = false"));
 }

@@ -38,8 +38,8 @@ struct CommonSkin {
 };
 
 struct EngineSeams {
-    EngineSeams() { korvo::game::install_engine_seams(); }
-    ~EngineSeams() { korvo::game::remove_engine_seams(); }
+    EngineSeams() { korvo::game::gui::install_engine_seams(); }
+    ~EngineSeams() { korvo::game::gui::remove_engine_seams(); }
 };
 
 TEST(TipNumbers, PricesAndTheChargeTimeComeFromTheCommonSkin)

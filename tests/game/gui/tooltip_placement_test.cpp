@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-namespace lib = korvo::game::lib;
+namespace gui = korvo::game::gui;
 namespace engine = korvo::engine;
 using korvo::math::Point2I;
 
@@ -50,7 +50,7 @@ TEST_F(Placement, BesideThePointAtTheCornersOfTheBox)
     };
     for (const Case& c : cases) {
         auto tip = tooltip(w, h);
-        lib::place_in_box(*tip, c.x, c.y, offset, box);
+        gui::place_in_box(*tip, c.x, c.y, offset, box);
         EXPECT_EQ(c.placed, tip->position()) << c.where;
         EXPECT_EQ(c.flipped_h, tip->is_flipped_horizontal()) << c.where;
         EXPECT_EQ(c.flipped_v, tip->is_flipped_vertical()) << c.where;
@@ -74,20 +74,20 @@ TEST_F(Placement, FittedAtAnchorFractionsEachAxisOnItsOwn)
     };
     for (const Case& c : cases) {
         auto tip = tooltip(100, 50);
-        lib::fit_tooltip(*tip, c.p, c.kx, c.ky, box);
+        gui::fit_tooltip(*tip, c.p, c.kx, c.ky, box);
         EXPECT_EQ(c.placed, tip->position()) << c.p.x << "," << c.p.y;
         EXPECT_EQ(c.flipped_h, tip->is_flipped_horizontal()) << c.p.x << "," << c.p.y;
         EXPECT_EQ(c.flipped_v, tip->is_flipped_vertical()) << c.p.x << "," << c.p.y;
     }
     // Fitted again where it fits unflipped, the frame turns back.
     auto tip = tooltip(100, 50);
-    lib::fit_tooltip(*tip, {1000, 750}, 0, 0, box);
-    lib::fit_tooltip(*tip, {100, 100}, 0, 0, box);
+    gui::fit_tooltip(*tip, {1000, 750}, 0, 0, box);
+    gui::fit_tooltip(*tip, {100, 100}, 0, 0, box);
     EXPECT_FALSE(tip->is_flipped_horizontal());
     EXPECT_FALSE(tip->is_flipped_vertical());
 
     korvo::test::LogCapture log;
-    lib::fit_tooltip(*tip, {2000, 100}, 0, 0, box);
+    gui::fit_tooltip(*tip, {2000, 100}, 0, 0, box);
     EXPECT_NE(std::string::npos, log.text().find("EXPECT: fit_box.contains(p)"));
 }
 
@@ -97,7 +97,7 @@ TEST(TooltipWithButton, FallsBackToTheSystemFontAndWrapsAtAThirdOfTheScreen)
                              "<menu><tb><text>One two three four five six seven eight nine ten eleven twelve thirteen "
                              "fourteen fifteen sixteen seventeen eighteen nineteen twenty</text></tb></menu>",
                              ""};
-    lib::Tooltip_Text_Button tip("menu/tb");
+    gui::Tooltip_Text_Button tip("menu/tb");
     const auto& text = const_cast<engine::StaticText&>(tip.text_control());
     ASSERT_NE(nullptr, dynamic_cast<fw::SysFont*>(const_cast<engine::StaticText&>(text).spot().font().get()))
         << "no \"/font\" in the skin: the system font";

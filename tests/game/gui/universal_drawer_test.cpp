@@ -18,7 +18,7 @@
 
 #include <set>
 
-namespace lib = korvo::game::lib;
+namespace gui = korvo::game::gui;
 namespace a3d = korvo::engine::a3d;
 using korvo::math::Point2F;
 
@@ -64,19 +64,19 @@ struct Media : ::testing::Test {
     std::set<std::string> animations{"moving", "both"};
     Media()
     {
-        lib::ImagesCache::set_image_loader([this](const std::string& path, bool) -> lib::ImagesCache::ImagePtr {
+        gui::ImagesCache::set_image_loader([this](const std::string& path, bool) -> gui::ImagesCache::ImagePtr {
             return images.count(path) ? plain(8, 4, 0xFFFF0000u) : nullptr;
         });
-        lib::ImagesCache::set_animation_loader([this](const std::string& path) -> lib::ImagesCache::AnimationPtr {
+        gui::ImagesCache::set_animation_loader([this](const std::string& path) -> gui::ImagesCache::AnimationPtr {
             return animations.count(path) ? square_animation(0xFF00FF00u, false, 2) : nullptr;
         });
     }
     ~Media() override
     {
-        lib::ImagesCache::set_image_loader(nullptr);
-        lib::ImagesCache::set_animation_loader(nullptr);
+        gui::ImagesCache::set_image_loader(nullptr);
+        gui::ImagesCache::set_animation_loader(nullptr);
     }
-    lib::ImagesCache cache;
+    gui::ImagesCache cache;
 };
 
 TEST_F(Media, APathGivesItsImageElseItsAnimation)
@@ -91,7 +91,7 @@ TEST_F(Media, APathGivesItsImageElseItsAnimation)
         {"moving", false, true, true},
         {"none", false, false, false},
     };
-    lib::UniversalDrawer drawer;
+    gui::UniversalDrawer drawer;
     for (const Case& c : cases) {
         korvo::test::LogCapture log;
         EXPECT_EQ(c.loaded, drawer.load(c.path, &cache, true)) << c.path;
@@ -126,7 +126,7 @@ TEST_F(Media, APathGivesItsImageElseItsAnimation)
 
 TEST_F(Media, AStillImageDrawsWithItsColourAndLeavesTheContextsAsItWas)
 {
-    lib::UniversalDrawer drawer;
+    gui::UniversalDrawer drawer;
     ASSERT_TRUE(drawer.load("still", &cache, true));
     EXPECT_TRUE(drawer.is_looped()) << "a still image shows for ever";
     EXPECT_EQ(korvo::math::RectF(0, 0, 8, 4), drawer.bounds());
@@ -175,13 +175,13 @@ TEST_F(Media, AStillImageDrawsWithItsColourAndLeavesTheContextsAsItWas)
 TEST_F(Media, AnImageWithAnimationParametersPlaysItsFrames)
 {
     images.insert("strip");
-    lib::ImagesCache::set_image_loader([](const std::string& path, bool) -> lib::ImagesCache::ImagePtr {
+    gui::ImagesCache::set_image_loader([](const std::string& path, bool) -> gui::ImagesCache::ImagePtr {
         auto strip = plain(8, 32, 0xFF0000FFu);
         strip->m_num_cols = 1;
         strip->m_num_rows = 1;
         return path == "strip" ? strip : nullptr;
     });
-    lib::UniversalDrawer drawer;
+    gui::UniversalDrawer drawer;
     ASSERT_TRUE(drawer.load("strip", &cache, true));
     drawer.set_pos(korvo::math::Point2I(3, 5));
     drawer.set_animation_params({0.4f, 4, false});
@@ -236,7 +236,7 @@ TEST(PixelVisibility, NormalAndAdditiveSpots)
     };
     for (const Case& c : cases) {
         auto spot = spot_of(c.colour, c.additive, 10, 10);
-        EXPECT_EQ(c.visibility, lib::pixel_visibility(*spot, c.at)) << c.at.x << "," << c.at.y;
+        EXPECT_EQ(c.visibility, gui::pixel_visibility(*spot, c.at)) << c.at.x << "," << c.at.y;
     }
 }
 
@@ -249,20 +249,20 @@ TEST(PixelVisibility, SceneAnimationsByTheirNormalAndAdditiveDraws)
     const Case cases[] = {{0xFF306090u, false}, {0xFF306090u, true}, {0x00000000u, false}};
     for (const Case& c : cases) {
         a3d::AnimationRender render;
-        EXPECT_EQ(0, lib::pixel_visibility(render, {0, 0})) << "no animation";
+        EXPECT_EQ(0, gui::pixel_visibility(render, {0, 0})) << "no animation";
         render.set_animation(square_animation(c.colour, c.additive));
         render.set_position(100, 100);
         const auto box = render.out_box();
         const Point2F inside{(box[0] + box[2]) / 2, (box[1] + box[3]) / 2};
-        const int visibility = lib::pixel_visibility(render, inside);
+        const int visibility = gui::pixel_visibility(render, inside);
         if (c.colour == 0)
             EXPECT_EQ(0, visibility);
         else if (c.additive)
             EXPECT_GE(visibility, (0x30 + 0x60 + 0x90) / 3 - 1) << "an additive draw shows by its brightness";
         else
             EXPECT_EQ(255, visibility);
-        EXPECT_EQ(0, lib::pixel_visibility(render, {box[2], inside.y})) << "the right edge";
-        EXPECT_EQ(0, lib::pixel_visibility(render, {inside.x, box[3]})) << "the bottom edge";
+        EXPECT_EQ(0, gui::pixel_visibility(render, {box[2], inside.y})) << "the right edge";
+        EXPECT_EQ(0, gui::pixel_visibility(render, {inside.x, box[3]})) << "the bottom edge";
         EXPECT_EQ(-1, render.draw_mode()) << "the render's own mode comes back";
     }
 }

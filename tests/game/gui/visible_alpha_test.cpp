@@ -31,8 +31,8 @@ struct CommonSkinScope {
 
 // The engine's seams for the test's scope.
 struct EngineSeams {
-    EngineSeams() { korvo::game::install_engine_seams(); }
-    ~EngineSeams() { korvo::game::remove_engine_seams(); }
+    EngineSeams() { korvo::game::gui::install_engine_seams(); }
+    ~EngineSeams() { korvo::game::gui::remove_engine_seams(); }
 };
 
 TEST(VisiblePixelAlpha, ReadFromTheCommonSkinOnce)

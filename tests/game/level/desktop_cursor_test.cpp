@@ -18,7 +18,7 @@ namespace game = korvo::game;
 namespace {
 
 struct FakeDesktop : level::DesktopCursorHost {
-    game::CursorManager* cursor_manager() const override { return manager; }
+    game::gui::CursorManager* cursor_manager() const override { return manager; }
     int screen_cursor_number() const override { return ++screen_cursor_asked, 1; }
     bool enable_click_on_objs() const override { return clicks; }
     std::string logic_cursor() const override { return logic; }
@@ -31,7 +31,7 @@ struct FakeDesktop : level::DesktopCursorHost {
     bool fouls_hide_cursor() const override { return hide_foul; }
     float bad_clicks_error() const override { return error; }
 
-    game::CursorManager* manager = nullptr;
+    game::gui::CursorManager* manager = nullptr;
     mutable int screen_cursor_asked = 0;
     bool clicks = true;
     std::string logic;
@@ -114,7 +114,7 @@ TEST(DesktopCursor, TheScreensCursorIsKeptOnceAndGivenBackWhenTheLevelStops)
 
 TEST(DesktopCursor, TheCursorFadesUnderTheCursorHideFoulOnly)
 {
-    game::CursorManager manager;
+    game::gui::CursorManager manager;
     struct Case {
         bool hide_foul;
         float error;
@@ -140,7 +140,7 @@ TEST(DesktopCursor, TheCursorFadesUnderTheCursorHideFoulOnly)
 TEST(DesktopCursor, ATestsCursorsStandInForTheHosts)
 {
     FakeDesktop host;
-    game::CursorManager own, given;
+    game::gui::CursorManager own, given;
     host.manager = &own;
     level::DesktopCursor cursor(host);
     EXPECT_EQ(cursor.cursors(), &own);

@@ -35,7 +35,7 @@ struct Scene : korvo::test::SceneDesktopStub {
 
 struct FakeDesktop : level::DesktopEffectsHost {
     scene::SceneDesktop& effects_scene() override { return scene; }
-    korvo::game::lib::ImagesCache& effects_images() override { return images; }
+    korvo::game::gui::ImagesCache& effects_images() override { return images; }
     void play_effect_sound(const std::string&) override {}
     std::int32_t fouls_type() const override { return core::FoulsSettings::ghosts; }
     bool has_hud() const override { return hud; }
@@ -45,7 +45,7 @@ struct FakeDesktop : level::DesktopEffectsHost {
     float bad_clicks_error() const override { return 0.f; }
 
     Scene scene;
-    korvo::game::lib::ImagesCache images;
+    korvo::game::gui::ImagesCache images;
     bool hud = true;
     int fouls = 2;
 };

@@ -149,7 +149,7 @@ TEST_F(ObjLessons, AnObjectLessonLeavesTheObjectsPictureBrightWhereItStandsNotIt
             desktop.scene.shown = {renderer};
         const korvo::game::level::TutorContent content = lesson->at(*cup);
         ASSERT_EQ(content.size(), 1u);
-        const korvo::game::lib::RegionWithoutDark& region = content.front()->region();
+        const korvo::game::gui::RegionWithoutDark& region = content.front()->region();
         ASSERT_NE(region.mask, nullptr);
         if (c.drawn) {
             const auto at = scene::scene_pos(renderer->drawer());

@@ -44,7 +44,7 @@ struct FakeDesktop : level::LevelEndHost, flow::LevelRestarter {
     }
     void send_end_action(const GameAction& action) override { sent.push_back(action.id()); }
     void play_end_sound(const std::string&, bool) override {}
-    korvo::game::lib::ImagesCache& end_images() override { return images; }
+    korvo::game::gui::ImagesCache& end_images() override { return images; }
     bool clicks_on_objs_enabled() const override { return true; }
     void disable_clicks_on_objs() override {}
     void drop_saved_game() override { events.push_back("drop saved game"); }
@@ -57,7 +57,7 @@ struct FakeDesktop : level::LevelEndHost, flow::LevelRestarter {
     void restart_level() override {}
 
     logic::Game game;
-    korvo::game::lib::ImagesCache images;
+    korvo::game::gui::ImagesCache images;
     // Off the top, the complete level goes no further than its pause: no screen is made.
     bool on_top = false;
     bool scene_idle = true;

@@ -473,7 +473,7 @@ TEST_F(LevelLooks, TheContourCheckWritesEachPlacedObjectsPictureBesideItsContour
 struct LooksStandIn : level::DesktopLooksHost {
     logic::Game& looks_game() override { return scene.logic_game; }
     const logic::ObjsDataManager* looks_catalogue() const override { return scene.manager.get(); }
-    korvo::game::lib::ImagesCache& looks_images() override { return images; }
+    korvo::game::gui::ImagesCache& looks_images() override { return images; }
     const std::vector<std::shared_ptr<scene::BasicGameRenderer>>& looks_renderers() const override { return shown; }
     std::shared_ptr<scene::BasicGameRenderer> looks_renderer_of(const logic::Obj&) const override { return nullptr; }
     void add_looks_renderer(std::shared_ptr<scene::BasicGameRenderer> r) override { added.push_back(std::move(r)); }
@@ -504,7 +504,7 @@ struct LooksStandIn : level::DesktopLooksHost {
     }
 
     SceneDesktop scene;
-    korvo::game::lib::ImagesCache images;
+    korvo::game::gui::ImagesCache images;
     korvo::engine::Control control;
     std::vector<std::shared_ptr<scene::BasicGameRenderer>> shown, added;
     std::vector<const logic::Obj*> asked_tasks;

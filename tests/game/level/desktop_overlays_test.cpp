@@ -454,7 +454,7 @@ TEST_F(LevelOverlays, AFlamesBoxAndVisiblePixelsAreDrawnThroughTheView)
 // Each item's index is written at its place through the view, with a black cross on it.
 TEST_F(LevelOverlays, ItemIndicesAndCrossesAreDrawnAtTheItemsThroughTheView)
 {
-    korvo::game::lib::ImagesCache cache;
+    korvo::game::gui::ImagesCache cache;
     scene::ObjItemsDrawer items(cache);
     const auto picture = image_of(8, 8, [](int, int) { return red; });
     {
@@ -490,7 +490,7 @@ TEST_F(LevelOverlays, ItemIndicesAndCrossesAreDrawnAtTheItemsThroughTheView)
 // A complete item keeps its index but loses its cross.
 TEST_F(LevelOverlays, ACompleteItemHasNoCross)
 {
-    korvo::game::lib::ImagesCache cache;
+    korvo::game::gui::ImagesCache cache;
     for (const bool complete : {false, true}) {
         SCOPED_TRACE(complete);
         scene::ObjItemsDrawer items(cache);

@@ -81,7 +81,7 @@ TEST_F(EditorDrawing, TheOnePixelBrushHasFullStrength)
     Editor* editor = enter_with_mask();
     ASSERT_NE(editor, nullptr);
     // The painting cases below rely on it.
-    EXPECT_EQ(editor->editor_brush()->pixels, (std::vector<korvo::game::lib::BrushPixel>{{0, 0, 255}}));
+    EXPECT_EQ(editor->editor_brush()->pixels, (std::vector<korvo::game::gui::BrushPixel>{{0, 0, 255}}));
     editor->callbacks().brush_size = 9.0f;
     EXPECT_GT(editor->editor_brush()->pixels.size(), 40u) << "a larger brush covers a disc";
 }

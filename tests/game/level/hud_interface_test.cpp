@@ -23,7 +23,7 @@ namespace {
 using korvo::game::level::HudRect;
 using korvo::game::level::Interface;
 using korvo::game::level::InterfaceHost;
-using korvo::game::lib::ImagesCache;
+using korvo::game::gui::ImagesCache;
 using korvo::math::Point2;
 namespace logic = korvo::game::logic;
 

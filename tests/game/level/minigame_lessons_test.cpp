@@ -106,7 +106,7 @@ struct MiniGameLessons : MiniGameHostFixture {
     }
     flow::EmptyScreen* overlay() { return dynamic_cast<flow::EmptyScreen*>(screens().top().get()); }
     // The overlay's open tooltip, as the player sees it.
-    std::shared_ptr<lib::TutorTooltip> open_tooltip(flow::MiniGameScreen& screen)
+    std::shared_ptr<gui::TutorTooltip> open_tooltip(flow::MiniGameScreen& screen)
     {
         for (const auto& l : tutor(screen).lessons())
             for (const auto& tooltip : l->tooltips())
@@ -301,9 +301,9 @@ TEST_F(MiniGameLessons, TheWalksReminderPointsAtTheHeroAndLeavesItsPictureBright
     start_with_texts();
     // The game's start has set the skin's loader; the test's pictures stand in for it.
     struct LoaderGuard {
-        ~LoaderGuard() { lib::ImagesCache::set_image_loader(nullptr); }
+        ~LoaderGuard() { gui::ImagesCache::set_image_loader(nullptr); }
     } loader_guard;
-    lib::ImagesCache::set_image_loader([&pictures](const std::string& path, bool) {
+    gui::ImagesCache::set_image_loader([&pictures](const std::string& path, bool) {
         const auto it = pictures.find(path);
         return it == pictures.end() ? nullptr : it->second;
     });
@@ -313,7 +313,7 @@ TEST_F(MiniGameLessons, TheWalksReminderPointsAtTheHeroAndLeavesItsPictureBright
     ASSERT_NE(overlay(), nullptr);
     const auto tooltip = open_tooltip(*screen);
     ASSERT_NE(tooltip, nullptr);
-    const lib::RegionWithoutDark& region = tooltip->region();
+    const gui::RegionWithoutDark& region = tooltip->region();
     ASSERT_NE(region.mask, nullptr);
     EXPECT_EQ(region.mask->GetWidth(), 10u);
     EXPECT_EQ(region.mask->GetHeight(), 14u);

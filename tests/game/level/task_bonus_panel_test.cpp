@@ -103,7 +103,7 @@ TEST_F(BonusPanel, lines_are_numbered_under_the_title_and_crossed_when_done)
 TEST_F(BonusPanel, the_upper_frame_lies_over_the_bonus_panel_and_under_the_task_list)
 {
     // The bonus picture is green, the frame red where it covers the panel's top rows.
-    korvo::game::lib::ImagesCache::set_image_loader([](const std::string& path, bool) -> std::shared_ptr<fw::Image> {
+    korvo::game::gui::ImagesCache::set_image_loader([](const std::string& path, bool) -> std::shared_ptr<fw::Image> {
         auto image = std::make_shared<fw::MemoryImage>(path.find("bonus_task") != std::string::npos ? 50 : 1024, 110);
         image->Clear();
         if (path.find("bonus_task") != std::string::npos)
@@ -115,7 +115,7 @@ TEST_F(BonusPanel, the_upper_frame_lies_over_the_bonus_panel_and_under_the_task_
         return image;
     });
     struct LoaderGuard {
-        ~LoaderGuard() { korvo::game::lib::ImagesCache::set_image_loader(nullptr); }
+        ~LoaderGuard() { korvo::game::gui::ImagesCache::set_image_loader(nullptr); }
     } guard;
     hud = std::make_unique<level::Interface>(host, &sender);
     sender.send(logic::GameAction(logic::game_action_level_action_loading));

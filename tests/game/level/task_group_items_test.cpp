@@ -387,7 +387,7 @@ TEST_F(PictureGroupItems, AToolTipComesAfterTheCursorRestsOnAPictureAndGoesWhenI
 struct ServedPictures {
     ServedPictures()
     {
-        korvo::game::lib::ImagesCache::set_image_loader(
+        korvo::game::gui::ImagesCache::set_image_loader(
             [this](const std::string& path, bool) -> std::shared_ptr<fw::Image> {
                 requested.push_back(path);
                 if (path.find("Representations/Icons/") != std::string::npos)
@@ -398,7 +398,7 @@ struct ServedPictures {
                 return block;
             });
     }
-    ~ServedPictures() { korvo::game::lib::ImagesCache::set_image_loader(nullptr); }
+    ~ServedPictures() { korvo::game::gui::ImagesCache::set_image_loader(nullptr); }
     ServedPictures(const ServedPictures&) = delete;
     ServedPictures& operator=(const ServedPictures&) = delete;
     std::vector<std::string> requested;

@@ -43,13 +43,13 @@ inline std::shared_ptr<engine::a3d::Animation> animation_of(const std::string& x
 
 struct ItemsScene : game::scene::GameInterfaceDummy {
     game::logic::Game* game() const override { return game_; }
-    game::lib::ImagesCache* images_cache() const override { return &images; }
+    game::gui::ImagesCache* images_cache() const override { return &images; }
     game::logic::GamePacketSender* packet_sender() const override { return sender; }
     math::Point2F cursor_scene_pos() const override { return cursor; }
 
     game::logic::Game* game_ = nullptr;
     game::logic::GamePacketSender* sender = nullptr;
-    mutable game::lib::ImagesCache images;
+    mutable game::gui::ImagesCache images;
     math::Point2F cursor{-1000.f, -1000.f};
 };
 
@@ -94,12 +94,12 @@ struct ServedItemAnimations {
             look->set_texture("CONTENT", plain_square(16, 0xFF2080C0u));
             files[std::string("items/") + game::scene::obj_items::presentation_state_name(s) + ".a3d"] = look;
         }
-        game::lib::ImagesCache::set_animation_loader([this](const std::string& path) -> game::lib::ImagesCache::AnimationPtr {
+        game::gui::ImagesCache::set_animation_loader([this](const std::string& path) -> game::gui::ImagesCache::AnimationPtr {
             auto it = files.find(path);
             return it == files.end() ? nullptr : it->second;
         });
     }
-    ~ServedItemAnimations() { game::lib::ImagesCache::set_animation_loader(nullptr); }
+    ~ServedItemAnimations() { game::gui::ImagesCache::set_animation_loader(nullptr); }
     ServedItemAnimations(const ServedItemAnimations&) = delete;
     ServedItemAnimations& operator=(const ServedItemAnimations&) = delete;
 

@@ -488,7 +488,7 @@ TEST_F(TaskPanel, a_tooltip_over_the_hint_box_stands_in_for_its_lesson_when_the_
         korvo::engine::PropertyManagerSelecter::instance()->register_property_manager(
             korvo::engine::lang_property_manager_id, "");
         hud = std::make_unique<level::Interface>(host, &sender);
-        const korvo::game::lib::TooltipController* tooltip = panel().hint_image().tooltip();
+        const korvo::game::gui::TooltipController* tooltip = panel().hint_image().tooltip();
         ASSERT_EQ(tooltip != nullptr, c.tooltip);
         if (tooltip) {
             EXPECT_EQ(tooltip->position(), (Point2<int>{400, 50}));
@@ -673,7 +673,7 @@ TEST_F(TaskPanel, a_fit_cell_is_as_high_as_its_picture_or_without_one_its_text)
     cell->set_images({});
     const int text_height = panel().element_height(*cell);
     EXPECT_GE(text_height, 10) << "at least one line of the font";
-    const auto spot = korvo::game::lib::make_text_spot(cell->text(), korvo::engine::skin()->font_no_throw("box"),
+    const auto spot = korvo::game::gui::make_text_spot(cell->text(), korvo::engine::skin()->font_no_throw("box"),
                                                        fw::Color(255, 255, 255, 255), panel().column_width(), false);
     EXPECT_EQ(text_height, spot->dimensions().y);
 }

@@ -45,7 +45,7 @@ namespace level = korvo::game::level;
 namespace scene = korvo::game::scene;
 namespace shell = korvo::game::shell;
 namespace flow = korvo::game::flow;
-namespace lib = korvo::game::lib;
+namespace gui = korvo::game::gui;
 namespace logic = korvo::game::logic;
 namespace core = korvo::game::core;
 using korvo::game::level::TutorContent;
@@ -95,7 +95,7 @@ protected:
             return {};
         if (m_taught_when_shown)
             finish();
-        return {lib::make_tutor_tooltip(lib::TutorTooltip::plain_path, L"Look here", lib::TutorTooltip::close_tooltip)};
+        return {gui::make_tutor_tooltip(gui::TutorTooltip::plain_path, L"Look here", gui::TutorTooltip::close_tooltip)};
     }
 
 private:
@@ -261,7 +261,7 @@ TEST_F(TutorFixture, ATooltipHoldsTheOwnerUntilItClosesOnceWhateverClosesIt)
     auto tutor = make_tutor({lesson});
     tutor->update();
     ASSERT_EQ(lesson->tooltips().size(), 1u);
-    const std::shared_ptr<lib::TutorTooltip> tooltip = lesson->tooltips().front();
+    const std::shared_ptr<gui::TutorTooltip> tooltip = lesson->tooltips().front();
     int closes = 0;
     tooltip->set_on_close([&] { ++closes; });
     tooltip->hold_until_closed([&] { tutor->pause_owner(); }, [&] { tutor->resume_owner(); });
@@ -328,7 +328,7 @@ TEST_F(TutorFixture, AClickOnTheTooltipsOkClosesItAndTheOverlayAtOnce)
     tutor->update();
     steps(3);
     ASSERT_NE(overlay(), nullptr);
-    const lib::TutorTooltip& tooltip = *lesson->tooltips().front();
+    const gui::TutorTooltip& tooltip = *lesson->tooltips().front();
     const auto at = tooltip.button().absolute_position();
     const auto size = tooltip.button().dimensions();
     ASSERT_GT(size.x, 0);
@@ -347,7 +347,7 @@ TEST_F(TutorFixture, AClickOnTheTooltipsOkClosesItAndTheOverlayAtOnce)
 TEST_F(TutorFixture, TheOverlayDarkensAroundTheRegionsOfItsTooltips)
 {
     start_game();
-    auto tooltip = lib::make_tutor_tooltip(lib::TutorTooltip::plain_path, L"Here", lib::TutorTooltip::no_button);
+    auto tooltip = gui::make_tutor_tooltip(gui::TutorTooltip::plain_path, L"Here", gui::TutorTooltip::no_button);
     tooltip->set_position({600, 600});
     auto mask = std::make_shared<fw::MemoryImage>(4, 2);
     mask->Fill(0xFFFFFFFFu);              // wholly spared
@@ -355,7 +355,7 @@ TEST_F(TutorFixture, TheOverlayDarkensAroundTheRegionsOfItsTooltips)
     mask->SetPixel(2, 0, 0x00FFFFFFu);    // not spared
     tooltip->set_region({{10, 20}, mask});
     // A second region half off the screen's left edge.
-    auto edge = lib::make_tutor_tooltip(lib::TutorTooltip::plain_path, L"Edge", lib::TutorTooltip::no_button);
+    auto edge = gui::make_tutor_tooltip(gui::TutorTooltip::plain_path, L"Edge", gui::TutorTooltip::no_button);
     edge->set_position({600, 300});
     edge->set_region({{-2, 50}, mask});
     flow::EmptyScreen overlay([] {}, 150);
@@ -381,14 +381,14 @@ TEST_F(TutorFixture, TheOverlayDarkensAroundTheRegionsOfItsTooltips)
     }
     // Tooltips without regions darken the whole screen.
     flow::EmptyScreen plain([] {}, 150);
-    plain.add_tooltip(lib::make_tutor_tooltip(lib::TutorTooltip::plain_path, L"All", lib::TutorTooltip::no_button));
+    plain.add_tooltip(gui::make_tutor_tooltip(gui::TutorTooltip::plain_path, L"All", gui::TutorTooltip::no_button));
     EXPECT_EQ(plain.darkening_image()->GetPixel(10, 20) >> 24, 150u);
     EXPECT_EQ(plain.darkening_image()->GetPixel(1023, 767) >> 24, 150u);
 }
 
 // The spot a lesson leaves bright, a mask of the rectangle's size at its corner; a margin
 // of spared-nothing pixels around it when margin is set.
-lib::RegionWithoutDark spot_region(const korvo::math::RectI& spot, int margin = 0)
+gui::RegionWithoutDark spot_region(const korvo::math::RectI& spot, int margin = 0)
 {
     auto mask = std::make_shared<fw::MemoryImage>(spot.width() + 2 * margin, spot.height() + 2 * margin);
     mask->Fill(0x00FFFFFFu);
@@ -427,9 +427,9 @@ TEST_F(TutorFixture, ALessonsTooltipStandsBesideTheSpotItTeachesAndStaysOnTheScr
     for (const Case& c : cases) {
         SCOPED_TRACE(c.spot_of);
         const korvo::math::Point2<int> middle{(c.spot.left + c.spot.right) / 2, (c.spot.top + c.spot.bottom) / 2};
-        auto tooltip = lib::make_tooltip_with_pointer(L"This is your list: find the objects it names in the scene.",
+        auto tooltip = gui::make_tooltip_with_pointer(L"This is your list: find the objects it names in the scene.",
                                                       middle, spot_region(c.spot, c.margin),
-                                                      lib::TutorTooltip::close_tooltip);
+                                                      gui::TutorTooltip::close_tooltip);
         EXPECT_EQ(korvo::game::level::bright_rect(tooltip->region()), c.spot);
         korvo::game::level::stand_beside_region(*tooltip, screen);
         const korvo::math::Point2<int> p = tooltip->position();
@@ -452,8 +452,8 @@ TEST_F(TutorFixture, TheTutorShowsATooltipBesideItsSpot)
     protected:
         TutorContent content() override
         {
-            return {lib::make_tooltip_with_pointer(L"Your list", {(m_spot.left + m_spot.right) / 2, m_spot.top + 10},
-                                                   spot_region(m_spot), lib::TutorTooltip::close_tooltip)};
+            return {gui::make_tooltip_with_pointer(L"Your list", {(m_spot.left + m_spot.right) / 2, m_spot.top + 10},
+                                                   spot_region(m_spot), gui::TutorTooltip::close_tooltip)};
         }
 
     private:
@@ -614,7 +614,7 @@ TEST_F(LevelLessons, TheGhostsLessonPointsAtTheHudsGhostsOnceTheirTimeHasCome)
     desktop->game().set_play_time(6.f);
     const TutorContent content = ghosts->take_content();
     ASSERT_EQ(content.size(), 1u);
-    const lib::RegionWithoutDark& region = content.front()->region();
+    const gui::RegionWithoutDark& region = content.front()->region();
     EXPECT_EQ(region.position.x, 600);
     EXPECT_EQ(region.position.y, 700);
     ASSERT_NE(region.mask, nullptr);
@@ -650,7 +650,7 @@ TEST_F(LevelLessons, TheWrongClicksLessonShowsOverTheLevelAndTheLevelWaitsForIt)
     desktop->game().bad_clicks.error = 3.5f;
     frame();
     ASSERT_NE(overlay(), nullptr) << "the desktop's tutor shows the due lesson";
-    const lib::TutorTooltip& tooltip = *lesson<korvo::game::level::TutorLesson_BadClicks>()->tooltips().front();
+    const gui::TutorTooltip& tooltip = *lesson<korvo::game::level::TutorLesson_BadClicks>()->tooltips().front();
     EXPECT_GE(tooltip.position().x, 0);
     EXPECT_LE(tooltip.position().x + tooltip.dimensions().x, 1024) << "centred on the screen's part of the desktop";
     EXPECT_TRUE(desktop->game_paused());
@@ -683,7 +683,7 @@ TEST_F(LevelLessons, TheGhostLessonLeavesTheGhostBrightAndStandsBesideIt)
     ASSERT_NE(overlay(), nullptr);
     const auto* lesson = this->lesson<korvo::game::level::TutorLesson_Ghost>();
     ASSERT_FALSE(lesson->tooltips().empty());
-    const lib::TutorTooltip& tooltip = *lesson->tooltips().front();
+    const gui::TutorTooltip& tooltip = *lesson->tooltips().front();
     const korvo::math::RectI bright = korvo::game::level::bright_rect(tooltip.region());
     // The scene lies where the desktop lies on the screen.
     const auto at = desktop->absolute_position();
@@ -950,7 +950,7 @@ TEST_F(HudLessons, TheHintPictureLessonPointsAtItsBoxAndLeavesItBright)
     play_until(30.0f);
     const TutorContent content = lesson_of(korvo::game::level::lesson_task_element_hint_image)->take_content();
     ASSERT_EQ(content.size(), 1u);
-    const lib::RegionWithoutDark& region = content.front()->region();
+    const gui::RegionWithoutDark& region = content.front()->region();
     // Without a mask picture in the skin the whole box stays bright.
     EXPECT_EQ(region.position.x, 700);
     EXPECT_EQ(region.position.y, 600);
@@ -959,7 +959,7 @@ TEST_F(HudLessons, TheHintPictureLessonPointsAtItsBoxAndLeavesItBright)
     EXPECT_EQ(region.mask->GetHeight(), 80);
     EXPECT_EQ(region.mask->GetPixel(50, 40) >> 24, 255u);
     // The tooltip's pointer sits above and to the left of the box's centre.
-    const lib::TutorTooltip& tooltip = *content.front();
+    const gui::TutorTooltip& tooltip = *content.front();
     EXPECT_LE(tooltip.position().x + tooltip.dimensions().x, 750 + 20);
     EXPECT_LE(tooltip.position().y + tooltip.dimensions().y, 640);
     content.front()->close();
@@ -998,7 +998,7 @@ TEST_F(HudLessons, TheTaskListAndElementLessonsPointAtThePanelAndTheCellOnceThey
 
     const TutorContent on_list = task_list->take_content();
     ASSERT_EQ(on_list.size(), 1u);
-    const lib::RegionWithoutDark& list_region = on_list.front()->region();
+    const gui::RegionWithoutDark& list_region = on_list.front()->region();
     EXPECT_EQ(list_region.position.x, 100);
     EXPECT_EQ(list_region.position.y, 50);
     ASSERT_NE(list_region.mask, nullptr);
@@ -1014,7 +1014,7 @@ TEST_F(HudLessons, TheTaskListAndElementLessonsPointAtThePanelAndTheCellOnceThey
     TutorLesson* compound = lesson_of(korvo::game::level::lesson_task_element_compound_complete);
     const TutorContent on_cell = compound->take_content();
     ASSERT_EQ(on_cell.size(), 1u);
-    const lib::RegionWithoutDark& cell_region = on_cell.front()->region();
+    const gui::RegionWithoutDark& cell_region = on_cell.front()->region();
     EXPECT_EQ(cell_region.position.x, int(cell->position().x));
     EXPECT_EQ(cell_region.position.y, int(cell->position().y));
     ASSERT_NE(cell_region.mask, nullptr);
@@ -1044,7 +1044,7 @@ TEST_F(HudLessons, ThePlaceObjectsOverlayIsShownUntilSeenOnceAndAPlacedObjectEnd
     EXPECT_EQ(lesson->element_index(), 0);
     const TutorContent overlay = lesson->take_content();
     ASSERT_EQ(overlay.size(), 1u) << log.text();
-    EXPECT_EQ(overlay.front()->ok_mode(), lib::TutorTooltip::close_all);
+    EXPECT_EQ(overlay.front()->ok_mode(), gui::TutorTooltip::close_all);
     EXPECT_NE(log.text().find("task_element_data && !task_element_data->items.empty()"), std::string::npos);
     overlay.front()->close();
     EXPECT_TRUE(lesson->seen());

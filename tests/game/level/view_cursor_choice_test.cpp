@@ -156,7 +156,7 @@ TEST_F(CursorChoice, NearTheEdgeTheLocationChangesArrowOutranksTheLogicsCursor)
 
 TEST_F(CursorChoice, TheCursorFadesAsBadClicksGatherTowardsTheCursorHideFoul)
 {
-    korvo::game::CursorManager cursors;
+    korvo::game::gui::CursorManager cursors;
     open();
     desktop->cursor().set_cursor_manager(&cursors);
     LogCapture log; // the manager describes no cursor

@@ -38,6 +38,7 @@ namespace {
 
 using namespace korvo::test;
 namespace core = korvo::game::core;
+namespace gui = korvo::game::gui;
 namespace level = korvo::game::level;
 namespace scene = korvo::game::scene;
 
@@ -168,7 +169,7 @@ TEST_F(OverlaysGl, EachSingleOverlayDrawsOnTheDeviceAsOnTheSoftwarePath)
     ASSERT_TRUE(light.fire().loaded());
     const korvo::math::RectF box = light.fire().box();
 
-    lib::ImagesCache cache;
+    gui::ImagesCache cache;
     scene::ObjItemsDrawer items(cache);
     const auto picture = image_of(8, 8, [](int, int) { return 0xFFFF0000u; });
     for (int i = 0; i < 2; ++i)

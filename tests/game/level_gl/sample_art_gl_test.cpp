@@ -97,7 +97,7 @@ protected:
     void SetUp() override
     {
         GlRendererTest::SetUp();
-        korvo::game::lib::ImagesCache::set_image_loader(
+        korvo::game::gui::ImagesCache::set_image_loader(
             [this](const std::string& path, bool) -> std::shared_ptr<fw::Image> {
                 const auto made = m_images.images.find(path.substr(path.find_last_of('/') + 1));
                 return made != m_images.images.end() ? made->second : sample_picture(path);
@@ -113,7 +113,7 @@ protected:
         m_common_skin.reset();
         m_desktop.reset();
         m_session.reset();
-        korvo::game::lib::ImagesCache::set_image_loader(nullptr);
+        korvo::game::gui::ImagesCache::set_image_loader(nullptr);
         GlRendererTest::TearDown();
     }
     std::vector<std::uint32_t> device_frame()

@@ -197,7 +197,7 @@ TEST_F(CampaignMap, TheButtonsFollowTheOpenLevelsAndTheirTooltipsSayWhatEachHold
         EXPECT_TRUE(buttons[i]->available()) << "fades in";
         auto tooltip = std::dynamic_pointer_cast<korvo::engine::Tooltip>(buttons[i]->Control::tooltip());
         ASSERT_TRUE(tooltip);
-        auto content = std::dynamic_pointer_cast<korvo::game::lib::ControlsArray>(tooltip->content());
+        auto content = std::dynamic_pointer_cast<korvo::game::gui::ControlsArray>(tooltip->content());
         ASSERT_TRUE(content);
         ASSERT_EQ(1u, content->controls().size()) << "no saved game: the description alone";
         auto* description = dynamic_cast<korvo::engine::StaticText*>(content->controls()[0].get());

@@ -21,7 +21,7 @@
 
 namespace {
 
-namespace lib = korvo::game::lib;
+namespace gui = korvo::game::gui;
 namespace a3d = korvo::engine::a3d;
 using korvo::game::menu::LevelButton;
 using korvo::test::solid_image;
@@ -51,11 +51,11 @@ struct LevelButtons : korvo::test::ButtonScreen {
 
     LevelButtons()
     {
-        lib::ImagesCache::set_image_loader([this](const std::string& path, bool) -> lib::ImagesCache::ImagePtr {
+        gui::ImagesCache::set_image_loader([this](const std::string& path, bool) -> gui::ImagesCache::ImagePtr {
             const auto found = images.find(path);
             return found == images.end() ? nullptr : found->second;
         });
-        lib::ImagesCache::set_animation_loader([this](const std::string& path) -> lib::ImagesCache::AnimationPtr {
+        gui::ImagesCache::set_animation_loader([this](const std::string& path) -> gui::ImagesCache::AnimationPtr {
             const auto found = animations.find(path);
             return found == animations.end() ? nullptr : found->second;
         });
@@ -69,8 +69,8 @@ struct LevelButtons : korvo::test::ButtonScreen {
     }
     ~LevelButtons() override
     {
-        lib::ImagesCache::set_image_loader(nullptr);
-        lib::ImagesCache::set_animation_loader(nullptr);
+        gui::ImagesCache::set_image_loader(nullptr);
+        gui::ImagesCache::set_animation_loader(nullptr);
     }
     std::unique_ptr<LevelButton> make(const std::string& name)
     {

@@ -628,7 +628,7 @@ namespace {
 // exists, the day's otherwise; a menu whose art has neither shows none.
 TEST_F(MenuFixture, TheBackgroundAnimationFollowsTheClockAndFallsBackToTheDays)
 {
-    namespace lib = korvo::game::lib;
+    namespace gui = korvo::game::gui;
     struct Case {
         int hour;
         bool night_exists, day_exists;
@@ -651,7 +651,7 @@ TEST_F(MenuFixture, TheBackgroundAnimationFollowsTheClockAndFallsBackToTheDays)
                                                                : step_to<menu::MainMenuScreen>(*app);
         ASSERT_NE(nullptr, main_menu);
         // The application's own lookups came with its start: the test's art comes after.
-        lib::ImagesCache::set_animation_loader([&](const std::string& path) -> lib::ImagesCache::AnimationPtr {
+        gui::ImagesCache::set_animation_loader([&](const std::string& path) -> gui::ImagesCache::AnimationPtr {
             const bool exists = (path == korvo::to_lower_copy(night) && c.night_exists) ||
                                 (path == korvo::to_lower_copy(day) && c.day_exists);
             return exists ? animation : nullptr;
@@ -661,7 +661,7 @@ TEST_F(MenuFixture, TheBackgroundAnimationFollowsTheClockAndFallsBackToTheDays)
         app.reset();
     }
     menu::MainMenuScreen::set_hour_source(nullptr);
-    lib::ImagesCache::set_animation_loader(nullptr);
+    gui::ImagesCache::set_animation_loader(nullptr);
 }
 
 } // namespace

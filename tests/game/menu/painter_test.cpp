@@ -308,7 +308,7 @@ TEST_F(PainterOnMenu, TheSystemCursorHidesOverPaintablePixelsWhileTheMenuIsActiv
 {
     menu::Painter* painter = start_with(L"Anna");
     ASSERT_NE(nullptr, painter);
-    korvo::game::CursorManager& cursor = korvo::game::shell::screen_system()->cursor_manager();
+    korvo::game::gui::CursorManager& cursor = korvo::game::shell::screen_system()->cursor_manager();
     struct Step {
         const char* what;
         int x, y;

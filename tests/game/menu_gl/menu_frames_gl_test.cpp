@@ -111,7 +111,7 @@ TEST_F(MenuFramesGl, AFadingLevelButtonShowsAsTheSoftwarePathShowsIt)
     for (const int alpha : {0, 64, 128, 255}) {
         SCOPED_TRACE(alpha);
         const auto draw = [&](fw::Graphics& g) {
-            korvo::game::lib::draw_image_at(g, picture.get(), korvo::math::Point2I{30, 40}, alpha);
+            korvo::game::gui::draw_image_at(g, picture.get(), korvo::math::Point2I{30, 40}, alpha);
         };
         const auto device = draw_frame(background, draw);
         const auto software = software_frame(draw);

@@ -19,7 +19,7 @@ class MiniGameImages {
 public:
     MiniGameImages()
     {
-        game::lib::ImagesCache::set_image_loader([this](const std::string& path, bool) {
+        game::gui::ImagesCache::set_image_loader([this](const std::string& path, bool) {
             auto given = m_given.find(path);
             if (given != m_given.end())
                 return given->second;
@@ -31,12 +31,12 @@ public:
             if (it->second.argb != 0)
                 made->Fill(it->second.argb);
             if (it->second.frame_rows > 1)
-                game::lib::set_image_rows(made, it->second.frame_rows);
+                game::gui::set_image_rows(made, it->second.frame_rows);
             image = made;
             return image;
         });
     }
-    ~MiniGameImages() { game::lib::ImagesCache::set_image_loader(nullptr); }
+    ~MiniGameImages() { game::gui::ImagesCache::set_image_loader(nullptr); }
     MiniGameImages(const MiniGameImages&) = delete;
     MiniGameImages& operator=(const MiniGameImages&) = delete;
 

@@ -23,6 +23,7 @@
 
 namespace rp = korvo::restore_places;
 namespace lib = korvo::game::lib;
+namespace gui = korvo::game::gui;
 using korvo::math::Point2F;
 using korvo::math::Vector2I;
 using AnimationPtr = std::shared_ptr<korvo::engine::a3d::Animation>;
@@ -68,19 +69,19 @@ class ServedMedia {
 public:
     ServedMedia()
     {
-        lib::ImagesCache::set_image_loader([this](const std::string& path, bool) {
+        gui::ImagesCache::set_image_loader([this](const std::string& path, bool) {
             auto it = images.find(path);
             return it == images.end() ? nullptr : it->second;
         });
-        lib::ImagesCache::set_animation_loader([this](const std::string& path) {
+        gui::ImagesCache::set_animation_loader([this](const std::string& path) {
             auto it = animations.find(path);
             return it == animations.end() ? nullptr : it->second;
         });
     }
     ~ServedMedia()
     {
-        lib::ImagesCache::set_image_loader(nullptr);
-        lib::ImagesCache::set_animation_loader(nullptr);
+        gui::ImagesCache::set_image_loader(nullptr);
+        gui::ImagesCache::set_animation_loader(nullptr);
     }
     ServedMedia(const ServedMedia&) = delete;
     ServedMedia& operator=(const ServedMedia&) = delete;

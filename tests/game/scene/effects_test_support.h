@@ -19,7 +19,7 @@ namespace korvo::test {
 
 struct EffectsDesktop : game::scene::GameInterfaceDummy {
     game::logic::GamePacketSender sender;
-    game::lib::ImagesCache cache;
+    game::gui::ImagesCache cache;
     std::shared_ptr<game::logic::ObjsDataManager> catalogue;
     std::vector<std::shared_ptr<game::scene::BasicGameRenderer>> added;
     math::Point2F cursor{0.f, 0.f};
@@ -43,7 +43,7 @@ struct EffectsDesktop : game::scene::GameInterfaceDummy {
     {
         return const_cast<game::logic::GamePacketSender*>(&sender);
     }
-    game::lib::ImagesCache* images_cache() const override { return const_cast<game::lib::ImagesCache*>(&cache); }
+    game::gui::ImagesCache* images_cache() const override { return const_cast<game::gui::ImagesCache*>(&cache); }
     const std::shared_ptr<game::logic::ObjsDataManager>& objs_data_manager() const override
     {
         return catalogue ? catalogue : GameInterfaceDummy::objs_data_manager();

@@ -122,8 +122,8 @@ TEST(ObjLightSource, AFlamesRowsAreItsFrames)
     korvo::test::ObjectImages images;
     images.images["torch"] = korvo::test::image_of(10, 40, [](int, int) { return 0xFFFFFFFFu; });
     struct Desktop : korvo::test::SceneDesktop {
-        korvo::game::lib::ImagesCache* images_cache() const override { return &cache; }
-        mutable korvo::game::lib::ImagesCache cache;
+        korvo::game::gui::ImagesCache* images_cache() const override { return &cache; }
+        mutable korvo::game::gui::ImagesCache cache;
     };
     struct Case {
         int rows;

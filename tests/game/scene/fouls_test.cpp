@@ -56,7 +56,7 @@ struct BlotFixture : ::testing::Test {
     SkinFileScope skin{SkinFileScope::common, blot_skin};
     korvo::test::ServedImages images;
     korvo::test::SeededRandom seed{8};
-    korvo::game::lib::ImagesCache cache;
+    korvo::game::gui::ImagesCache cache;
     Desktop desktop;
     scene::FoulBlot blot;
     BlotFixture()

@@ -194,7 +194,7 @@ struct CountingDrawer : scene::PresentationDrawer {
     Point2F texel_pos_out(const Point2F&) override { return {}; }
     void on_activated() override { ++activated; }
     void on_deactivated() override { ++deactivated; }
-    void on_update(scene::GameInterface&, float dt, lib::ImagesCache*) override { updates_dt.push_back(dt); }
+    void on_update(scene::GameInterface&, float dt, gui::ImagesCache*) override { updates_dt.push_back(dt); }
     int activated = 0, deactivated = 0;
     std::vector<float> updates_dt;
 };

@@ -16,7 +16,7 @@
 
 namespace scene = korvo::game::scene;
 namespace items = korvo::game::scene::obj_items;
-namespace lib = korvo::game::lib;
+namespace gui = korvo::game::gui;
 namespace a3d = korvo::engine::a3d;
 using korvo::math::Point2F;
 
@@ -72,7 +72,7 @@ bool is_passage(int state)
 // The animations of the folder "items", served by path for one test.
 struct ItemsDrawer : ::testing::Test {
     std::map<std::string, std::shared_ptr<a3d::Animation>> files;
-    lib::ImagesCache images;
+    gui::ImagesCache images;
     scene::ObjItemsDrawer drawer{images};
     std::shared_ptr<fw::MemoryImage> picture = plain(8, 8, 0xFFFFFFFFu);
 
@@ -82,12 +82,12 @@ struct ItemsDrawer : ::testing::Test {
         files["items/disappearing.a3d"] = movement(false);
         for (int s = 0; s < items::presentation_states_num; ++s)
             files[std::string("items/") + items::presentation_state_name(s) + ".a3d"] = look(is_passage(s));
-        lib::ImagesCache::set_animation_loader([this](const std::string& path) -> lib::ImagesCache::AnimationPtr {
+        gui::ImagesCache::set_animation_loader([this](const std::string& path) -> gui::ImagesCache::AnimationPtr {
             auto it = files.find(path);
             return it == files.end() ? nullptr : it->second;
         });
     }
-    ~ItemsDrawer() override { lib::ImagesCache::set_animation_loader(nullptr); }
+    ~ItemsDrawer() override { gui::ImagesCache::set_animation_loader(nullptr); }
 
     void add(bool active) { drawer.add_item({[this] { return picture; }, "items"}, active); }
     // Far from every item, so that nothing is hovered.

@@ -40,9 +40,9 @@ std::shared_ptr<a3d::Animation> two_second_animation(bool looping)
 struct ServedAnimation {
     explicit ServedAnimation(bool looping) : animation(two_second_animation(looping))
     {
-        korvo::game::lib::ImagesCache::set_animation_loader([this](const std::string&) { return animation; });
+        korvo::game::gui::ImagesCache::set_animation_loader([this](const std::string&) { return animation; });
     }
-    ~ServedAnimation() { korvo::game::lib::ImagesCache::set_animation_loader(nullptr); }
+    ~ServedAnimation() { korvo::game::gui::ImagesCache::set_animation_loader(nullptr); }
     std::shared_ptr<a3d::Animation> animation;
 };
 
@@ -235,10 +235,10 @@ TEST(PresentationA3D, AnA3dLookWithoutItsAnimationCountsAsPlayedOnceItTriedToLoa
     struct NoAnimations {
         NoAnimations()
         {
-            korvo::game::lib::ImagesCache::set_animation_loader(
+            korvo::game::gui::ImagesCache::set_animation_loader(
                 [](const std::string&) { return std::shared_ptr<a3d::Animation>(); });
         }
-        ~NoAnimations() { korvo::game::lib::ImagesCache::set_animation_loader(nullptr); }
+        ~NoAnimations() { korvo::game::gui::ImagesCache::set_animation_loader(nullptr); }
     } none;
     auto data = std::make_shared<korvo::game::logic::PresentationData>();
     data->file_name = "gone";

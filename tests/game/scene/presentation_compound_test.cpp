@@ -256,13 +256,13 @@ TEST(PresentationCompound, AnAnimatedPartRestartsWhenItComesInAndGivesTheObjects
     struct Served {
         Served()
         {
-            korvo::game::lib::ImagesCache::set_animation_loader([this](const std::string& path) {
+            korvo::game::gui::ImagesCache::set_animation_loader([this](const std::string& path) {
                 return path.find("gear") != std::string::npos    ? gear
                        : path.find("wheel") != std::string::npos ? wheel
                                                                  : nullptr;
             });
         }
-        ~Served() { korvo::game::lib::ImagesCache::set_animation_loader(nullptr); }
+        ~Served() { korvo::game::gui::ImagesCache::set_animation_loader(nullptr); }
         std::shared_ptr<korvo::engine::a3d::Animation> gear = animation_of(2.f), wheel = animation_of(3.f);
     } served;
     Vase vase;

@@ -21,7 +21,7 @@ struct SceneDesktopStub : game::scene::SceneDesktop {
     float cursor_speed() const override { return 0.f; }
     float level_marking_value() const override { return 0.f; }
     game::logic::Game* game() const override { return nullptr; }
-    game::lib::ImagesCache* images_cache() const override { return nullptr; }
+    game::gui::ImagesCache* images_cache() const override { return nullptr; }
     game::logic::GamePacketSender* packet_sender() const override { return nullptr; }
     std::shared_ptr<game::scene::BasicGameRenderer> find_renderer(const game::logic::Obj&) const override { return {}; }
     void add_renderer(std::shared_ptr<game::scene::BasicGameRenderer>) override {}
@@ -36,7 +36,7 @@ struct SceneDesktopStub : game::scene::SceneDesktop {
     void add_player_play_time(float) override {}
     void block_clicks_on_objs() override {}
     void unblock_clicks_on_objs() override {}
-    game::CursorManager* cursor_manager() const override { return nullptr; }
+    game::gui::CursorManager* cursor_manager() const override { return nullptr; }
     void set_mouse_pos(const math::Point2F&) override {}
 
 private:

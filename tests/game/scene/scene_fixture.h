@@ -28,14 +28,14 @@ namespace korvo::test {
 
 namespace scene = korvo::game::scene;
 namespace logic = korvo::game::logic;
-namespace lib = korvo::game::lib;
+namespace gui = korvo::game::gui;
 
 // Images by file name (the part after the objects folder); anything else is missing.
 class ObjectImages {
 public:
     ObjectImages()
     {
-        lib::ImagesCache::set_image_loader([this](const std::string& path, bool) -> lib::ImagesCache::ImagePtr {
+        gui::ImagesCache::set_image_loader([this](const std::string& path, bool) -> gui::ImagesCache::ImagePtr {
             ++loads[path];
             const std::size_t slash = path.find_last_of('/');
             const auto it = images.find(slash == std::string::npos ? path : path.substr(slash + 1));
@@ -45,7 +45,7 @@ public:
     }
     ~ObjectImages()
     {
-        lib::ImagesCache::set_image_loader(nullptr);
+        gui::ImagesCache::set_image_loader(nullptr);
         scene::PerspectiveDrawer::forget_failed_paths();
     }
     ObjectImages(const ObjectImages&) = delete;
@@ -159,7 +159,7 @@ public:
     float cursor_speed() const override { return 0.f; }
     float level_marking_value() const override { return 0.f; }
     logic::Game* game() const override { return const_cast<logic::Game*>(&logic_game); }
-    lib::ImagesCache* images_cache() const override { return nullptr; }
+    gui::ImagesCache* images_cache() const override { return nullptr; }
     logic::GamePacketSender* packet_sender() const override { return sender.get(); }
     std::shared_ptr<scene::BasicGameRenderer> find_renderer(const logic::Obj& obj) const override
     {

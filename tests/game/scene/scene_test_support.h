@@ -15,12 +15,12 @@ class ServedImages {
 public:
     ServedImages()
     {
-        game::lib::ImagesCache::set_image_loader([this](const std::string& path, bool) -> std::shared_ptr<fw::Image> {
+        game::gui::ImagesCache::set_image_loader([this](const std::string& path, bool) -> std::shared_ptr<fw::Image> {
             auto it = m_images.find(path);
             return it == m_images.end() ? nullptr : it->second;
         });
     }
-    ~ServedImages() { game::lib::ImagesCache::set_image_loader(nullptr); }
+    ~ServedImages() { game::gui::ImagesCache::set_image_loader(nullptr); }
     ServedImages(const ServedImages&) = delete;
     ServedImages& operator=(const ServedImages&) = delete;
 

@@ -233,7 +233,7 @@ TEST(ObjImageParams, TheGameAndTheHeadlessPlayerMeasureALooksPictureAlike)
         }
     }
     korvo::game::headless::ImageCatalogue headless(folder.str());
-    lib::ImagesCache cache;
+    gui::ImagesCache cache;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.look);
         const auto look = desktop.data->presentations[logic::Name(c.look)];

@@ -29,9 +29,9 @@ using korvo::math::Point2F;
 
 struct Desktop : scene::GameInterfaceDummy {
     logic::GamePacketSender sender;
-    korvo::game::lib::ImagesCache cache;
+    korvo::game::gui::ImagesCache cache;
     logic::GamePacketSender* packet_sender() const override { return const_cast<logic::GamePacketSender*>(&sender); }
-    korvo::game::lib::ImagesCache* images_cache() const override { return const_cast<korvo::game::lib::ImagesCache*>(&cache); }
+    korvo::game::gui::ImagesCache* images_cache() const override { return const_cast<korvo::game::gui::ImagesCache*>(&cache); }
 };
 
 std::shared_ptr<fw::MemoryImage> opaque(int w, int h)

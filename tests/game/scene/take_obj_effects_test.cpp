@@ -67,7 +67,7 @@ protected:
     {
         auto star = std::make_shared<fw::MemoryImage>(4, 8);
         star->Fill(0xFFFFFFFFu);
-        korvo::game::lib::save_image(star_path, *star);
+        korvo::game::gui::save_image(star_path, *star);
         for (int x = 0; x < line.GetWidth(); ++x)
             line.SetPixel(x, 0, 0xFFFFFFFFu);
     }

@@ -52,13 +52,13 @@ struct Host : scene::TipLoupeHost {
         clicks_on = enable;
         ++click_switches;
     }
-    korvo::game::CursorManager* cursor_manager() const override { return cursors; }
+    korvo::game::gui::CursorManager* cursor_manager() const override { return cursors; }
 
     std::function<void(fw::Graphics&)> paint;
     int draws = 0;
     bool clicks_on = true;
     int click_switches = 0;
-    korvo::game::CursorManager* cursors = nullptr;
+    korvo::game::gui::CursorManager* cursors = nullptr;
 };
 
 TEST(TipLoupe, AnObjectGetsTheLoupeOnlyWhenItFitsTheFragment)
@@ -285,7 +285,7 @@ TEST_F(TipLoupeOnObject, HidingTheCursorHoldsItAndTheObjectClicksExactlyWhileThe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        korvo::game::CursorManager cursors;
+        korvo::game::gui::CursorManager cursors;
         if (!c.cursor_before)
             cursors.hide();
         host->cursors = &cursors;

@@ -32,7 +32,7 @@ struct PaintedScene : scene::TipLoupeHost {
     }
     bool enable_click_on_objs() const override { return true; }
     void set_enable_click_on_objs(bool) override {}
-    korvo::game::CursorManager* cursor_manager() const override { return nullptr; }
+    korvo::game::gui::CursorManager* cursor_manager() const override { return nullptr; }
 };
 
 class TipLoupeGl : public GlRendererTest {

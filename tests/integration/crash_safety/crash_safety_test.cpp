@@ -147,7 +147,7 @@ struct BlotWorld {
                                     R"(<BrushParams size="20" alpha_max="255" smooth_len="1"/>)"
                                     R"(</FoulBlot></fouls></game></menu>)"};
     korvo::test::ServedImages images;
-    korvo::game::lib::ImagesCache cache;
+    korvo::game::gui::ImagesCache cache;
     struct Desktop : korvo::test::SceneDesktopStub {
         korvo::math::RectI free_rect() const override { return area; }
         korvo::math::RectI area{0, 0, 8, 8};

@@ -74,7 +74,7 @@ TEST_F(SampleGui, TheCreditsShowEverySlideWithItsTextInsideItsRectangle)
         const std::string key = std::string(show_node) + "/slide" + std::to_string(slides);
         ASSERT_TRUE(skin.text_exist(key)) << key;
         const std::wstring text = skin.text(key);
-        const auto spot = korvo::game::lib::make_text_spot(text, font, skin.color(text_node), rect_size.x, false);
+        const auto spot = korvo::game::gui::make_text_spot(text, font, skin.color(text_node), rect_size.x, false);
         EXPECT_LE(spot->dimensions().x, rect_size.x) << korvo::narrow(text);
         EXPECT_LE(spot->dimensions().y, rect_size.y) << korvo::narrow(text);
         // Each line as written stays one line: none is wrapped at a space.

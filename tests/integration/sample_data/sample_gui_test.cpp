@@ -315,7 +315,7 @@ TEST_F(SampleGui, TheSampleRestorePlacesLoadEveryFileAndKeepTheirPlacesApart)
     ASSERT_FALSE(game.items().empty());
     ASSERT_TRUE(game.items()[0]->drawer().animation());
     EXPECT_FALSE(game.items()[0]->drawer().animation()->is_cyclic()) << "the scraps fade out for the clicks";
-    korvo::game::lib::ImagesCache cache;
+    korvo::game::gui::ImagesCache cache;
     const auto mark = cache.load_a3d(settings->graphics_dir + "/user_mark.a3d", korvo::game::lib::check_existance);
     ASSERT_TRUE(mark);
     for (const char* verdict : {"/user_mark_success.a3d", "/user_mark_fail.a3d"}) {
@@ -675,8 +675,8 @@ void expect_lesson_text_fits(const engine::Skin& skin, const std::string& key)
     ASSERT_TRUE(skin.text_exist(key)) << key;
     const std::wstring text = skin.text(key);
     EXPECT_NE(text, korvo::to_wide(key)) << key;
-    const auto tooltip = korvo::game::lib::make_tooltip_with_pointer(text, {512, 384}, {},
-                                                                     korvo::game::lib::TutorTooltip::close_tooltip);
+    const auto tooltip = korvo::game::gui::make_tooltip_with_pointer(text, {512, 384}, {},
+                                                                     korvo::game::gui::TutorTooltip::close_tooltip);
     const auto size = tooltip->dimensions();
     EXPECT_GT(size.x, 0) << key;
     EXPECT_LE(size.x, 1024 / 2) << key;
@@ -835,8 +835,8 @@ TEST_F(SampleGui, TheTaskListsTitlesAndCellTextsFitTheColumnOnOneLine)
     for (const char* kind : {"titles", "keys", "images", "pairs", "differences"}) {
         const std::wstring title = skin.text(std::string("menu/tasks_lists/") + kind);
         SCOPED_TRACE(korvo::narrow(title));
-        EXPECT_EQ(1, korvo::game::lib::make_text_spot(title, title_font, white, column_width, false)->line_count());
-        const auto image = korvo::game::lib::text_image(title, title_font, white, column_width, false);
+        EXPECT_EQ(1, korvo::game::gui::make_text_spot(title, title_font, white, column_width, false)->line_count());
+        const auto image = korvo::game::gui::text_image(title, title_font, white, column_width, false);
         title_height = std::max(title_height, image->GetHeight());
     }
     // Every row of a picture list has room under the title: a picture that finds none
@@ -870,8 +870,8 @@ TEST_F(SampleGui, TheTaskListsTitlesAndCellTextsFitTheColumnOnOneLine)
     ASSERT_GT(cells.size(), 40u);
     for (const std::wstring& text : cells) {
         SCOPED_TRACE(korvo::narrow(text));
-        EXPECT_EQ(1, korvo::game::lib::make_text_spot(text, cell_font, white, column_width, false)->line_count());
-        EXPECT_LE(korvo::game::lib::text_image(text, cell_font, white, column_width, false)->GetHeight(), cell_height);
+        EXPECT_EQ(1, korvo::game::gui::make_text_spot(text, cell_font, white, column_width, false)->line_count());
+        EXPECT_LE(korvo::game::gui::text_image(text, cell_font, white, column_width, false)->GetHeight(), cell_height);
     }
 }
 
