@@ -10,7 +10,7 @@
 namespace {
 
 using namespace korvo;
-namespace images = game::lib::objs_from_images;
+namespace images = game::logic::objs_from_images;
 
 } // namespace
 

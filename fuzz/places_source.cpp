@@ -18,7 +18,7 @@
 namespace {
 
 using namespace korvo;
-namespace images = game::lib::objs_from_images;
+namespace images = game::logic::objs_from_images;
 
 // Two objects made once from layers of a small screen: a cup and a plate.
 const images::Maker& maker()

@@ -43,7 +43,7 @@ engine::ConfigValueReadOnly<bool> cfg_cut_level_path("editor/@cut_level_path_for
 constexpr const char* save_failed = "save_files() выполнилось неуспешно";
 
 // Saves every image; false when any was not saved (each failure logged).
-bool save_images(const std::vector<lib::objs_from_images::ImageDataPtr>& images)
+bool save_images(const std::vector<logic::objs_from_images::ImageDataPtr>& images)
 {
     bool all_saved = true;
     for (const auto& image : images)
@@ -183,7 +183,7 @@ void EditorAdding::make_mask_from_place_at_cursor()
 
 // ---- objects from images ----
 
-void EditorAdding::add_objects_made_from_images(const lib::objs_from_images::Maker& made)
+void EditorAdding::add_objects_made_from_images(const logic::objs_from_images::Maker& made)
 {
     if (!save_images(made.images_data()) && !ask_yes_no("Не все файлы объектов были сохранены.\nДобавить объекты?"))
         return;
@@ -197,7 +197,7 @@ void EditorAdding::add_objects_made_from_images(const lib::objs_from_images::Mak
             reader->set_shadow_data(files.shadows_data_file_path, shadow);
     }
     logic::LevelMarkingData& marking = m_context.game().level_marking();
-    for (const lib::objs_from_images::Placement& placement : made.placements()) {
+    for (const logic::objs_from_images::Placement& placement : made.placements()) {
         // Each new place lies one level above the one made before it.
         logic::Position position = new_position_at(placement.position);
         if (placement.box_params)
@@ -216,7 +216,7 @@ void EditorAdding::add_objects_made_from_images(const lib::objs_from_images::Mak
 void EditorAdding::add_objects_from_images(const std::vector<std::string>& files)
 {
     m_context.places.save_state();
-    const lib::objs_from_images::Maker made(level_name_for_images(), files);
+    const logic::objs_from_images::Maker made(level_name_for_images(), files);
     add_objects_made_from_images(made);
 }
 
@@ -236,7 +236,7 @@ void EditorAdding::add_objects_from_a3d(const std::vector<std::string>& files)
         soft_check_failed("Ошибка\nСреди выбранных файлов нет ни одного с расширением a3d");
         return;
     }
-    lib::objs_from_images::Maker made(level_name, {});
+    logic::objs_from_images::Maker made(level_name, {});
     made.add_animation_3d(lib::file_stem(*animation), files);
     add_objects_made_from_images(made);
 }
@@ -251,8 +251,8 @@ void EditorAdding::add_shadow_from_image(const std::string& file)
         return;
     }
     m_context.places.save_state();
-    const lib::objs_from_images::ShadowFromImage data =
-        lib::objs_from_images::make_shadow(level_name_for_images(), file);
+    const logic::objs_from_images::ShadowFromImage data =
+        logic::objs_from_images::make_shadow(level_name_for_images(), file);
     if (!soft_check(!data.place_data.id.empty() && data.image_data && data.shadow_data,
                     "!data.place_data.id.empty() && data.image_data && data.shadow_data"))
         return;

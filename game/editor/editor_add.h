@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace korvo::game::lib::objs_from_images {
+namespace korvo::game::logic::objs_from_images {
 class Maker;
 }
 
@@ -44,7 +44,7 @@ public:
     // Saves the result's images, adds its kinds, presentations and shadows to the level's
     // own lists and makes one place per placement. When an image could not be saved the
     // developer is asked whether to add the objects anyway.
-    void add_objects_made_from_images(const lib::objs_from_images::Maker& made);
+    void add_objects_made_from_images(const logic::objs_from_images::Maker& made);
     // The dialog's commands: objects from image layers, an object from an a3d animation
     // among the files, a shadow for the selected place from one image.
     void add_objects_from_images(const std::vector<std::string>& files);

@@ -203,7 +203,7 @@ EditorInterface::PlaceList::iterator EditorInterface::add_place(const logic::Pla
     return m_adding->add_place(place);
 }
 
-void EditorInterface::add_objects_made_from_images(const lib::objs_from_images::Maker& made)
+void EditorInterface::add_objects_made_from_images(const logic::objs_from_images::Maker& made)
 {
     m_adding->add_objects_made_from_images(made);
 }

@@ -35,7 +35,7 @@ class ObjBox;
 namespace korvo::game::gui {
 struct BrushMask;
 }
-namespace korvo::game::lib::objs_from_images {
+namespace korvo::game::logic::objs_from_images {
 class Maker;
 }
 
@@ -139,7 +139,7 @@ public:
 
     // ---- adding, files, lists ----
     PlaceList::iterator add_place(const logic::Place& place);
-    void add_objects_made_from_images(const lib::objs_from_images::Maker& made);
+    void add_objects_made_from_images(const logic::objs_from_images::Maker& made);
     void save_level();
     // The levels behind level_names, in the same order.
     const std::vector<std::shared_ptr<const shell::LevelPath>>& level_list() const;

@@ -14,7 +14,7 @@
 
 #include "k/io/file.h"
 
-namespace korvo::game::lib::objs_from_images {
+namespace korvo::game::logic::objs_from_images {
 
 namespace {
 
@@ -187,4 +187,4 @@ bool add_places(const std::string& in, const std::string& out, const Maker& make
     return true;
 }
 
-} // namespace korvo::game::lib::objs_from_images
+} // namespace korvo::game::logic::objs_from_images

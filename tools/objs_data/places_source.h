@@ -6,7 +6,7 @@
 
 #include "game/logic/objs_from_images/objs_from_images.h"
 
-namespace korvo::game::lib::objs_from_images {
+namespace korvo::game::logic::objs_from_images {
 
 struct PlacesOptions {
     int window = 0;
@@ -30,4 +30,4 @@ using PlacesOptionsOf = std::function<PlacesOptions(Name obj_id)>;
 bool add_places(const std::string& in, const std::string& out, const Maker& maker, const PlacesOptionsOf& options_of,
                 std::string& error, const std::string& surfaces_out = {});
 
-} // namespace korvo::game::lib::objs_from_images
+} // namespace korvo::game::logic::objs_from_images

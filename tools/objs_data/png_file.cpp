@@ -8,7 +8,7 @@
 #include "k/io/file.h"
 #include "k/log.h"
 
-namespace korvo::game::lib::objs_from_images {
+namespace korvo::game::logic::objs_from_images {
 
 fw::MemoryImagePtr load_png_file(const std::string& path)
 {
@@ -34,4 +34,4 @@ bool save_png_file(const std::string& path, const fw::MemoryImage& image)
     return false;
 }
 
-} // namespace korvo::game::lib::objs_from_images
+} // namespace korvo::game::logic::objs_from_images

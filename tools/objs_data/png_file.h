@@ -6,7 +6,7 @@
 
 #include "imaging/images/memory_image.h"
 
-namespace korvo::game::lib::objs_from_images {
+namespace korvo::game::logic::objs_from_images {
 
 // The image of the file, or null (with the reason logged) when it cannot be read.
 fw::MemoryImagePtr load_png_file(const std::string& path);
@@ -14,4 +14,4 @@ fw::MemoryImagePtr load_png_file(const std::string& path);
 // the reason logged, when that fails.
 bool save_png_file(const std::string& path, const fw::MemoryImage& image);
 
-} // namespace korvo::game::lib::objs_from_images
+} // namespace korvo::game::logic::objs_from_images

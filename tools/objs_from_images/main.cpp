@@ -23,7 +23,7 @@
 
 namespace {
 
-using namespace korvo::game::lib::objs_from_images;
+using namespace korvo::game::logic::objs_from_images;
 namespace fs = std::filesystem;
 
 int usage()

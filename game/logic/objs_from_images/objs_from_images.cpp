@@ -13,10 +13,13 @@
 #include "k/log.h"
 #include "data_access/config.h"
 
-namespace korvo::game::lib::objs_from_images {
+namespace korvo::game::logic::objs_from_images {
 
 using korvo::soft_check;
 using korvo::soft_check_failed;
+using lib::file_extension;
+using lib::file_name;
+using lib::file_stem;
 
 namespace {
 
@@ -444,4 +447,4 @@ bool Animation3DImageData::save()
     return result;
 }
 
-} // namespace korvo::game::lib::objs_from_images
+} // namespace korvo::game::logic::objs_from_images

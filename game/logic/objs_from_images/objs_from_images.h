@@ -25,7 +25,7 @@
 #include "game/logic/data/presentation_data.h"
 #include "game/logic/level/obj_box.h"
 
-namespace korvo::game::lib::objs_from_images {
+namespace korvo::game::logic::objs_from_images {
 
 using logic::Name;
 using logic::ObjData;
@@ -100,7 +100,7 @@ public:
         std::vector<std::shared_ptr<ObjData>> objs_data;
         std::vector<std::shared_ptr<PresentationData>> presentations_data;
         std::vector<std::shared_ptr<ShadowData>> shadows_data;
-        std::map<Name, std::size_t, StrDupLess> presentation_indices;
+        std::map<Name, std::size_t, lib::StrDupLess> presentation_indices;
         std::string prefix;
     };
 
@@ -155,4 +155,4 @@ std::string objects_images_folder();
 int screen_width();
 int screen_height();
 
-} // namespace korvo::game::lib::objs_from_images
+} // namespace korvo::game::logic::objs_from_images

@@ -27,7 +27,7 @@ namespace {
 using namespace korvo::test;
 using korvo::math::Point2F;
 using Editor = korvo::game::editor::EditorInterface;
-namespace ofi = korvo::game::lib::objs_from_images;
+namespace ofi = korvo::game::logic::objs_from_images;
 
 constexpr int key_f4 = 0x73;
 // The places of the marking stand at this drawing level; a new one goes above it.

@@ -228,7 +228,7 @@ TEST(ObjImageParams, TheGameAndTheHeadlessPlayerMeasureALooksPictureAlike)
         if (c.w > 0) {
             auto image = image_of(c.w, c.h, [](int, int) { return 0xFF808080u; });
             served.images[std::string(c.look) + ".png"] = image;
-            ASSERT_TRUE(korvo::game::lib::objs_from_images::save_png_file((folder / (std::string(c.look) + ".png")).string(),
+            ASSERT_TRUE(korvo::game::logic::objs_from_images::save_png_file((folder / (std::string(c.look) + ".png")).string(),
                                                                         *image));
         }
     }

@@ -469,7 +469,7 @@ TEST_F(SampleData, ContactSheetsShowEveryWantedObjectAndNoUntitledTwins)
     auto image_of = [&](const std::string& file) -> fw::MemoryImagePtr {
         auto [it, fresh] = images.try_emplace(file);
         if (fresh)
-            it->second = korvo::game::lib::objs_from_images::load_png_file(std::string(images_dir) + "/" + file + ".png");
+            it->second = korvo::game::logic::objs_from_images::load_png_file(std::string(images_dir) + "/" + file + ".png");
         return it->second;
     };
     for (const std::string& name : sample::campaign_levels()) {
@@ -586,7 +586,7 @@ TEST_F(SampleData, ContactSheetsShowEveryWantedObjectAndNoUntitledTwins)
                 if (seed == 1) {
                     std::string file = name + "_" + mode;
                     std::replace(file.begin(), file.end(), '/', '_');
-                    EXPECT_TRUE(korvo::game::lib::objs_from_images::save_png_file(
+                    EXPECT_TRUE(korvo::game::logic::objs_from_images::save_png_file(
                         std::string(SAMPLE_DATA_ROOT) + "/contact-sheets/" + file + ".png", sheet));
                     EXPECT_GE(drawn.size(), 30u) << "objects in the scene";
                 }
@@ -791,7 +791,7 @@ TEST_F(SampleData, NoHiddenSpotIsCoveredByTheArtworkInFront)
             auto look = catalogue.presentation_data(obj->states[0].presentation_name);
             if (!look || look->takeable)
                 continue;
-            auto image = korvo::game::lib::objs_from_images::load_png_file(std::string(images_dir) + "/" +
+            auto image = korvo::game::logic::objs_from_images::load_png_file(std::string(images_dir) + "/" +
                                                                             look->file_name + ".png");
             ASSERT_TRUE(image) << look->file_name;
             covers.push_back({image, place.m_obj_creation_data.positions.front()});

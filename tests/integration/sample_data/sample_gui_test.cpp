@@ -978,7 +978,7 @@ TEST_F(SampleGui, EveryOneScreenLevelsPictureIsItsFurnishedScene)
         ASSERT_TRUE(picture);
         ASSERT_EQ(1024, picture->GetWidth());
         ASSERT_EQ(768, picture->GetHeight());
-        const auto back = korvo::game::lib::objs_from_images::load_png_file(std::string("data/Gui/Objects/") + c.back +
+        const auto back = korvo::game::logic::objs_from_images::load_png_file(std::string("data/Gui/Objects/") + c.back +
                                                                             ".png");
         ASSERT_TRUE(back);
         ASSERT_EQ(picture->PixelCount(), back->PixelCount());

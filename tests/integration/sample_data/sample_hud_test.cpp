@@ -90,7 +90,7 @@ Box box_at(const korvo::math::Point2<int>& position, const korvo::math::Dimensio
 HudPiece picture_piece(const std::string& name, const std::string& file, const korvo::math::Point2<int>& at,
                        Shown shown)
 {
-    HudPiece piece{name, {}, korvo::game::lib::objs_from_images::load_png_file(file + ".png"), shown};
+    HudPiece piece{name, {}, korvo::game::logic::objs_from_images::load_png_file(file + ".png"), shown};
     if (piece.picture)
         piece.box = box_at(at, {piece.picture->GetWidth(), piece.picture->GetHeight()});
     return piece;
@@ -164,7 +164,7 @@ Box drawn_box(const logic::Position& at, const std::vector<Look>& looks, const l
 // The look of a presentation, its picture read from the objects' images folder.
 std::optional<Look> look_of(const logic::PresentationData& presentation)
 {
-    const auto picture = korvo::game::lib::objs_from_images::load_png_file(std::string(objects_images) + "/" +
+    const auto picture = korvo::game::logic::objs_from_images::load_png_file(std::string(objects_images) + "/" +
                                                                            presentation.file_name + ".png");
     if (!picture || picture->GetWidth() <= 0 || picture->GetHeight() <= 0)
         return std::nullopt;

@@ -198,7 +198,7 @@ TEST_F(SampleGui, TheDiaryHasItsBookAChapterButtonForEachChapterAndItsPagesFont)
 
     // The page's lines of text stand on the book's ruled lines: a rule just under each
     // line's baseline, none through the letters.
-    const auto pixels = korvo::game::lib::objs_from_images::load_png_file(
+    const auto pixels = korvo::game::logic::objs_from_images::load_png_file(
         engine::data_path() + skin.string(node + "/background-image", "path", "") + ".png");
     ASSERT_TRUE(pixels);
     const Box page = box_of(skin, node + "/page_text");

@@ -35,7 +35,7 @@ const ImageInfo& ImageCatalogue::info(const std::string& file_name)
         std::string path = m_folder + "/" + file_name;
         if (std::filesystem::path(file_name).extension().empty())
             path += ".png";
-        if (fw::MemoryImagePtr image = lib::objs_from_images::load_png_file(path)) {
+        if (fw::MemoryImagePtr image = logic::objs_from_images::load_png_file(path)) {
             info->width = image->GetWidth();
             info->height = image->GetHeight();
             info->visible.resize(static_cast<std::size_t>(info->width) * static_cast<std::size_t>(info->height));
