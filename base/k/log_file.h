@@ -38,6 +38,12 @@ public:
     void set_file(std::string path, std::ios_base::openmode mode);
     // True once after set_file: the stream's failure state belongs to the old file.
     bool take_reset() { return std::exchange(m_reset, false); }
+    // A file opened after hold_writes(true) keeps what each flush wrote in a buffer of
+    // its own until flush_file (or the buffer fills), for a log of many routine lines
+    // whose owner says when they must be on the disk. By default every flush writes.
+    void hold_writes(bool hold);
+    // Writes the held text and what the file holds.
+    void flush_file();
 
     // The file's path: the one it was opened under once open; empty after a failed open.
     std::string path() const;
@@ -74,6 +80,7 @@ private:
     bool m_started = true;
     bool m_line_ended = false;
     bool m_reset = false;
+    bool m_hold_writes = false;
 };
 
 class LogStream : public std::ostream {

@@ -1,5 +1,6 @@
 // The log buffer: turns entries into prefixed lines, continuation lines indented
-// under the text, and writes them with one call per flush.
+// under the text, and writes them with one call per flush (or into the file's own
+// buffer, for a file that holds its writes).
 #include "k/log_file.h"
 #include "k/log_levels.h"
 #include "platform/os/debugger.h"
@@ -10,6 +11,9 @@
 
 namespace korvo {
 namespace {
+
+// The buffer of a file that holds its writes: some hundred trace lines.
+constexpr std::size_t held_file_bytes = std::size_t(1) << 16;
 
 const char* fopen_mode(std::ios_base::openmode mode)
 {
@@ -113,7 +117,10 @@ void LogFileBuf::open_file()
         },
         &opened);
     if (ok && m_file) {
-        std::setvbuf(m_file, nullptr, _IONBF, 0);
+        if (m_hold_writes)
+            std::setvbuf(m_file, nullptr, _IOFBF, held_file_bytes);
+        else
+            std::setvbuf(m_file, nullptr, _IONBF, 0);
         m_path = opened;
     } else {
         m_path.clear(); // never tried again
@@ -179,6 +186,21 @@ LogFileBuf::int_type LogFileBuf::overflow(int_type c)
     if (!write_held())
         return traits_type::eof();
     return traits_type::not_eof(c);
+}
+
+void LogFileBuf::hold_writes(bool hold)
+{
+    std::lock_guard<korvo::RecursiveMutex> lock(m_mutex);
+    m_hold_writes = hold;
+}
+
+void LogFileBuf::flush_file()
+{
+    std::lock_guard<korvo::RecursiveMutex> lock(m_mutex);
+    if (m_area)
+        write_held();
+    if (m_file)
+        std::fflush(m_file);
 }
 
 int LogFileBuf::sync()

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace korvo::g::d3d {
@@ -39,7 +40,12 @@ struct TraceLog {
 
 TraceLog& trace_log()
 {
-    static TraceLog* log = new TraceLog; // outlives every static that traces at exit
+    static TraceLog* log = [] {
+        auto* made = new TraceLog; // outlives every static that traces at exit
+        made->buffer.hold_writes(true);
+        std::atexit([] { trace_log().buffer.flush_file(); });
+        return made;
+    }();
     return *log;
 }
 
@@ -59,10 +65,20 @@ void trace(const char* format, ...)
     if (!*text || text[std::strlen(text) - 1] != '\n')
         entry << '\n';
     entry << std::flush;
+    // Routine lines (a run of them for every texture made) wait in the file's buffer for
+    // the frame's end; a warning goes to the disk at once.
+    if (std::strncmp(text, "WARNING", 7) == 0)
+        flush_trace();
+}
+
+void flush_trace()
+{
+    trace_log().buffer.flush_file();
 }
 
 void set_trace_file(const std::string& path)
 {
+    flush_trace(); // what the old file was told stays in it
     trace_log().buffer.set_file(path, std::ios_base::out | std::ios_base::trunc);
 }
 
@@ -75,6 +91,7 @@ void check_res(HRESULT hr)
 {
     if (hr >= 0 || hr == D3DERR_DEVICELOST || hr == D3DERR_DEVICENOTRESET)
         return;
+    flush_trace(); // the lines that led up to the failure
     const SourceLocation where{"k/g/d3d/excd3d", __LINE__, "korvo::g::d3d::check_res"};
     raise(where, ExcD3d(hr));
 }
@@ -214,6 +231,7 @@ void init()
     trace("calling Direct3DCreate9()...\n");
     d3d_p = Direct3DCreate9(D3D_SDK_VERSION);
     if (!d3d_p) {
+        flush_trace();
         const SourceLocation where{"src/d3d/d3d", __LINE__, "korvo::g::d3d::init"};
         raise(where, Exception("d3d::init. Direct3D cannot be started."));
     }
@@ -221,6 +239,7 @@ void init()
     const UINT n = d3d_p->GetAdapterCount();
     trace("found %d adapters\n", int(n));
     if (n == 0) {
+        flush_trace();
         const SourceLocation where{"src/d3d/d3d", __LINE__, "korvo::g::d3d::init"};
         raise(where, Exception("d3d::init. No one adapters can be found."));
     }
@@ -232,6 +251,7 @@ void init()
         adapters.push_back(a);
     }
     trace("\n--- end d3d::init() ---\n\n");
+    flush_trace();
 }
 
 void exit()
@@ -246,6 +266,7 @@ void exit()
         d3d_p->Release();
     d3d_p = nullptr;
     trace("--- end d3d::exit() ---\n");
+    flush_trace();
 }
 
 AdapterCaps* find_adapter(uint32_t ordinal)

@@ -134,6 +134,7 @@ void Device::create(DeviceMode& mode)
     for (DWORD s = 0; s < max_streams(); ++s)
         set_stream_source_if_changed(s, nullptr, 0, 0);
     trace("--- end Device::create() ---");
+    flush_trace();
 }
 
 void Device::send_render_states()
@@ -165,6 +166,7 @@ void Device::present(const RECT* source, const RECT* dest, HWND window)
     m_frame_counters = m_counters;
     m_counters = FrameCounters{};
     HRESULT hr = m_device_p->Present(source, dest, window, nullptr);
+    flush_trace(); // the frame's lines
     if (hr == D3DERR_DEVICELOST) {
         m_lost = true;
         trace("WARNING: Device lost!");
@@ -215,6 +217,7 @@ void Device::restore()
     }
     m_scissor = RECT{};
     trace("--- end Device::restore() ---");
+    flush_trace();
 }
 
 void Device::free_all_video_mem()

@@ -103,6 +103,42 @@ TEST(LogLines, LongEntrySpanningSeveralFlushesKeepsItsLines)
     EXPECT_EQ("[C] " + big + "\n    end\n", log.text());
 }
 
+// A file that holds its writes keeps whole flushed lines in its own buffer: none of them
+// reaches the disk before flush_file, and they arrive with the prefixes and indents an
+// unheld file gets; a new file of the same buffer holds too, and text still in the
+// entry's area is written by flush_file as by a flush.
+TEST(LogLines, AFileThatHoldsItsWritesShowsItsLinesAtItsFlush)
+{
+    LogCapture open;
+    FileLog log;
+    log.buffer.hold_writes(true);
+    LogChannel a(&log.stream, "A", korvo::log_kind_info);
+    LogChannel b(&log.stream, "B", korvo::log_kind_warning);
+
+    a.entry() << "one" << std::endl;
+    a.entry() << "two\nthree" << std::endl;
+    b.entry() << "four" << std::endl;
+    EXPECT_EQ("", log.text()) << "flushed lines wait in the file's buffer";
+    log.buffer.flush_file();
+    const std::string expected = "[A] one\n[A] two\n    three\n[B] warning: four\n";
+    EXPECT_EQ(expected, log.text());
+
+    a.entry() << "unended";
+    log.buffer.flush_file();
+    EXPECT_EQ(expected + "[A] unended", log.text()) << "the entry's held text goes too";
+
+    const std::string other = (log.dir / "other.log").string();
+    log.buffer.set_file(other, std::ios_base::out | std::ios_base::trunc);
+    EXPECT_EQ(expected + "[A] unended", log.text());
+    a.entry() << "five" << std::endl;
+    EXPECT_EQ("", log.dir.read_file("other.log")) << "the next file holds as well";
+    log.buffer.hold_writes(false);
+    log.buffer.set_file(other, std::ios_base::out | std::ios_base::app);
+    a.entry() << "six" << std::endl;
+    EXPECT_EQ("[A] five\n[A] six\n", log.dir.read_file("other.log"))
+        << "closing a held file writes what it held; without holding, every flush writes";
+}
+
 TEST(LogLines, ExpectWritesOnTheDefaultErrorChannel)
 {
     LogCapture log;

@@ -158,6 +158,33 @@ TEST(D3dDevice, loss_waits_then_reset_resends_state_and_palettes)
     EXPECT_EQ(nullptr, d.texture(0));
 }
 
+// The trace keeps a frame's routine lines until the frame is presented; a warning, and
+// the lines before a failure that throws, are on the disk at once.
+TEST(D3dDevice, the_trace_reaches_its_file_at_the_present_a_warning_or_a_failure)
+{
+    RecordingDevice rd;
+    Device& d = *rd.device;
+    const auto has = [&](const char* text) { return rd.d3d.trace_text().find(text) != std::string::npos; };
+    EXPECT_TRUE(has("--- end Device::create() ---")) << "the device's making is written when it is made";
+
+    dx::IDirect3DTexture9* texture = d.create_direct3d_texture(8, 8, dx::D3DFMT_A8R8G8B8, 1, 0, dx::D3DPOOL_MANAGED);
+    ASSERT_NE(nullptr, texture);
+    EXPECT_FALSE(has("texture size is 8x8")) << "a texture's lines wait for the frame's end";
+    d.present(nullptr, nullptr, nullptr);
+    EXPECT_TRUE(has("texture size is 8x8"));
+    Device::release(texture);
+
+    rd.log()->fail_next("CreateTexture", dx::E_FAIL);
+    EXPECT_THROW(d.create_direct3d_texture(4, 4, dx::D3DFMT_A8R8G8B8, 1, 0, dx::D3DPOOL_MANAGED), ExcD3d);
+    EXPECT_TRUE(has("texture size is 4x4")) << "what led up to a failure is written before it throws";
+
+    // The lost present traces its warning after the frame's own flush.
+    dx::force_device_lost(d.d3d_device(), 1);
+    EXPECT_NO_THROW(d.present(nullptr, nullptr, nullptr));
+    EXPECT_TRUE(d.is_lost());
+    EXPECT_TRUE(has("WARNING: Device lost!")) << "a warning is written at once";
+}
+
 TEST(D3dDevice, failed_reset_stays_lost_and_retries_at_the_next_present)
 {
     RecordingDevice rd;

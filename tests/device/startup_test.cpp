@@ -119,6 +119,7 @@ TEST(D3dStartup, trace_writes_its_own_file_and_refuses_overlong_lines)
     RecordingD3d d3d;
     trace("short %d", 7);
     trace("%s", std::string(1100, 'x').c_str());
+    flush_trace(); // lines outside a frame wait for a flush
     const std::string text = d3d.trace_text();
     EXPECT_NE(std::string::npos, text.find("--- begin d3d::init() ---"));
     EXPECT_NE(std::string::npos, text.find("short 7"));

@@ -81,7 +81,12 @@ HRESULT adapter_display_mode(uint32_t ordinal, D3DDISPLAYMODE& mode);
 
 // One printf-style line to "d3d.log" (truncated at the first line of a run);
 // a line that does not fit 1024 characters is written as "too long message".
+// Lines are held and written at flush_trace: the device flushes at the end of each
+// frame presented, of its making and of start-up and exit, and before it throws; a
+// line beginning "WARNING" is written at once, and what is held at the process's
+// exit is written then.
 void trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void flush_trace();
 // Points the trace at another file, opened at the next line (tests, tools).
 void set_trace_file(const std::string& path);
 
