@@ -10,6 +10,9 @@
 
 namespace korvo::game::editor_dialog {
 
+using editor::EditorCallbacks;
+using editor::empty_entry;
+
 namespace {
 
 using Action = EditorCallbacks::Action;

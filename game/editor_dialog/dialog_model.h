@@ -18,11 +18,6 @@
 
 namespace korvo::game::editor_dialog {
 
-using editor::EditorCallbacks;
-namespace logic = game::logic;
-
-using editor::empty_entry;
-
 // The check boxes of the selected place and its image box.
 enum class Flag { position_active, place_flag, place_data_flag, everpresent, mirror_x, mirror_y, colourise };
 // The number fields: the point, the place's data value, the image box, the third box, the
@@ -123,8 +118,8 @@ public:
 
     // The table the dialog drives (not owned); null lets go of it, and every change is
     // then dropped.
-    void attach(EditorCallbacks* table);
-    EditorCallbacks* table() const { return m_table; }
+    void attach(editor::EditorCallbacks* table);
+    editor::EditorCallbacks* table() const { return m_table; }
 
     // Runs the view's copy of the data block into its widgets with every change held back.
     void refresh(const std::function<void()>& copy_into_view);
@@ -188,9 +183,9 @@ private:
     void obj_kind_changed();
 
     // The table when a change may go through to it, else null.
-    EditorCallbacks* changeable() const { return m_refreshing ? nullptr : m_table; }
+    editor::EditorCallbacks* changeable() const { return m_refreshing ? nullptr : m_table; }
 
-    EditorCallbacks* m_table = nullptr;
+    editor::EditorCallbacks* m_table = nullptr;
     bool m_refreshing = false;
     std::shared_ptr<logic::ObjData> m_obj_data;
     int m_obj_state = 0;

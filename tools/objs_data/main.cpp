@@ -24,6 +24,7 @@
 namespace {
 
 using namespace korvo::game::logic::objs_from_images;
+using korvo::game::logic::Name;
 
 int usage()
 {

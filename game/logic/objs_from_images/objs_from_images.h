@@ -27,12 +27,6 @@
 
 namespace korvo::game::logic::objs_from_images {
 
-using logic::Name;
-using logic::ObjData;
-using logic::PresentationData;
-using logic::ShadowData;
-using logic::StaticObjData;
-
 // Something the tool will write to disk, under the objects images folder.
 class ImageData {
 public:

@@ -23,6 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace math = korvo::math;
 using namespace korvo::game::logic::objs_from_images;
+using korvo::game::logic::ObjData;
 using korvo::StrDup;
 
 constexpr int screen_w = 1024, screen_h = 768;
