@@ -64,7 +64,35 @@ struct Source {
         y = std::clamp(y + oy, 0, height - 1);
         return bits[size_t(y) * width + x];
     }
+    // The four texels around (x, y), texel centres on whole numbers, weighed in 256ths
+    // and rounded, every channel alike, the edges of the root clamped: the device's
+    // linear filter. fx and fy are the fractions, 0 to 255.
+    uint32_t filtered(int x, int y, uint32_t fx, uint32_t fy) const
+    {
+        const uint32_t a = at(x, y), b = at(x + 1, y), c = at(x, y + 1), d = at(x + 1, y + 1);
+        uint32_t out = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const uint32_t top = channel(a, shift) * (256 - fx) + channel(b, shift) * fx;
+            const uint32_t bottom = channel(c, shift) * (256 - fx) + channel(d, shift) * fx;
+            out |= ((top * (256 - fy) + bottom * fy + 32768) >> 16) << shift;
+        }
+        return out;
+    }
 };
+
+// Where the device's linear filter samples along one axis for a destination pixel:
+// the pixel's centre taken back into the source, less half a texel, as the whole
+// texel before it and the fraction (in 256ths) towards the next.
+struct Tap {
+    int texel;
+    uint32_t fraction;
+};
+Tap linear_tap(int offset, int src_size, int dest_size)
+{
+    const int64_t at = (int64_t(offset) * 2 + 1) * src_size * 256 / (int64_t(dest_size) * 2) - 128;
+    const int64_t texel = at >= 0 ? at / 256 : -((-at + 255) / 256);
+    return Tap{int(texel), uint32_t(at - texel * 256)};
+}
 
 } // namespace
 
@@ -148,6 +176,29 @@ void MemoryImage::StretchBlt(Image* source, const Rect& dest, const Rect& src, c
         return;
     uint32_t* bits = GetBits();
     const uint32_t tint = state.colorize ? state.color.ToInt() : 0xFFFFFFFF;
+    // A scaled image is filtered where the state asks for it, as the device filters it;
+    // at its own size every pixel is a texel.
+    if (state.linear && (dest.width != src.width || dest.height != src.height)) {
+        for (int y = r.y; y < r.y + r.height; ++y) {
+            const Tap ty = linear_tap(y - dest.y, src.height, dest.height);
+            for (int x = r.x; x < r.x + r.width; ++x) {
+                Tap tx = linear_tap(x - dest.x, src.width, dest.width);
+                if (mirror) {
+                    // The mirrored position src.width - 1 - p, the fraction then towards
+                    // the texel before.
+                    tx.texel = src.width - 1 - tx.texel - (tx.fraction ? 1 : 0);
+                    tx.fraction = tx.fraction ? 256 - tx.fraction : 0;
+                }
+                uint32_t s = from.filtered(src.x + tx.texel, src.y + ty.texel, tx.fraction, ty.fraction);
+                if (tint != 0xFFFFFFFF)
+                    s = modulate(s, tint);
+                uint32_t& d = bits[size_t(y) * m_width + x];
+                d = blend(d, s, state.mode);
+            }
+        }
+        BitsChanged();
+        return;
+    }
     for (int y = r.y; y < r.y + r.height; ++y) {
         // Point sampling at the destination pixel's centre.
         const int sy = src.y + int((int64_t(y - dest.y) * 2 + 1) * src.height / (int64_t(dest.height) * 2));
@@ -213,7 +264,16 @@ void MemoryImage::BltTrianglesTex(Image* source, const TriVertex (*tris)[3], int
                 uint32_t s = flat ? a.color : mix_colours(a.color, b.color, c.color, w0, w1, w2);
                 if (from.bits) {
                     const float u = w0 * a.u + w1 * b.u + w2 * c.u, v = w0 * a.v + w1 * b.v + w2 * c.v;
-                    const uint32_t texel = from.at(int(std::floor(u * sw)), int(std::floor(v * sh)));
+                    uint32_t texel;
+                    if (state.linear) {
+                        // Filtered as the device filters: texel centres lie half a texel in.
+                        const float tu = u * float(sw) - 0.5f, tv = v * float(sh) - 0.5f;
+                        const float fu = std::floor(tu), fv = std::floor(tv);
+                        texel = from.filtered(int(fu), int(fv), uint32_t((tu - fu) * 256.0f) & 255u,
+                                              uint32_t((tv - fv) * 256.0f) & 255u);
+                    } else {
+                        texel = from.at(int(std::floor(u * sw)), int(std::floor(v * sh)));
+                    }
                     s = modulate(texel, s);
                 }
                 if (state.colorize)

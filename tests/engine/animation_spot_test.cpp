@@ -83,6 +83,8 @@ std::unique_ptr<fw::MemoryImage> draw(AnimationSpot& spot)
 {
     auto target = std::make_unique<fw::MemoryImage>(24, 16);
     fw::Graphics g(target.get());
+    // The nearest texel, unfiltered: the frames' pixels are told apart by their colours.
+    g.SetFastStretch(true);
     spot.draw(g);
     return target;
 }

@@ -74,6 +74,8 @@ std::vector<std::vector<P>> drawn(engine::ImageSpot& spot, int width = 16, int h
     fw::MemoryImage target(width, height);
     {
         fw::Graphics g(&target);
+        // The nearest texel, unfiltered: each drawn pixel names the one it came from.
+        g.SetFastStretch(true);
         spot.draw(g);
     }
     std::vector<std::vector<P>> out(size_t(height), std::vector<P>(size_t(width), P{-1, -1}));

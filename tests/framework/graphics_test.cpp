@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -121,6 +123,8 @@ TEST(GraphicsSoftware, stretch_mirror_rotate_fill_and_triangles)
     auto s = sprite();
     MemoryImage dest(16, 16);
     Graphics g(&dest);
+    // Fast stretching takes the nearest texel (filtered drawing has a test of its own).
+    g.SetFastStretch(true);
     g.DrawImage(s.get(), Rect{0, 0, 8, 4}, Rect{0, 0, 4, 2});
     EXPECT_EQ(0xFFFF0000u, dest.GetPixel(0, 0));
     EXPECT_EQ(0xFFFF0000u, dest.GetPixel(1, 1));
@@ -158,6 +162,64 @@ TEST(GraphicsSoftware, stretch_mirror_rotate_fill_and_triangles)
     EXPECT_EQ(0xFFFF0000u, dest.GetPixel(0, 0));
     EXPECT_EQ(0xFF0000FFu, dest.GetPixel(4, 0));
     EXPECT_EQ(0u, dest.GetPixel(7, 3)) << "outside the triangle";
+}
+
+// A scaled image, stretched or mapped onto triangles, is filtered as the device's
+// linear filter does: each pixel's centre taken back into the image falls between four
+// texels, weighed by how near it is; at the image's edges the last texel repeats. Fast
+// stretching takes the nearest texel.
+TEST(GraphicsSoftware, scaled_images_are_filtered_between_texels_unless_stretched_fast)
+{
+    constexpr uint32_t red = 0xFFFF0000, blue = 0xFF0000FF, green = 0xFF00FF00, white = 0xFFFFFFFF;
+    enum class How { stretch, mirror, triangles };
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> texels; // one row
+        int width;                    // drawn at this width, two rows high
+        How how;
+        bool fast;
+        std::vector<uint32_t> want;   // each row
+    };
+    const Case cases[] = {
+        {"twice as wide", {red, blue}, 4, How::stretch, false, {red, 0xFFBF0040, 0xFF4000BF, blue}},
+        {"twice as wide, mirrored", {red, blue}, 4, How::mirror, false, {blue, 0xFF4000BF, 0xFFBF0040, red}},
+        {"twice as wide on triangles", {red, blue}, 4, How::triangles, false, {red, 0xFFBF0040, 0xFF4000BF, blue}},
+        {"twice as wide, fast", {red, blue}, 4, How::stretch, true, {red, red, blue, blue}},
+        {"twice as wide on triangles, fast", {red, blue}, 4, How::triangles, true, {red, red, blue, blue}},
+        {"half as wide: the mean of each pair", {red, blue, green, white}, 2, How::stretch, false,
+         {0xFF800080, 0xFF80FF80}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryImage image(int(c.texels.size()), 1);
+        std::copy(c.texels.begin(), c.texels.end(), image.GetBits());
+        image.BitsChanged();
+        MemoryImage dest(c.width, 2);
+        dest.Fill(0xFF000000);
+        {
+            Graphics g(&dest);
+            g.SetFastStretch(c.fast);
+            const Rect to{0, 0, c.width, 2}, from{0, 0, image.GetWidth(), 1};
+            if (c.how == How::mirror) {
+                g.DrawImageMirror(&image, to, from);
+            } else if (c.how == How::stretch) {
+                g.DrawImage(&image, to, from);
+            } else {
+                // Pixels sample at their whole positions: the quad lies half a pixel up and left.
+                const float x1 = float(c.width) - 0.5f, y1 = 1.5f;
+                auto v = [](float x, float y, float u, float vv) {
+                    return fw::TriVertex{x, y, 0, 1, u, vv, 0, 0, 0xFFFFFFFF};
+                };
+                fw::TriVertex t[2][3];
+                t[0][0] = v(-0.5f, -0.5f, 0, 0), t[0][1] = v(x1, -0.5f, 1, 0), t[0][2] = v(x1, y1, 1, 1);
+                t[1][0] = v(-0.5f, -0.5f, 0, 0), t[1][1] = v(x1, y1, 1, 1), t[1][2] = v(-0.5f, y1, 0, 1);
+                g.DrawTrianglesTex(&image, t, 2);
+            }
+        }
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < c.width; ++x)
+                EXPECT_EQ(c.want[size_t(x)], dest.GetPixel(x, y)) << std::hex << "at " << x << "," << y;
+    }
 }
 
 struct CountingImage : MemoryImage {

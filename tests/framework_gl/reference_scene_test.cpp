@@ -32,7 +32,7 @@ using fw::Rect;
 using korvo::test::W;
 using korvo::test::H;
 
-enum class Op { fill, blit, stretch, mirror, rotate, triangles, target, polygon };
+enum class Op { fill, blit, stretch, smooth_stretch, smooth_mirror, mirror, rotate, triangles, smooth_triangles, target, polygon };
 
 struct Step {
     const char* name;
@@ -51,11 +51,14 @@ const Step scene[] = {
     {"translucent fill", Op::fill, fw::DRAWMODE_NORMAL, {20, 90, 30, 20}, 0x80FF0000, 2, true},
     {"plain blit", Op::blit, fw::DRAWMODE_NORMAL, {4, 4, 16, 16}, 0, 2, true},
     {"stretched", Op::stretch, fw::DRAWMODE_NORMAL, {24, 4, 32, 32}, 0, 2, true},
+    {"filtered, stretched", Op::smooth_stretch, fw::DRAWMODE_NORMAL, {100, 80, 24, 36}, 0, 2, false},
+    {"filtered, shrunk and mirrored", Op::smooth_mirror, fw::DRAWMODE_NORMAL, {130, 80, 10, 12}, 0, 2, false},
     {"mirrored", Op::mirror, fw::DRAWMODE_NORMAL, {60, 4, 16, 16}, 0, 2, false},
     {"additive", Op::blit, fw::DRAWMODE_ADDITIVE, {4, 40, 16, 16}, 0, 2, true},
     {"multiply", Op::blit, fw::DRAWMODE_MULTIPLY, {24, 40, 16, 16}, 0, 2, false},
     {"rotated", Op::rotate, fw::DRAWMODE_NORMAL, {80, 4, 16, 16}, 0, 2, false},
     {"triangles", Op::triangles, fw::DRAWMODE_NORMAL, {100, 40, 16, 16}, 0, 2, false},
+    {"filtered, stretched triangles", Op::smooth_triangles, fw::DRAWMODE_NORMAL, {104, 4, 24, 30}, 0, 2, false},
     {"polygon", Op::polygon, fw::DRAWMODE_NORMAL, {120, 60, 16, 16}, 0xC0F0C020, 2, false},
     {"render target", Op::target, fw::DRAWMODE_NORMAL, {60, 60, 8, 16}, 0, 2, false},
 };
@@ -87,17 +90,30 @@ void draw_scene(fw::Graphics& g, fw::Image* sprite_image, MakeTarget make_target
             break;
         case Op::blit: g.DrawImage(sprite_image, float(s.dest.x), float(s.dest.y)); break;
         case Op::stretch: g.DrawImage(sprite_image, s.dest, src); break;
+        case Op::smooth_stretch:
+        case Op::smooth_mirror:
+            g.SetFastStretch(false);
+            if (s.op == Op::smooth_mirror)
+                g.DrawImageMirror(sprite_image, s.dest, src);
+            else
+                g.DrawImage(sprite_image, s.dest, src);
+            g.SetFastStretch(true);
+            break;
         case Op::mirror: g.DrawImageMirror(sprite_image, float(s.dest.x), float(s.dest.y), src); break;
         case Op::rotate:
             g.DrawImageRotated(sprite_image, float(s.dest.x), float(s.dest.y), M_PI / 2, 8.0f, 8.0f);
             break;
-        case Op::triangles: {
+        case Op::triangles:
+        case Op::smooth_triangles: {
             fw::TriVertex t[2][3];
-            const float x0 = float(s.dest.x) - 0.5f, y0 = float(s.dest.y) - 0.5f, x1 = x0 + 16, y1 = y0 + 16;
+            const float x0 = float(s.dest.x) - 0.5f, y0 = float(s.dest.y) - 0.5f;
+            const float x1 = x0 + float(s.dest.width), y1 = y0 + float(s.dest.height);
             auto v = [](float x, float y, float u, float vv) { return fw::TriVertex{x, y, 0, 1, u, vv, 0, 0, 0xFFFFFFFF}; };
             t[0][0] = v(x0, y0, 0, 0), t[0][1] = v(x1, y0, 1, 0), t[0][2] = v(x1, y1, 1, 1);
             t[1][0] = v(x0, y0, 0, 0), t[1][1] = v(x1, y1, 1, 1), t[1][2] = v(x0, y1, 0, 1);
+            g.SetFastStretch(s.op == Op::triangles);
             g.DrawTrianglesTex(sprite_image, t, 2);
+            g.SetFastStretch(true);
             break;
         }
         case Op::polygon: {

@@ -471,6 +471,8 @@ TEST_F(LevelFlow, AMagnifiedFrameIsTheWholeSceneStretchedThoughOnlyItsVisiblePar
         auto target = std::make_shared<fw::MemoryImage>(w, h);
         target->Fill(0xFF000000u);
         fw::Graphics g(target.get());
+        // Compared pixel for pixel: every image at its nearest texels, unfiltered.
+        g.SetFastStretch(true);
         desktop->draw_scene(g, false);
         return target;
     };
@@ -487,6 +489,7 @@ TEST_F(LevelFlow, AMagnifiedFrameIsTheWholeSceneStretchedThoughOnlyItsVisiblePar
         expected.Fill(0xFF000000u);
         {
             fw::Graphics g(&expected);
+            g.SetFastStretch(true);
             g.DrawImage(whole.get(), fw::Rect(int(view.x), int(view.y), int(w * view.w), int(h * view.h)),
                         fw::Rect(0, 0, w, h));
         }
