@@ -95,6 +95,7 @@
 #include "imaging/images/memory_image.h"
 #include "k/log_levels.h"
 #include "level_driver.h"
+#include "sample_game_test.h"
 #include "scripted_game.h"
 
 #include <gtest/gtest.h>
@@ -401,33 +402,8 @@ std::string missing_looks(const korvo::engine::BasicScreen& screen, bool dialog)
     return missing;
 }
 
-class GameRun : public ::testing::Test {
+class GameRun : public korvo::test::SampleGameTest {
 protected:
-    GameRun()
-    {
-        korvo::test::link_sample_data(fs::path(SAMPLE_DATA_ROOT) / "data", program / "data");
-        if (fs::exists(fs::path(SAMPLE_DATA_ROOT) / "fsdata"))
-            fs::create_directory_symlink(fs::path(SAMPLE_DATA_ROOT) / "fsdata", program / "fsdata");
-        korvo::test::reset_app_globals();
-        korvo::game::menu::install_game_screens();
-        korvo::game::menu::MainMenuScreen::reset_debug_start_for_tests();
-    }
-    ~GameRun() override
-    {
-        shell::set_main_menu_maker({});
-        korvo::test::reset_app_globals();
-        korvo::Random::global().set_state(random_state);
-    }
-
-    korvo::test::TempDir dir, home;
-    fs::path program = (fs::create_directories(dir / "program"), dir / "program");
-    korvo::test::EnvVar video{"SDL_VIDEODRIVER", "offscreen"};
-    korvo::test::EnvVar audio{"SDL_AUDIODRIVER", "dummy"};
-    korvo::test::EnvVar data_home{"XDG_DATA_HOME", home.str().c_str()};
-    korvo::test::CurrentFolder folder{fs::current_path()};
-    korvo::engine::PropertyManagerSelecterGuard selecter{korvo::engine::PropertyManagerSelecter::instance()};
-    std::uint32_t random_state = korvo::Random::global().state();
-
     // A first run's new player, Ann, named and taken to Play: whether her first level
     // opened.
     static bool open_first_level(ScriptedGame& app)

@@ -1,14 +1,18 @@
 #include "scripted_game.h"
 
 #include "framework/d3d_interface.h"
+#include "framework/graphics.h"
+#include "framework/widget_manager.h"
 #include "imaging/images/memory_image.h"
 #include "imaging/images/png_writer.h"
 #include "k/g/d3d/device.h"
 
 #include <algorithm>
 #include <cxxabi.h>
+#include <cstdio>
 #include <cstdlib>
 #include <typeinfo>
+#include <vector>
 
 namespace korvo::test {
 
@@ -33,6 +37,36 @@ int differing_pixels(const GameFrame& a, const GameFrame& b, int left, int top, 
         for (int x = left; x < right; ++x)
             n += a.at(x, y) != b.at(x, y);
     return n;
+}
+
+FrameDifference frame_difference(const GameFrame& a, const GameFrame& b, int tolerance)
+{
+    FrameDifference out;
+    if (a.width != b.width || a.height != b.height) {
+        out.worst = 255;
+        out.over = std::max(a.width * a.height, b.width * b.height);
+        out.first = std::to_string(a.width) + "x" + std::to_string(a.height) + " against " + std::to_string(b.width) +
+                    "x" + std::to_string(b.height);
+        return out;
+    }
+    constexpr int named = 6;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            const std::uint32_t p = a.at(x, y), q = b.at(x, y);
+            int d = 0;
+            for (int shift = 0; shift < 24; shift += 8)
+                d = std::max(d, std::abs(int(p >> shift & 255u) - int(q >> shift & 255u)));
+            out.worst = std::max(out.worst, d);
+            if (d <= tolerance)
+                continue;
+            if (out.over++ < named) {
+                char text[64];
+                std::snprintf(text, sizeof text, "%s(%d,%d) %08x against %08x", out.first.empty() ? "" : ", ", x, y,
+                              p | 0xFF000000u, q | 0xFF000000u);
+                out.first += text;
+            }
+        }
+    return out;
 }
 
 ScriptedGame::ScriptedGame(const std::string& root) : GameApp(root)
@@ -112,6 +146,51 @@ std::optional<GameFrame> ScriptedGame::frame()
     step_until([&] { return out.has_value(); }, 50);
     m_frame_reader = nullptr;
     return out;
+}
+
+GameFrame ScriptedGame::software_frame()
+{
+    // The device keeps opaque images in 16 bits a pixel: those are drawn from the texels
+    // it holds, so that the two pictures differ by how they are drawn alone. Their own
+    // bits come back afterwards (packed again where they were).
+    struct Kept {
+        fw::MemoryImage* image;
+        std::vector<std::uint32_t> bits;
+        bool was_purged;
+    };
+    std::vector<Kept> kept;
+    for_each_memory_image([&](fw::MemoryImage* image) {
+        auto* data = dynamic_cast<fw::TextureData*>(image->texture_data());
+        if (!data || data->m_pixel_format == 0 || data->m_pixel_format == 1 ||
+            data->m_made_width != image->GetWidth() || data->m_made_height != image->GetHeight())
+            return;
+        const bool was_purged = !image->has_bits();
+        std::uint32_t* bits = image->GetBits();
+        kept.push_back({image, std::vector<std::uint32_t>(bits, bits + image->PixelCount()), was_purged});
+        for (int y = 0; y < image->GetHeight(); ++y)
+            for (int x = 0; x < image->GetWidth(); ++x)
+                bits[std::size_t(y) * std::size_t(image->GetWidth()) + std::size_t(x)] = data->pixel(x, y);
+    });
+    GameFrame frame;
+    frame.width = logical_width();
+    frame.height = logical_height();
+    fw::MemoryImage picture(frame.width, frame.height);
+    picture.Fill(0xFF000000u);
+    {
+        fw::Graphics g(&picture);
+        widget_manager()->DrawWidgets(&g);
+        GameApp::FrameDrawn(g);
+    }
+    for (Kept& k : kept) {
+        std::copy(k.bits.begin(), k.bits.end(), k.image->GetBits());
+        if (k.was_purged)
+            k.image->PurgeBits();
+    }
+    const std::uint32_t* bits = picture.GetBits();
+    frame.pixels.assign(bits, bits + picture.PixelCount());
+    for (auto& p : frame.pixels)
+        p |= 0xFF000000u;
+    return frame;
 }
 
 } // namespace korvo::test

@@ -30,6 +30,17 @@ bool write_frame_png(const std::string& path, const GameFrame& frame);
 // How many pixels of the rectangle (clipped to both frames) differ between two frames.
 int differing_pixels(const GameFrame& a, const GameFrame& b, int left, int top, int right, int bottom);
 
+// How two frames differ, channel by channel (red, green, blue): the largest difference,
+// how many pixels differ by more than the tolerance, and the first few of those named
+// with both colours, "(x,y) ffRRGGBB against ffRRGGBB", in rows from the top. Frames of
+// two sizes differ everywhere.
+struct FrameDifference {
+    int worst = 0;
+    int over = 0;
+    std::string first;
+};
+FrameDifference frame_difference(const GameFrame& a, const GameFrame& b, int tolerance);
+
 class ScriptedGame : public game::shell::GameApp {
 public:
     explicit ScriptedGame(const std::string& root);
@@ -43,6 +54,11 @@ public:
     void steps(int count);
     // The frame the next steps draw; none when none was drawn within 50 steps.
     std::optional<GameFrame> frame();
+    // The frame as it stands, drawn again by the software path: the widgets and what the
+    // game draws over them (the cursor, the save failure notice) through fw::Graphics on
+    // a memory image of the logical screen, from the black the device starts a frame with.
+    // Nothing steps, so it shows the state the last frame() read back.
+    GameFrame software_frame();
 
     template <class Screen>
     Screen* top() const
