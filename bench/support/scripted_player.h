@@ -31,8 +31,6 @@
 
 namespace korvo::bench {
 
-namespace gui = korvo::game::gui;
-
 namespace level = korvo::game::level;
 namespace flow = korvo::game::flow;
 using korvo::test::ScriptedGame;

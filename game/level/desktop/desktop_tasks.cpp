@@ -2,6 +2,7 @@
 
 #include "engine/gui/skin.h"
 #include "game/level/hud/interface.h"
+#include "game/level/hud/task_cell_query.h"
 #include "game/level/hud/task_list_interface.h"
 #include "game/level/tasks/compound_items_renderer.h"
 #include "game/level/tasks/compound_part_flight.h"
@@ -90,7 +91,7 @@ bool DesktopTasks::start_take_flight(const logic::GameAction& action)
         }
         if (!take_obj_to_task_enabled())
             return false;
-        auto query = std::make_shared<scene::GameAction_GetTaskElementInterface>(data->manager);
+        auto query = std::make_shared<GameAction_GetTaskElementInterface>(data->manager);
         m_host.ask_subscribers(logic::GameAction(logic::game_action_get_task_element_interface, query));
         cell = query->element_interface.lock();
     } else if (Interface* hud = m_host.tasks_hud(); hud && take_obj_to_task_enabled()) {

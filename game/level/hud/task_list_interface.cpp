@@ -10,6 +10,7 @@
 #include "game/gui/drawing_utils.h"
 #include "game/gui/images_cache.h"
 #include "game/gui/tooltips.h"
+#include "game/level/hud/task_cell_query.h"
 #include "game/logic/game/game.h"
 #include "game/logic/gen/gen_images.h"
 #include "game/logic/objects/game_action.h"
@@ -20,7 +21,6 @@
 #include "game/logic/objects/task_element_manager_base.h"
 #include "game/logic/tasks/task_element_stats.h"
 #include "game/logic/tasklist/task_list_analysis.h"
-#include "game/scene/effects/gui_payloads.h"
 #include "imaging/images/memory_image.h"
 #include "k/log.h"
 
@@ -842,7 +842,7 @@ void TaskListInterface::on_erase_from_task(const logic::GameAction& action)
 
 void TaskListInterface::on_get_task_element_interface(const logic::GameAction& action)
 {
-    auto* data = action.data<scene::GameAction_GetTaskElementInterface>();
+    auto* data = action.data<GameAction_GetTaskElementInterface>();
     const std::shared_ptr<logic::TaskList> list = m_task_list.lock();
     if (!soft_check(data && list, "data && !self.elements_task_list().expired()"))
         return;

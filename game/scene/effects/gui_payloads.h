@@ -19,10 +19,6 @@ class TaskElementManagerBase;
 
 // The renderers the answers point at live in layers above this one; the answers hold
 // them as scene renderers, and the asker casts to what it expects.
-namespace korvo::game::level {
-class TaskElementInterface;
-} // namespace korvo::game::level
-
 namespace korvo::game::scene {
 
 // game_action_fairy_appear: a new fairy is in the scene.
@@ -106,14 +102,6 @@ public:
     logic::MaterialObj* compound_obj;
     int part_index;
     bool flag;
-};
-
-// game_action_get_task_element_interface: the task-list cell that shows the element.
-class GameAction_GetTaskElementInterface : public logic::GameActionData {
-public:
-    explicit GameAction_GetTaskElementInterface(logic::TaskElementManagerBase* element) : task_element(element) {}
-    logic::TaskElementManagerBase* task_element;
-    std::weak_ptr<level::TaskElementInterface> element_interface;
 };
 
 } // namespace korvo::game::scene

@@ -16,7 +16,7 @@
 #include "game/logic/objects/kinds.h"
 #include "game/logic/tasklist/task_list_kinds.h"
 #include "game/logic/tasks/task_analysis.h"
-#include "game/scene/effects/gui_payloads.h"
+#include "game/level/hud/task_cell_query.h"
 #include "game/scene/game_interface.h"
 #include "game/scene/skin_files.h"
 #include "imaging/images/memory_image.h"
@@ -322,7 +322,7 @@ TEST_F(TaskPanel, a_flight_to_a_cell_holds_its_disappearance_until_it_arrives)
     ASSERT_TRUE(cell);
 
     // The desktop asks which cell shows the element of the manager.
-    auto query = std::make_shared<scene::GameAction_GetTaskElementInterface>(list->element_manager(0).get());
+    auto query = std::make_shared<level::GameAction_GetTaskElementInterface>(list->element_manager(0).get());
     sender.send_packet(logic::GameAction(logic::game_action_get_task_element_interface, query));
     ASSERT_EQ(cell, query->element_interface.lock());
 
