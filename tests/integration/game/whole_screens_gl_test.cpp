@@ -185,8 +185,16 @@ TEST_F(WholeScreensGl, TheCampaignMapWithItsLevelButtonsAndATooltip)
     app->steps(30);
     const auto tooltip = app->game_screen_system()->shown_tooltip();
     ASSERT_NE(nullptr, tooltip) << "the tooltip stays up";
-    // A line or two of words, not a column of letters.
+    // A line or two of words, not a column of letters, framed: the text keeps clear of
+    // the frame's edges.
     EXPECT_GT(tooltip->dimensions().x, tooltip->dimensions().y);
+    ASSERT_TRUE(tooltip->content());
+    const auto text_at = tooltip->content()->position();
+    const auto text_size = tooltip->content()->dimensions();
+    EXPECT_GT(text_at.x, 0);
+    EXPECT_GT(text_at.y, 0);
+    EXPECT_LT(text_at.x + text_size.x, tooltip->dimensions().x);
+    EXPECT_LT(text_at.y + text_size.y, tooltip->dimensions().y);
 
     expect_device_draws_as_software();
 }
