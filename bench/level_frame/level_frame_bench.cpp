@@ -6,6 +6,8 @@
 
 #include "framework/graphics.h"
 #include "game/level/game_desktop.h"
+#include "game/scene/renderers.h"
+#include "game/scene/scene_desktop.h"
 #include "imaging/images/memory_image.h"
 
 #include <memory>
@@ -63,7 +65,7 @@ void DesktopDrawPass(benchmark::State& state)
     level::GameDesktop desktop(nullptr, data, nullptr);
     const auto at = blits(count);
     for (int i = 0; i < count; ++i)
-        desktop.add_renderer(std::make_shared<BlitRenderer>(desktop, (i * 7919) % 1000, at[static_cast<std::size_t>(i)]));
+        desktop.add_renderer(std::make_shared<BlitRenderer>(desktop.scene(), (i * 7919) % 1000, at[static_cast<std::size_t>(i)]));
     fw::MemoryImage target(target_size, target_size);
     fw::Graphics g(&target);
     for (auto _ : state)

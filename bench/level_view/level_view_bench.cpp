@@ -6,6 +6,8 @@
 
 #include "framework/graphics.h"
 #include "game/level/game_desktop.h"
+#include "game/scene/renderers.h"
+#include "game/scene/scene_desktop.h"
 #include "game/level/desktop/desktop_view.h"
 #include "imaging/images/memory_image.h"
 
@@ -61,10 +63,10 @@ struct Level {
         desktop->set_dimensions({width, height});
         desktop->set_sound_player([](const std::string&, bool) {});
         desktop->set_level(data);
-        desktop->add_renderer(std::make_shared<ImageRenderer>(*desktop, 2, 0, 0, 0, filled(width, height, 0xFF406080u)));
+        desktop->add_renderer(std::make_shared<ImageRenderer>(desktop->scene(), 2, 0, 0, 0, filled(width, height, 0xFF406080u)));
         const auto sprite = filled(sprite_size, sprite_size, 0xC0FF8040u);
         for (int i = 0; i < 400; ++i)
-            desktop->add_renderer(std::make_shared<ImageRenderer>(*desktop, i % 2, 1000 + i, (i * 37) % (width - sprite_size),
+            desktop->add_renderer(std::make_shared<ImageRenderer>(desktop->scene(), i % 2, 1000 + i, (i * 37) % (width - sprite_size),
                                                                   (i * 91) % (height - sprite_size), sprite));
     }
     ~Level()

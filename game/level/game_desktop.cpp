@@ -1,4 +1,5 @@
 #include "game/level/game_desktop.h"
+#include "game/level/game_interface_by_desktop.h"
 #include "game/level/desktop/desktop_looks.h"
 #include "game/level/simple_game_creator.h"
 #include "game/level/desktop/contour_pictures.h"
@@ -171,6 +172,7 @@ void SimpleGameCreator::restore_game(io::IStream& in) { m_desktop.game().create(
 GameDesktop::GameDesktop(engine::Control* parent, const shell::GameScreenData& data, core::Session* session)
     : m_session(session), m_objs_data_reader(std::make_shared<core::ObjsDataReader>()),
       m_level_info(data.level() ? *data.level() : shell::LevelPath{}), m_game(std::make_unique<logic::Game>()),
+      m_scene(std::make_unique<GameInterfaceByGameDesktop>(*this)),
       m_creator(std::make_unique<SimpleGameCreator>(*this)), m_hosts(new PartHosts(*this)),
       m_saves(std::make_unique<LevelSaves>(m_hosts->saves)),
       m_mini_game(std::make_unique<MiniGamePreparation>(m_hosts->mini_game)),
@@ -200,11 +202,6 @@ GameDesktop::GameDesktop(engine::Control* parent, const shell::GameScreenData& d
     make_view_parts();
     if (m_session)
         m_tasks->listen_to(m_session->packet_sender());
-}
-
-ViewRect GameDesktop::view() const
-{
-    return m_desktop_view->view();
 }
 
 GameDesktop::~GameDesktop()
@@ -274,7 +271,7 @@ void GameDesktop::set_level(const shell::GameScreenData& data)
 {
     m_renderers->clear();
     m_last_draw_time = -std::numeric_limits<float>::infinity();
-    m_last_ghost_hit_time = -std::numeric_limits<float>::infinity();
+    m_effects->forget_ghost_hit();
     m_actions->forget_last_dialog();
     m_enable_click_on_objs = true;
     m_tutoring_disabling = m_tooltips_disabling = 0;
@@ -366,7 +363,7 @@ void GameDesktop::start_level()
     m_level_started = true;
     m_level_start_time = m_game->play_time();
     if (has_level_info() && scene::create_task_list_contours_enabled() && m_objs_data_manager)
-        write_obj_contour_pictures(*this, m_game->level_marking(), *m_objs_data_manager);
+        write_obj_contour_pictures(*m_scene, m_game->level_marking(), *m_objs_data_manager);
     // From its first frame on, the level as it is generated is what the next start
     // resumes, whatever ends this run.
     keep_progress();
@@ -408,8 +405,7 @@ void GameDesktop::update()
         const bool level_shown = has_level_info() && owner_screen_on_top();
         // The developer's time factor runs the level's clock as it runs the cursor's.
         static engine::ConfigValueReadOnly<float> game_time_k("debug/@game_time_k", 1.0f);
-        const float step = m_step_source ? m_step_source() : (shell::screen_system() ? shell::screen_system()->step_ms() / 1000.0f : 0.0f);
-        const float dt = step * game_time_k.get();
+        const float dt = step_seconds() * game_time_k.get();
         if (run_logic && m_game->created()) {
             m_game->update(dt);
             if (m_interface) {
@@ -418,7 +414,7 @@ void GameDesktop::update()
             }
             update_renderers(dt);
             if (level_in_play() && m_game->mission() && m_game->mission()->state() == logic::Mission::in_progress)
-                add_player_play_time(dt);
+                m_scene->add_player_play_time(dt);
             m_effects->update(dt);
         }
         // A paused level's renderers stand still, but one that let go of its object (a
@@ -600,7 +596,7 @@ void GameDesktop::PartHosts::Overlays::play_open_obj_stars(const std::shared_ptr
     if (!material || !renderer)
         return;
     if (const std::shared_ptr<fw::MemoryImage> image = snapshot_image(renderer->drawer()))
-        d.add_renderer(create_obj_star_effects(d, *image, scene_pos(renderer->drawer()), material->position(), {}));
+        d.add_renderer(create_obj_star_effects(d.scene(), *image, scene_pos(renderer->drawer()), material->position(), {}));
 }
 
 void GameDesktop::on_scene_click()
@@ -614,16 +610,16 @@ void GameDesktop::on_scene_click()
     // A hit ghost answers the click itself (it speeds away): it needs no sign of ours.
     bool on_ghost = false;
     for (const auto& ghost : living_ghosts())
-        on_ghost = on_ghost || (ghost->is_clickable() && ghost->hit_test(cursor_scene_pos()));
+        on_ghost = on_ghost || (ghost->is_clickable() && ghost->hit_test(cursor_pos_f()));
     click_ghosts();
     auto allowed = std::make_shared<logic::GameActionData_ClickAllowed>(true);
     send_to_subscribers(GameAction(logic::game_action_click_allowed_query, allowed));
     const bool on_hud = m_hud_hit_test && m_hud_hit_test(m_desktop_view->mouse_pos());
-    if (!m_enable_click_on_objs || !allowed->value || clicks_on_objs_blocked()) {
+    if (!m_enable_click_on_objs || !allowed->value || m_effects->clicks_on_objs_blocked()) {
         // Something in front of the scene keeps the click: the player sees that it was
         // heard and not lost.
         if (!on_hud && !on_ghost)
-            add_renderer(create_click_mark(*this, scene::ClickMark::refused, cursor_pos()));
+            add_renderer(create_click_mark(*m_scene, scene::ClickMark::refused, cursor_pos()));
         return;
     }
     if (on_hud)
@@ -684,7 +680,7 @@ public:
     void show_tip_on_objs(const logic::TipActions& objs) override { m_desktop.show_tip_on_objs(objs); }
     void show_tip_not_available() override { m_desktop.show_tip_not_available(); }
     void save_if_in_progress() override { m_desktop.save_if_in_progress(); }
-    scene::GameInterface* drawing_services() override { return &m_desktop; }
+    scene::GameInterface* drawing_services() override { return &m_desktop.scene(); }
     bool level_started() const override { return m_desktop.level_started(); }
     void confirm_restart() override { m_desktop.confirm_level_restart(); }
 
@@ -697,7 +693,7 @@ void GameDesktop::make_hud()
     if (!has_level_info() || m_interface)
         return;
     m_hud_host = std::make_unique<HudHost>(*this);
-    m_interface = std::make_unique<Interface>(*m_hud_host, packet_sender());
+    m_interface = std::make_unique<Interface>(*m_hud_host, m_scene->packet_sender());
     m_interface->set_on_menu_notify([this] {
         if (m_show_break_notify)
             m_show_break_notify();
@@ -711,31 +707,9 @@ void GameDesktop::set_back_to_campaign_notify(Notify n)
         m_interface->set_on_back_to_campaign_notify(std::move(n));
 }
 
-// ---- what the drawing of level objects asks ----
+// ---- the scene ----
 
-bool GameDesktop::editor_mode() const
-{
-    const int mode = m_game->mode();
-    soft_check(mode == logic::Game::game || mode == logic::Game::editor, "false");
-    return mode == logic::Game::editor;
-}
-
-scene::ObjDrawer* GameDesktop::obj_drawer(StrDup obj_name) const
-{
-    std::shared_ptr<logic::MaterialObj> obj = m_game->obj_by_name(obj_name);
-    auto renderer = obj ? std::dynamic_pointer_cast<scene::ObjRenderer>(find_renderer(*obj)) : nullptr;
-    return renderer ? &renderer->drawer() : nullptr;
-}
-
-float GameDesktop::level_marking_value() const
-{
-    return m_game->created() ? m_game->level_marking().texts().a3d_play_time_min_before_level_complete : 0.0f;
-}
-
-logic::GamePacketSender* GameDesktop::packet_sender() const
-{
-    return m_session ? &m_session->packet_sender() : nullptr;
-}
+scene::SceneDesktop& GameDesktop::scene() const { return *m_scene; }
 
 std::shared_ptr<scene::BasicGameRenderer> GameDesktop::find_renderer(const logic::Obj& obj) const
 {
@@ -747,16 +721,11 @@ void GameDesktop::add_renderer(std::shared_ptr<scene::BasicGameRenderer> rendere
     m_renderers->add(std::move(renderer));
 }
 
-std::shared_ptr<fw::Image> GameDesktop::shadow_image(StrDup shadow_name)
-{
-    return shadow_name.empty() ? nullptr : m_images_cache.shadow_image(shadow_name.str());
-}
-
 void GameDesktop::add_obj_renderer(const std::weak_ptr<logic::Obj>& obj)
 {
     std::shared_ptr<logic::Obj> shared = obj.lock();
     if (auto material = std::dynamic_pointer_cast<logic::MaterialObj>(shared))
-        add_renderer(std::make_shared<scene::ObjRenderer>(*this, material));
+        add_renderer(std::make_shared<scene::ObjRenderer>(*m_scene, material));
     else
         m_looks->add_actor_renderer(shared);
 }
@@ -794,7 +763,7 @@ void GameDesktop::draw_scene(fw::Graphics& graphics, bool with_hud)
     if (!soft_check(hud_dt >= 0.0f, "dt >= 0"))
         hud_dt = 0.0f;
     const int width = dimensions().x, height = dimensions().y;
-    const ViewRect v = view();
+    const ViewRect v = m_desktop_view->view();
     const auto rounded = [](float value) { return static_cast<int>(value + 0.5f); };
     const bool identity = rounded(v.x) == 0 && rounded(v.y) == 0 && rounded(width * v.w) == width &&
                           rounded(height * v.h) == height;

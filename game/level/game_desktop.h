@@ -15,13 +15,9 @@
 //   desktop.update();                 // every step of the screen
 //   desktop.send_packet(GameAction(game_action_show_message, ...));
 #include "engine/gui/control.h"
+#include "k/math/rect.h"
+#include "k/math/vector2.h"
 #include "game/gui/images_cache.h"
-#include "game/level/desktop/lessons_desktop.h"
-#include "game/level/tasks/task_renderer_host.h"
-#include "game/level/view/pan_zoom.h"
-#include "game/scene/game_interface.h"
-#include "game/scene/renderers.h"
-#include "game/scene/scene_desktop.h"
 #include "game/shell/screen_data.h"
 
 #include <functional>
@@ -55,11 +51,10 @@ class ScreensBackgroundCreator;
 }
 
 namespace korvo::game::scene {
-namespace presentation_drawer {
-class PrecomputeTable;
-}
+class BasicGameRenderer;
 class GhostRenderer;
 class Lighting;
+class SceneDesktop;
 } // namespace korvo::game::scene
 
 namespace korvo::game::editor {
@@ -69,7 +64,9 @@ class EditorInterface;
 
 namespace korvo::game::level {
 
+struct ViewRect;
 class GameDesktop;
+class GameInterfaceByGameDesktop;
 class SimpleGameCreator;
 class Interface;
 class HudHost;
@@ -90,22 +87,21 @@ class DesktopTips;
 class DeveloperKeys;
 class MiniGamePreparation;
 
-class GameDesktop : public engine::Control,
-                    public scene::SceneDesktop,
-                    public TaskRendererHost,
-                    public LessonsDesktop {
+class GameDesktop : public engine::Control {
 public:
     using Notify = std::function<void()>;
     // (sound name, played as one of its numbered variants)
     using SoundPlayer = std::function<void(const std::string& name, bool random_variant)>;
     // Whether the HUD keeps a point (draw coordinates) from the scene.
     using HudHitTest = std::function<bool(math::Point2<int> point)>;
+    // The tip's targets: an object and the kind of action it asks for.
+    using TipTargets = std::vector<std::pair<std::shared_ptr<logic::MaterialObj>, std::int32_t>>;
 
     GameDesktop(engine::Control* parent, const shell::GameScreenData& data, core::Session* session);
     ~GameDesktop() override;
 
     // ---- the level ----
-    logic::Game& game() override { return *m_game; }
+    logic::Game& game() const { return *m_game; }
     core::Session* session() const { return m_session; }
     const shell::LevelPath& level_info() const { return m_level_info; }
     // The level's id for its saved games: the campaign action's level, else its name.
@@ -114,7 +110,7 @@ public:
     bool level_in_play() const;
     core::ObjsDataReader& objs_data_reader() const { return *m_objs_data_reader; }
     // The HUD; none for a desktop without a level.
-    Interface* interface() const override { return m_interface.get(); }
+    Interface* interface() const { return m_interface.get(); }
     bool level_started() const { return m_level_started; }
     bool new_level() const { return m_new_level; }
     // The screens announced for this level alone: dropped when the level is reset.
@@ -137,7 +133,7 @@ public:
     void game_retain();
     void game_release();
     bool game_paused() const;
-    bool enable_click_on_objs() const override { return m_enable_click_on_objs; }
+    bool enable_click_on_objs() const { return m_enable_click_on_objs; }
     void set_enable_click_on_objs(bool enable);
     bool tutoring_enabled() const { return m_tutoring_disabling < 1; }
     bool tooltips_enabled() const { return m_tooltips_disabling < 1; }
@@ -147,24 +143,20 @@ public:
 
     // ---- game actions ----
     // To the subscribers of the id first, then the desktop's own reaction.
-    void send_packet(const logic::GameAction& action) override;
+    void send_packet(const logic::GameAction& action);
     void send_simple_packet(int id);
 
-    // ---- what the drawing of level objects asks ----
-    bool editor_mode() const override;
-    const std::shared_ptr<logic::ObjsDataManager>& objs_data_manager() const override { return m_objs_data_manager; }
-    float game_time() const override;
-    scene::ObjDrawer* obj_drawer(StrDup obj_name) const override;
-    DarkeningAdder darkening_adder() const override;
-    LightSourceImage light_source_image() const override;
-    float cursor_speed() const override;
-    float level_marking_value() const override;
-    logic::Game* game() const override { return m_game.get(); }
-    gui::ImagesCache* images_cache() const override { return &m_images_cache; }
-    logic::GamePacketSender* packet_sender() const override;
-    std::shared_ptr<scene::BasicGameRenderer> find_renderer(const logic::Obj& obj) const override;
-    void add_renderer(std::shared_ptr<scene::BasicGameRenderer> renderer) override;
-    std::shared_ptr<fw::Image> shadow_image(StrDup shadow_name) override;
+    // ---- the scene ----
+    // The desktop as everything drawn on the scene sees it (game_interface_by_desktop.h).
+    scene::SceneDesktop& scene() const;
+    const std::shared_ptr<logic::ObjsDataManager>& objs_data_manager() const { return m_objs_data_manager; }
+    float game_time() const;
+    gui::ImagesCache* images_cache() const { return &m_images_cache; }
+    std::shared_ptr<scene::BasicGameRenderer> find_renderer(const logic::Obj& obj) const;
+    void add_renderer(std::shared_ptr<scene::BasicGameRenderer> renderer);
+    // The control's rectangle, and that less the HUD's panel.
+    math::RectI rect() const;
+    math::RectI free_rect() const;
 
     // ---- the frame ----
     void update();
@@ -172,9 +164,6 @@ public:
     // The scene's renderers in their order, then the fouls over them; fills the late lists.
     void draw_renderers(fw::Graphics& graphics);
     void draw_scene(fw::Graphics& graphics, bool with_hud);
-    // The view of the scene: drawn at (x, y), scaled by (w, h). The pan-and-zoom control
-    // gives it on the screen; the view part's set_view fixes one instead (tools, tests).
-    ViewRect view() const override;
     void set_zoom(float scale);
     void on_draw(fw::Graphics& graphics) override;
     // The screen hosting the desktop is the top of the stack (asked by the frame update).
@@ -187,8 +176,10 @@ public:
     engine::EventResult on_event(const engine::events::Event& event) override;
     // The cursor in scene coordinates: the mouse through the pan-and-zoom view, whole
     // pixels rounded half away from zero, or as floats.
-    math::Point2<int> cursor_pos() const override;
-    math::Point2F cursor_pos_f() const override;
+    math::Point2<int> cursor_pos() const;
+    math::Point2F cursor_pos_f() const;
+    // Moves the mouse pointer to a scene point.
+    void set_mouse_pos(const math::Point2F& scene_point);
     // The hit shape of a level object; an object that nobody can draw has an empty shape.
     std::shared_ptr<logic::Shape> obj_shape_function(logic::MaterialObj& obj);
 
@@ -227,10 +218,12 @@ public:
     void set_hud_hit_test(HudHitTest test) { m_hud_hit_test = std::move(test); }
     // The step length in seconds the frame update uses (the screen system's step).
     void set_step_source(std::function<float()> source) { m_step_source = std::move(source); }
+    float step_seconds() const;
+    // The player took a step worth keeping: the level is saved at the end of the frame.
+    void keep_progress_after_frame() { m_progress_to_keep = true; }
 
     // ---- looks (desktop/desktop_looks.h) ----
-    scene::Lighting* lighting() const override;
-    const scene::presentation_drawer::PrecomputeTable* prepared_looks() const override;
+    scene::Lighting* lighting() const;
     Tutor& tutor() const { return *m_tutor; }
     // The level editor; none unless "debug/@cheating" is on.
     editor::EditorInterface* editor_interface() const { return m_editor.get(); }
@@ -240,23 +233,9 @@ public:
     // the level stays in editor mode and the editor reads the new level's places.
     void editor_switch_level(const std::shared_ptr<const shell::LevelPath>& level);
 
-    // ---- what the scene's actors and fouls ask (game_desktop_effects.cpp) ----
-    float step_seconds() const override;
-    math::Point2F cursor_scene_pos() const override;
-    bool coins_target_point(math::Point2F& point) const override;
-    void add_campaign_score(std::int32_t score) override;
-    engine::Control* tooltip_parent() const override;
-    math::RectI free_rect() const override;
-    math::RectI desktop_rect() const override;
-    std::optional<math::RectI> tip_button_rect() const override;
-    void note_ghost_hit() override;
-    float last_ghost_hit_time() const { return m_last_ghost_hit_time; }
-    void add_player_play_time(float dt) override;
-    void block_clicks_on_objs() override;
-    void unblock_clicks_on_objs() override;
-    bool clicks_on_objs_blocked() const { return m_obj_click_blocks > 0; }
-    gui::CursorManager* cursor_manager() const override;
-    void set_mouse_pos(const math::Point2F& scene_point) override;
+    // ---- the scene's actors ----
+    // A big ghost was hit now (the effects keep the time).
+    void note_ghost_hit();
     // The big ghosts on the scene, in list order.
     std::vector<std::shared_ptr<scene::GhostRenderer>> living_ghosts() const;
     bool ghost_foul_alive() const;
@@ -269,9 +248,9 @@ public:
     std::shared_ptr<logic::MaterialObj> obj_under_cursor() const;
     // The tip's answer: its objects highlighted, the tip sound, the view scrolled so that
     // the middle of the targets comes to the middle of the screen.
-    void show_tip_on_objs(const TipTargets& objs) override;
+    void show_tip_on_objs(const TipTargets& objs);
     // A tooltip at the cursor saying that no tip can be given now.
-    void show_tip_not_available() override;
+    void show_tip_not_available();
     // The scene as drawn without the HUD, in a picture of the desktop's size.
     std::shared_ptr<fw::MemoryImage> snapshot();
     // The level's ambient sounds, on the level's clock.
@@ -332,8 +311,6 @@ private:
     void send_to_subscribers(const logic::GameAction& action) const;
     // A level that has ended is not resumed at the next start.
     void drop_saved_game();
-    // what the lessons' view is given
-    math::Point2<int> view_origin() const override { return absolute_position(); }
     void click_ghosts();
     void play_animation(const logic::GameAction& action);
     void show_take_obj_effects(const logic::GameAction& action);
@@ -349,6 +326,7 @@ private:
     std::shared_ptr<core::ObjsDataReader> m_objs_data_reader;
     shell::LevelPath m_level_info;
     std::unique_ptr<logic::Game> m_game;
+    std::unique_ptr<GameInterfaceByGameDesktop> m_scene;
     std::unique_ptr<SimpleGameCreator> m_creator;
     // The adapters through which parts reach the desktop (game_desktop_hosts.h); before
     // the parts, which keep them.
@@ -372,8 +350,6 @@ private:
     mutable gui::ImagesCache m_images_cache;
     // ---- the actors and fouls: before the renderers, which tell them when they go ----
     std::unique_ptr<DesktopEffects> m_effects;
-    float m_last_ghost_hit_time = -std::numeric_limits<float>::infinity();
-    int m_obj_click_blocks = 0;
     std::unique_ptr<DesktopRenderers> m_renderers;
     std::unique_ptr<HudHost> m_hud_host;
     std::unique_ptr<Interface> m_interface;

@@ -2,6 +2,7 @@
 // HUD's tip button and coin area, the switches a big ghost throws and the campaign's
 // score and play time they add to.
 #include "game/level/game_desktop.h"
+#include "game/level/game_interface_by_desktop.h"
 #include "game/level/desktop/desktop_renderers.h"
 #include "game/level/game_desktop_hosts.h"
 #include "game/level/desktop/desktop_view.h"
@@ -68,41 +69,12 @@ float GameDesktop::step_seconds() const
     return shell::screen_system() ? shell::screen_system()->step_ms() / 1000.0f : 0.0f;
 }
 
-math::Point2F GameDesktop::cursor_scene_pos() const { return cursor_pos_f(); }
-
-bool GameDesktop::coins_target_point(math::Point2F& point) const
-{
-    if (!m_interface)
-        return false;
-    const CoinsArea& area = m_interface->coins_area();
-    if (area.empty) {
-        // A HUD whose skin gives no coin area sends the coins to its own corner.
-        const math::Point2<int> origin = m_interface->origin();
-        point = {float(origin.x), float(origin.y)};
-        return true;
-    }
-    lib::PointPathMover mover(step_seconds() > 0.0f ? step_seconds() : 0.01f);
-    mover.set_area(area.a, area.b, area.c, area.d);
-    point = mover.random_point(0.0f, 0.0f);
-    return true;
-}
-
-void GameDesktop::add_campaign_score(std::int32_t score)
-{
-    if (core::CampaignProgressBase* progress = core::current_progress_of(m_session))
-        progress->inc_score(score, core::CampaignProgressBase::score_coin);
-    // A taken object's coins reach the level's score a while after the take itself.
-    m_progress_to_keep = true;
-}
-
-engine::Control* GameDesktop::tooltip_parent() const { return const_cast<GameDesktop*>(this); }
-
-math::RectI GameDesktop::desktop_rect() const { return {0, 0, dimensions().x, dimensions().y}; }
+math::RectI GameDesktop::rect() const { return {0, 0, dimensions().x, dimensions().y}; }
 
 math::RectI GameDesktop::free_rect() const
 {
     // The HUD's panel lies along one side of the desktop; what it leaves is the rest.
-    math::RectI free = desktop_rect();
+    math::RectI free = rect();
     if (!m_interface)
         return free;
     const math::RectI panel = to_rect(m_interface->background_rect());
@@ -121,41 +93,13 @@ math::RectI GameDesktop::free_rect() const
     return free;
 }
 
-std::optional<math::RectI> GameDesktop::tip_button_rect() const
-{
-    if (!m_interface || !m_interface->tip_button())
-        return std::nullopt;
-    return to_rect(m_interface->tip_button_rect());
-}
-
-void GameDesktop::note_ghost_hit() { m_last_ghost_hit_time = m_game->play_time(); }
-
-void GameDesktop::add_player_play_time(float dt)
-{
-    if (core::CampaignProgressBase* progress = core::current_progress_of(m_session))
-        progress->add_play_time(dt);
-}
-
-void GameDesktop::block_clicks_on_objs() { ++m_obj_click_blocks; }
-
-void GameDesktop::unblock_clicks_on_objs()
-{
-    // Every block has its unblock; one too many would let a later block pass unnoticed.
-    if (soft_check(m_obj_click_blocks > 0, "obj_click_blocks > 0"))
-        --m_obj_click_blocks;
-}
-
-gui::CursorManager* GameDesktop::cursor_manager() const
-{
-    shell::ScreenSystem* system = shell::screen_system();
-    return system ? &system->cursor_manager() : nullptr;
-}
+void GameDesktop::note_ghost_hit() { m_effects->note_ghost_hit(m_game->play_time()); }
 
 void GameDesktop::set_mouse_pos(const math::Point2F& scene_point)
 {
     // The level sees the carried-off cursor at once; the system pointer follows when
     // there is a window to move it in. The desktop keeps its cursor where it shows.
-    const math::Point2<int> at = screen_pixel({scene_point.x, scene_point.y}, view());
+    const math::Point2<int> at = screen_pixel({scene_point.x, scene_point.y}, m_desktop_view->view());
     m_desktop_view->set_mouse_pos(at);
     const fw::AppBase* app = fw::AppBase::instance();
     if (!app || !app->window())
@@ -210,7 +154,7 @@ void GameDesktop::click_ghosts()
 {
     // A copy: a hit ghost may add renderers while the click goes round.
     for (const auto& ghost : living_ghosts())
-        ghost->on_click(cursor_scene_pos());
+        ghost->on_click(cursor_pos_f());
 }
 
 void GameDesktop::play_animation(const GameAction& action)
@@ -219,7 +163,7 @@ void GameDesktop::play_animation(const GameAction& action)
     if (!soft_check(data != nullptr, "data"))
         return;
     add_renderer(
-        std::make_shared<scene::AnimationRenderer>(*this, data->file_name, data->position, data->animation_time));
+        std::make_shared<scene::AnimationRenderer>(*m_scene, data->file_name, data->position, data->animation_time));
 }
 
 void GameDesktop::show_take_obj_effects(const GameAction& action)
@@ -232,12 +176,12 @@ void GameDesktop::show_take_obj_effects(const GameAction& action)
         return;
     // A taken object that flies to its task-list cell gets no disappearance here.
     if (!m_tasks->start_take_flight(action))
-        show_take_obj_disappearance(*this, *renderer, data->obj->position());
+        show_take_obj_disappearance(*m_scene, *renderer, data->obj->position());
     // A found difference stays ringed on both pictures, so the player sees what is done.
     if (m_game->play_mode() == logic::Game::search_differences) {
         std::vector<math::RectF> boxes = difference_boxes(m_game->windows(), renderer->drawer().bounding_rect());
         if (!boxes.empty())
-            add_renderer(std::make_shared<scene::DifferenceMarkRenderer>(*this, std::move(boxes)));
+            add_renderer(std::make_shared<scene::DifferenceMarkRenderer>(*m_scene, std::move(boxes)));
     }
     send_take_obj_prize(*data->obj);
 }
@@ -266,7 +210,7 @@ void GameDesktop::send_take_obj_prize(const logic::MaterialObj& obj)
     auto data = std::make_shared<logic::GameActionData_TakeObjScorePrize>(prize);
     send_to_subscribers(GameAction(logic::game_action_take_obj_score_prize, data));
     if (data->show && scene::PurseRenderer::enabled())
-        add_renderer(std::make_shared<scene::PurseRenderer>(*this, prize));
+        add_renderer(std::make_shared<scene::PurseRenderer>(*m_scene, prize));
 }
 
 namespace {
@@ -283,7 +227,7 @@ void GameDesktop::on_bonus_task_success(const GameAction& action)
     const std::int32_t prize = data ? data->amount : 0;
     if (core::CampaignProgressBase* progress = core::current_progress_of(m_session))
         progress->inc_score(prize, core::CampaignProgressBase::score_taken_obj);
-    add_renderer(create_pop_up_score(*this, prize, centre_of(m_interface->bonus_task_rect())));
+    add_renderer(create_pop_up_score(*m_scene, prize, centre_of(m_interface->bonus_task_rect())));
     play_sound("data/sound/game/BonusTask/success");
 }
 
@@ -302,7 +246,7 @@ void GameDesktop::on_bonus_task_fail()
                    "common_skin().value_exist(\"menu/game/text_colors/bonus_task_fail\", \"color\")"))
         colour = common->color(colour_node);
     const math::Point2I centre = centre_of(m_interface->bonus_task_rect());
-    add_renderer(std::make_shared<scene::TextRenderer>(*this, scene::foreground_plane, std::vector<std::wstring>{text},
+    add_renderer(std::make_shared<scene::TextRenderer>(*m_scene, scene::foreground_plane, std::vector<std::wstring>{text},
                                                 math::Point2F(centre), std::move(font), colour));
     play_sound("data/sound/game/BonusTask/fail");
 }

@@ -16,6 +16,7 @@
 #include "game/level/desktop/developer_keys.h"
 #include "game/level/desktop/mini_game_preparation.h"
 #include "game/level/game_desktop.h"
+#include "game/level/game_interface_by_desktop.h"
 #include "game/level/hud/interface.h"
 #include "game/level/level_tutor.h"
 #include "game/level/simple_game_creator.h"
@@ -42,7 +43,7 @@ struct GameDesktop::PartHosts {
         logic::Game& actions_game() override { return *d.m_game; }
         core::Session* actions_session() const override { return d.m_session; }
         logic::CampaignProgressData* actions_campaign_data() override { return d.m_creator->campaign_data(); }
-        scene::GameInterface& actions_scene() override { return d; }
+        scene::GameInterface& actions_scene() override { return d.scene(); }
         math::Point2<int> actions_cursor_pos() const override { return d.cursor_pos(); }
         bool actions_screen_on_top() const override { return d.owner_screen_on_top(); }
         bool actions_level_started() const override { return d.m_level_started; }
@@ -106,7 +107,7 @@ struct GameDesktop::PartHosts {
     // ---- what the tips are given ----
     struct Tips : DesktopTipsHost {
         explicit Tips(GameDesktop& desktop) : d(desktop) {}
-        scene::GameInterface& tips_scene() override { return d; }
+        scene::GameInterface& tips_scene() override { return d.scene(); }
         void draw_renderers(fw::Graphics& graphics) override { d.draw_renderers(graphics); }
         bool enable_click_on_objs() const override { return d.enable_click_on_objs(); }
         void set_enable_click_on_objs(bool enable) override { d.set_enable_click_on_objs(enable); }
@@ -123,7 +124,7 @@ struct GameDesktop::PartHosts {
     // ---- what the task list's work is given ----
     struct Tasks : DesktopTasksHost {
         explicit Tasks(GameDesktop& desktop) : d(desktop) {}
-        scene::GameInterface& tasks_scene() override { return d; }
+        scene::GameInterface& tasks_scene() override { return d.scene(); }
         logic::Game& tasks_game() override { return *d.m_game; }
         Interface* tasks_hud() const override { return d.m_interface.get(); }
         void ask_subscribers(const logic::GameAction& action) override { d.send_to_subscribers(action); }
@@ -155,7 +156,7 @@ struct GameDesktop::PartHosts {
     // ---- what the actors and fouls are given (game_desktop_effects.cpp) ----
     struct Effects : DesktopEffectsHost {
         explicit Effects(GameDesktop& desktop) : d(desktop) {}
-        scene::SceneDesktop& effects_scene() override { return d; }
+        scene::SceneDesktop& effects_scene() override { return d.scene(); }
         gui::ImagesCache& effects_images() override { return d.m_images_cache; }
         void play_effect_sound(const std::string& name) override { d.play_sound(name); }
         std::int32_t fouls_type() const override;
@@ -170,7 +171,7 @@ struct GameDesktop::PartHosts {
     // ---- what the cursor's choice is given (game_desktop_view.cpp) ----
     struct Cursor : DesktopCursorHost {
         explicit Cursor(GameDesktop& desktop) : d(desktop) {}
-        gui::CursorManager* cursor_manager() const override { return d.cursor_manager(); }
+        gui::CursorManager* cursor_manager() const override { return d.scene().cursor_manager(); }
         int screen_cursor_number() const override;
         bool enable_click_on_objs() const override { return d.enable_click_on_objs(); }
         std::string logic_cursor() const override { return d.m_game->cursor(); }
@@ -179,7 +180,7 @@ struct GameDesktop::PartHosts {
         bool ghosts_flying() const override { return !d.living_ghosts().empty(); }
         bool hittable_ghost_under_cursor() const override;
         float game_time() const override { return d.game_time(); }
-        float last_ghost_hit_time() const override { return d.last_ghost_hit_time(); }
+        float last_ghost_hit_time() const override { return d.m_effects->last_ghost_hit_time(); }
         bool fouls_hide_cursor() const override;
         float bad_clicks_error() const override { return d.m_game->bad_clicks.error; }
         GameDesktop& d;
@@ -194,7 +195,7 @@ struct GameDesktop::PartHosts {
             return d.m_renderers->list();
         }
         std::string overlays_level_folder() const override { return d.m_level_info.folder_path; }
-        ViewRect overlays_view() const override { return d.view(); }
+        ViewRect overlays_view() const override { return d.m_desktop_view->view(); }
         // game_desktop.cpp
         void play_open_obj_stars(const std::shared_ptr<logic::Obj>& obj) override;
         GameDesktop& d;
@@ -229,7 +230,7 @@ struct GameDesktop::PartHosts {
         {
             d.add_renderer(std::move(renderer));
         }
-        scene::GameInterface& looks_scene() override { return d; }
+        scene::GameInterface& looks_scene() override { return d.scene(); }
         engine::Control& looks_control() override { return d; }
         bool add_task_renderer(const std::shared_ptr<logic::Obj>& obj) override
         {

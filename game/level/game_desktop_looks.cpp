@@ -2,6 +2,7 @@
 // marking editor (a developer's tool) and the tutor; and the editor's switch to another
 // level.
 #include "game/level/game_desktop.h"
+#include "game/level/game_interface_by_desktop.h"
 #include "game/level/desktop/desktop_looks.h"
 
 #include "data_access/config.h"
@@ -38,7 +39,7 @@ void GameDesktop::make_editor()
     m_editor_dll = std::make_unique<editor::EditorDll>();
     if (!cfg_cheating_editor.get())
         return;
-    editor::EditorHost host{*this, *this, [this](int id) { send_simple_packet(id); },
+    editor::EditorHost host{*this, *m_scene, [this](int id) { send_simple_packet(id); },
                     [this] {
                         if (m_interface)
                             m_interface->update_panels(0.0f);
@@ -71,12 +72,5 @@ void GameDesktop::editor_switch_level(const std::shared_ptr<const shell::LevelPa
 }
 
 scene::Lighting* GameDesktop::lighting() const { return m_looks->lighting(); }
-scene::GameInterface::DarkeningAdder GameDesktop::darkening_adder() const { return m_looks->darkening_adder(); }
-scene::GameInterface::LightSourceImage GameDesktop::light_source_image() const { return m_looks->light_source_image(); }
-
-const scene::presentation_drawer::PrecomputeTable* GameDesktop::prepared_looks() const
-{
-    return &m_looks->precompute_table();
-}
 
 } // namespace korvo::game::level

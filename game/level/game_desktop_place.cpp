@@ -1,6 +1,7 @@
 // The desktop's part in the scene's task renderers: the place of every object to be put
 // in place, which draws and sounds through the desktop itself.
 #include "game/level/game_desktop.h"
+#include "game/level/game_interface_by_desktop.h"
 
 #include "game/level/tasks/place_obj_renderer.h"
 #include "game/logic/tasks/obj_moving.h"

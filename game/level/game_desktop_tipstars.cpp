@@ -2,6 +2,7 @@
 // repeated star bursts round a larger one.
 #include "game/level/game_desktop.h"
 #include "game/logic/game/game.h"
+#include "game/scene/game_interface.h"
 
 #include "game/level/desktop/desktop_tips.h"
 #include "game/logic/objects/material_obj.h"

@@ -3,6 +3,7 @@
 // renderers above the HUD, the keys, tips and hover hints; what the location changes and
 // the level's end (desktop/desktop_locations.cpp, desktop/level_end.cpp) are given.
 #include "game/level/game_desktop.h"
+#include "game/level/game_interface_by_desktop.h"
 #include "game/logic/game/game.h"
 
 #include "data_access/config.h"
@@ -83,7 +84,7 @@ struct GameDesktop::ViewParts : MirrorCursor::Source, DesktopLocationsHost, flow
     std::string locations_level_id() const override { return desktop.level_id(); }
     Interface* locations_hud() const override { return desktop.m_interface.get(); }
     void send_locations_action(const GameAction& action) override { desktop.send_packet(action); }
-    logic::GamePacketSender* locations_packets() const override { return desktop.packet_sender(); }
+    logic::GamePacketSender* locations_packets() const override { return desktop.scene().packet_sender(); }
 
     // The desktop less the HUD panel, as the scene's actors see it.
     ScrollArea desktop_area() const
@@ -148,7 +149,6 @@ void GameDesktop::make_view_parts()
 void GameDesktop::set_zoom(float scale) { m_desktop_view->set_view({0.0f, 0.0f, scale, scale}); }
 math::Point2<int> GameDesktop::cursor_pos() const { return m_desktop_view->cursor_pos(); }
 math::Point2F GameDesktop::cursor_pos_f() const { return m_desktop_view->cursor_pos_f(); }
-float GameDesktop::cursor_speed() const { return m_desktop_view->cursor_speed(); }
 
 ScrollArea GameDesktop::PartHosts::View::scroll_area() const { return d.m_view->desktop_area(); }
 

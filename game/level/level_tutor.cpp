@@ -5,6 +5,8 @@
 #include "engine/sound.h"
 #include "game/core/campaign/session.h"
 #include "game/flow/empty_screen.h"
+#include "game/level/desktop/desktop_view.h"
+#include "game/level/desktop/lessons_desktop.h"
 #include "game/level/game_desktop.h"
 #include "game/level/game_screen.h"
 #include "game/level/lesson_looks.h"
@@ -22,9 +24,9 @@ namespace {
 
 LogChannel log_tutor("game.tutor", log_kind_info);
 
-// The level's desktop as the tutor's owner: the level's play time, its pause counter
-// and the screen that holds it.
-class DesktopOwner : public TutorOwner {
+// The level's desktop as the tutor's owner (the level's play time, its pause counter and
+// the screen that holds it) and as the desktop its lessons teach on.
+class DesktopOwner : public TutorOwner, public LessonsDesktop {
 public:
     explicit DesktopOwner(GameDesktop& desktop) : m_desktop(desktop) {}
     float clock() const override { return m_desktop.game().play_time(); }
@@ -40,7 +42,22 @@ public:
     }
     engine::Control* control() const override { return &m_desktop; }
     core::Session* session() const override { return m_desktop.session(); }
-    LessonsDesktop* game_desktop() const override { return &m_desktop; }
+    LessonsDesktop* game_desktop() const override { return const_cast<DesktopOwner*>(this); }
+
+    // ---- what the lessons read ----
+    logic::Game& game() override { return m_desktop.game(); }
+    Interface* interface() const override { return m_desktop.interface(); }
+    scene::Lighting* lighting() const override { return m_desktop.lighting(); }
+    bool enable_click_on_objs() const override { return m_desktop.enable_click_on_objs(); }
+    math::Point2<int> cursor_pos() const override { return m_desktop.cursor_pos(); }
+    math::Point2F cursor_pos_f() const override { return m_desktop.cursor_pos_f(); }
+    ViewRect view() const override { return m_desktop.desktop_view().view(); }
+    math::Point2<int> view_origin() const override { return m_desktop.absolute_position(); }
+    void send_packet(const logic::GameAction& action) override { m_desktop.send_packet(action); }
+    std::shared_ptr<scene::BasicGameRenderer> find_renderer(const logic::Obj& obj) const override
+    {
+        return m_desktop.find_renderer(obj);
+    }
 
 private:
     GameDesktop& m_desktop;

@@ -110,4 +110,11 @@ void DesktopEffects::start_scene_foul(std::int32_t type)
     }
 }
 
+void DesktopEffects::unblock_clicks_on_objs()
+{
+    // Every block has its unblock; one too many would let a later block pass unnoticed.
+    if (soft_check(m_obj_click_blocks > 0, "obj_click_blocks > 0"))
+        --m_obj_click_blocks;
+}
+
 } // namespace korvo::game::level

@@ -9,6 +9,7 @@
 //   effects.update(dt);               // every frame the level runs
 //   effects.start_scene_foul(core::FoulsSettings::ghosts);
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -74,12 +75,26 @@ public:
     // one of the player's fouls only when a ghost of the crowd comes down for it.
     void start_scene_foul(std::int32_t type);
 
+    // ---- what the big ghosts leave on the level's clicks ----
+    // A big ghost was hit at that play time: the cursor shows the kick a while.
+    void note_ghost_hit(float play_time) { m_last_ghost_hit_time = play_time; }
+    float last_ghost_hit_time() const { return m_last_ghost_hit_time; }
+    // A level set up anew has seen no hit yet.
+    void forget_ghost_hit() { m_last_ghost_hit_time = -std::numeric_limits<float>::infinity(); }
+    // Clicks on the level's objects are off while any big ghost lives: each ghost blocks
+    // once and unblocks once, and they are counted here.
+    void block_clicks_on_objs() { ++m_obj_click_blocks; }
+    void unblock_clicks_on_objs();
+    bool clicks_on_objs_blocked() const { return m_obj_click_blocks > 0; }
+
 private:
     struct Actors;
     Actors& actors();
 
     DesktopEffectsHost& m_host;
     std::unique_ptr<Actors> m_actors;
+    float m_last_ghost_hit_time = -std::numeric_limits<float>::infinity();
+    int m_obj_click_blocks = 0;
 };
 
 } // namespace korvo::game::level

@@ -8,6 +8,7 @@
 #include "framework/graphics.h"
 #include "game/gui/level_points.h"
 #include "game/level/game_desktop.h"
+#include "game/scene/scene_desktop.h"
 #include "game/level/hud/task_list_interface.h"
 #include "game/lib/image_pixels.h"
 #include "game/logic/game/game.h"
@@ -67,7 +68,8 @@ float fade_progress(const DisappearanceByAlpha& fade, const AlphaParams& params)
 
 TaskPlaceObjectRenderer::TaskPlaceObjectRenderer(GameDesktop& desktop,
                                                  std::weak_ptr<logic::TaskPlaceObjManager> manager)
-    : scene::BasicGameRenderer(desktop, 0, drawing_level), m_desktop(desktop), m_packets(desktop.packet_sender()),
+    : scene::BasicGameRenderer(desktop.scene(), 0, drawing_level), m_desktop(desktop),
+      m_packets(desktop.scene().packet_sender()),
       m_manager(std::move(manager)), m_next_time(std::numeric_limits<float>::infinity())
 {
     std::shared_ptr<logic::MaterialObj> moving, appear;
@@ -241,7 +243,7 @@ void TaskPlaceObjectRenderer::update_tip()
 {
     if (m_times_left > 0 && game_desktop().game_time() >= m_next_time) {
         auto stars = m_contour_image
-                         ? create_tip_stars(game_desktop(), m_contour_image, 0, plane, m_contour_pos, 0.f)
+                         ? create_tip_stars(game_desktop().scene(), m_contour_image, 0, plane, m_contour_pos, 0.f)
                          : nullptr;
         if (!soft_check(stars != nullptr, "effect"))
             return;

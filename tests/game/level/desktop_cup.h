@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "game/level/game_desktop.h"
+#include "game/scene/scene_desktop.h"
 #include "game/logic/data/presentation_data.h"
 #include "game/logic/game/game.h"
 #include "game/logic/objects/kinds.h"

@@ -133,7 +133,7 @@ TEST_F(LevelLooks, DarkeningLayersOfTheScenesSourcesReachTheLighting)
     images.add("data/gui/Lightings/dusk", scene_w, scene_h, white);
     images.add("rain/cloud", scene_w, scene_h, 0xFF808080u);
     open_dark("dusk");
-    const auto adder = desktop->darkening_adder();
+    const auto adder = desktop->scene().darkening_adder();
     ASSERT_TRUE(adder) << "the desktop hands its lighting's adder to the presentation drawers";
     auto cloud = std::make_shared<scene::lighting::Darkening>("rain/cloud");
     adder(cloud);
@@ -463,7 +463,7 @@ TEST_F(LevelLooks, TheContourCheckWritesEachPlacedObjectsPictureBesideItsContour
     marking.set_places({place(1, "cup_kind", true), place(2, "", true), place(3, "cup_kind", false),
                         place(4, "unicorn", true)});
     korvo::test::LogCapture log;
-    EXPECT_EQ(level::write_obj_contour_pictures(*desktop, marking, *desktop->objs_data_manager()), 1);
+    EXPECT_EQ(level::write_obj_contour_pictures(desktop->scene(), marking, *desktop->objs_data_manager()), 1);
     EXPECT_NE(log.text().find("obj_data_it != objs_data_manager.data()->objs.end()"), std::string::npos);
     ASSERT_TRUE(fs::exists("!contours/cup.png"));
 }

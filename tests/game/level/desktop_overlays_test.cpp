@@ -200,7 +200,7 @@ TEST_F(LevelOverlays, ATooltipOnTheSceneCarriesTheLivingCountUnderTheDebugOutput
     open();
     logic::GameActionCreateTooltip request;
     auto tooltip = std::make_shared<scene::TooltipRenderer>(
-        *desktop, request, scene::TooltipPicture{image_of(20, 10, [](int, int) { return black; }), {30, 40}});
+        desktop->scene(), request, scene::TooltipPicture{image_of(20, 10, [](int, int) { return black; }), {30, 40}});
     desktop->add_renderer(tooltip);
     for (const bool on : {false, true}) {
         SCOPED_TRACE(on);

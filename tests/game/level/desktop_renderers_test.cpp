@@ -48,8 +48,8 @@ TEST_F(LevelRenderers, AnExpiredRendererGoesAtTheNextFrameWhetherTheLevelRunsOrW
     for (const Case& c : {Case{"the level running", false}, Case{"the level paused", true}}) {
         SCOPED_TRACE(c.name);
         open();
-        auto kept = std::make_shared<CountingRenderer>(*desktop);
-        auto leaving = std::make_shared<CountingRenderer>(*desktop);
+        auto kept = std::make_shared<CountingRenderer>(desktop->scene());
+        auto leaving = std::make_shared<CountingRenderer>(desktop->scene());
         desktop->add_renderer(kept);
         desktop->add_renderer(leaving);
         if (c.paused)

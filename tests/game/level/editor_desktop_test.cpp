@@ -561,7 +561,7 @@ TEST_F(LevelEditor, TheEditorShowsItsPlaneThoseBehindItAndTheForeground)
     const Case cases[] = {{scene::foreground_plane, true}, {0, true}, {3, true}};
     std::vector<std::shared_ptr<CountedRenderer>> renderers;
     for (const Case& c : cases) {
-        renderers.push_back(std::make_shared<CountedRenderer>(*desktop, c.plane));
+        renderers.push_back(std::make_shared<CountedRenderer>(desktop->scene(), c.plane));
         desktop->add_renderer(renderers.back());
     }
     auto target = solid_image(64, 64, 0xFF000000u);

@@ -172,7 +172,7 @@ TEST_F(LevelEffects, AnObjectThatFliesToItsTaskElementGetsNoDisappearance)
 {
     open();
     SkinFileScope skin(SkinFileScope::common, both_disappearances);
-    auto answering = std::make_shared<QuietRenderer>(*desktop, 0, 0);
+    auto answering = std::make_shared<QuietRenderer>(desktop->scene(), 0, 0);
     connections.push_back(session->packet_sender().subscribe(
         logic::game_action_get_task_element_group_renderer_item, [&](const logic::GameAction& a) {
             if (auto* query = a.data<scene::GameAction_GetTaskElementGroupRendererItem>())
@@ -352,7 +352,7 @@ TEST_F(LevelEffects, AGhostFoulTakesAFoulAndHoldsClicksOnObjectsWhileItLives)
     EXPECT_FALSE(click_reaches_level(300, 300));
     kill(desktop->living_ghosts().front());
     EXPECT_TRUE(desktop->living_ghosts().empty());
-    EXPECT_GT(desktop->last_ghost_hit_time(), 0.f) << "the hits were noted";
+    EXPECT_GT(desktop->effects().last_ghost_hit_time(), 0.f) << "the hits were noted";
     EXPECT_TRUE(click_reaches_level(300, 300)) << "clicks come back when the last ghost goes";
 }
 
@@ -428,13 +428,13 @@ TEST_F(LevelEffects, ABlotIsSavedWithTheLevelAndComesBackWhereItWas)
     ASSERT_EQ(restored->PixelCount(), pixels.size());
     EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), restored->GetBits())) << "the same pixels";
     play(0.01f);
-    EXPECT_TRUE(desktop->clicks_on_objs_blocked()) << "the restored blot holds clicks until rubbed away";
+    EXPECT_TRUE(desktop->effects().clicks_on_objs_blocked()) << "the restored blot holds clicks until rubbed away";
 
     fs::remove(saved_game_path());    // the one the restored level's start wrote
     desktop->set_level(level_data()); // no saved game now: the level begins anew
     EXPECT_EQ(desktop->effects().blot().count(), 0);
     EXPECT_EQ(desktop->effects().blot().blot_image(), nullptr);
-    EXPECT_FALSE(desktop->clicks_on_objs_blocked());
+    EXPECT_FALSE(desktop->effects().clicks_on_objs_blocked());
 }
 
 // The blot's picture is a part of the level's saved game: a level left half-way and
@@ -544,33 +544,33 @@ TEST_F(LevelEffects, TheCursorTakeAwayHoldsClicksForItsTimeAndStopsWhenTheScreen
     move(300, 300);
     desktop->send_simple_packet(logic::game_action_foul);
     ASSERT_TRUE(desktop->effects().take_away().active());
-    EXPECT_TRUE(desktop->clicks_on_objs_blocked());
+    EXPECT_TRUE(desktop->effects().clicks_on_objs_blocked());
     play(0.2f);
     EXPECT_TRUE(desktop->effects().take_away().active());
     desktop->on_screen_deactivated();
     EXPECT_FALSE(desktop->effects().take_away().active()) << "a deactivated screen stops it";
-    EXPECT_FALSE(desktop->clicks_on_objs_blocked());
+    EXPECT_FALSE(desktop->effects().clicks_on_objs_blocked());
     desktop->on_screen_activated();
 
     desktop->send_simple_packet(logic::game_action_foul);
     play(3.f);
     EXPECT_FALSE(desktop->effects().take_away().active()) << "over after its time and the fade back";
-    EXPECT_FALSE(desktop->clicks_on_objs_blocked());
+    EXPECT_FALSE(desktop->effects().clicks_on_objs_blocked());
 }
 
 TEST_F(LevelEffects, ClickBlocksAreCountedAndAnUnmatchedUnblockIsLogged)
 {
     open();
-    desktop->block_clicks_on_objs();
-    desktop->block_clicks_on_objs();
-    desktop->unblock_clicks_on_objs();
+    desktop->scene().block_clicks_on_objs();
+    desktop->scene().block_clicks_on_objs();
+    desktop->scene().unblock_clicks_on_objs();
     EXPECT_FALSE(click_reaches_level(300, 300));
-    desktop->unblock_clicks_on_objs();
+    desktop->scene().unblock_clicks_on_objs();
     EXPECT_TRUE(click_reaches_level(300, 300));
     LogCapture log;
-    desktop->unblock_clicks_on_objs();
+    desktop->scene().unblock_clicks_on_objs();
     EXPECT_NE(log.text().find("obj_click_blocks > 0"), std::string::npos);
-    desktop->block_clicks_on_objs();
+    desktop->scene().block_clicks_on_objs();
     EXPECT_FALSE(click_reaches_level(300, 300)) << "the extra unblock did not cancel a later block";
 }
 

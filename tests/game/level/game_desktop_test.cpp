@@ -659,7 +659,7 @@ TEST_F(LevelDesktop, DrawsByPlaneThenLevelAndKeepsTheForegroundsLateLists)
     };
     std::vector<std::shared_ptr<NotingRenderer>> made;
     for (const DrawCase& c : renderers) {
-        made.push_back(std::make_shared<NotingRenderer>(*desktop, c.plane, c.level, c.name, drawn));
+        made.push_back(std::make_shared<NotingRenderer>(desktop->scene(), c.plane, c.level, c.name, drawn));
         desktop->add_renderer(made.back());
     }
     auto target = solid_image(64, 64, 0);
@@ -701,10 +701,10 @@ TEST_F(LevelDesktop, APausedLevelDrawsOnlyWhatStaysVisibleAndAnExpiredRendererIs
 {
     open();
     std::vector<std::string> drawn;
-    auto shown = std::make_shared<NotingRenderer>(*desktop, 0, 1, "shown", drawn);
+    auto shown = std::make_shared<NotingRenderer>(desktop->scene(), 0, 1, "shown", drawn);
     shown->while_paused = true;
-    auto hidden = std::make_shared<NotingRenderer>(*desktop, 0, 2, "hidden", drawn);
-    auto gone = std::make_shared<NotingRenderer>(*desktop, 0, 3, "gone", drawn);
+    auto hidden = std::make_shared<NotingRenderer>(desktop->scene(), 0, 2, "hidden", drawn);
+    auto gone = std::make_shared<NotingRenderer>(desktop->scene(), 0, 3, "gone", drawn);
     for (const auto& r : {shown, hidden, gone})
         desktop->add_renderer(r);
     desktop->game_retain();
@@ -717,7 +717,7 @@ TEST_F(LevelDesktop, APausedLevelDrawsOnlyWhatStaysVisibleAndAnExpiredRendererIs
     gone->gone = true;
     desktop->update_renderers(0.01f);
     EXPECT_EQ(desktop->renderers().list().size(), 2u);
-    auto late = std::make_shared<NotingRenderer>(*desktop, 0, 4, "late", drawn);
+    auto late = std::make_shared<NotingRenderer>(desktop->scene(), 0, 4, "late", drawn);
     late->gone = true;
     desktop->add_renderer(late);
     EXPECT_EQ(desktop->renderers().list().size(), 2u) << "an expired renderer is not added";

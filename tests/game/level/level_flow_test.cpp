@@ -314,15 +314,15 @@ TEST_F(LevelFlow, TheCursorsSpeedIsAMeanWeightedByTheFramesTime)
 {
     move(100, 100);
     open();
-    EXPECT_FLOAT_EQ(desktop->cursor_speed(), 0.0f) << "a new level measures from the cursor's place";
+    EXPECT_FLOAT_EQ(desktop->scene().cursor_speed(), 0.0f) << "a new level measures from the cursor's place";
     desktop->update();
-    EXPECT_FLOAT_EQ(desktop->cursor_speed(), 0.0f);
+    EXPECT_FLOAT_EQ(desktop->scene().cursor_speed(), 0.0f);
     move(200, 100);
     desktop->update(); // 100 pixels in 0.01 s
-    EXPECT_NEAR(desktop->cursor_speed(), (0.01f * 10000.0f) / 1.01f, 1e-3f);
-    const float moving = desktop->cursor_speed();
+    EXPECT_NEAR(desktop->scene().cursor_speed(), (0.01f * 10000.0f) / 1.01f, 1e-3f);
+    const float moving = desktop->scene().cursor_speed();
     desktop->update();
-    EXPECT_NEAR(desktop->cursor_speed(), moving / 1.01f, 1e-3f) << "a still cursor decays";
+    EXPECT_NEAR(desktop->scene().cursor_speed(), moving / 1.01f, 1e-3f) << "a still cursor decays";
 }
 
 // ---- tips ----
@@ -462,10 +462,10 @@ TEST_F(LevelFlow, AMagnifiedFrameIsTheWholeSceneStretchedThoughOnlyItsVisiblePar
 {
     open();
     const int w = 1024, h = 768;
-    desktop->add_renderer(std::make_shared<BlockRenderer>(*desktop, 1, 0, 0, 1024, 0xFF203040u));
-    desktop->add_renderer(std::make_shared<BlockRenderer>(*desktop, 2, 500, 380, 30, 0xFFE02010u));
-    desktop->add_renderer(std::make_shared<BlockRenderer>(*desktop, 3, 10, 10, 20, 0xFF10C040u));
-    desktop->add_renderer(std::make_shared<BlockRenderer>(*desktop, 4, 1000, 740, 24, 0xFF1040E0u));
+    desktop->add_renderer(std::make_shared<BlockRenderer>(desktop->scene(), 1, 0, 0, 1024, 0xFF203040u));
+    desktop->add_renderer(std::make_shared<BlockRenderer>(desktop->scene(), 2, 500, 380, 30, 0xFFE02010u));
+    desktop->add_renderer(std::make_shared<BlockRenderer>(desktop->scene(), 3, 10, 10, 20, 0xFF10C040u));
+    desktop->add_renderer(std::make_shared<BlockRenderer>(desktop->scene(), 4, 1000, 740, 24, 0xFF1040E0u));
     const auto frame = [&](const level::ViewRect& view) {
         desktop->desktop_view().set_view(view);
         auto target = std::make_shared<fw::MemoryImage>(w, h);

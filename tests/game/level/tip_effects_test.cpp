@@ -158,7 +158,7 @@ TEST_F(TipOnDesktop, TheLoupeTakesTheSceneAroundTheObjectWhateverTheViewsZoom)
         open();
         korvo::test::SkinFileScope tips{korvo::test::SkinFileScope::common, loupe_tips};
         desktop->set_zoom(zoom);
-        desktop->add_renderer(std::make_shared<BlockRenderer>(*desktop, 80, 90));
+        desktop->add_renderer(std::make_shared<BlockRenderer>(desktop->scene(), 80, 90));
         auto renderer = add_object(64, 40); // (100, 100) to (164, 140): its middle (132, 120)
         ASSERT_TRUE(renderer);
         desktop->tips().show_tip_on_obj(renderer);
@@ -207,7 +207,7 @@ TEST_F(LevelDesktop, RenderersAddedDuringAnUpdateJoinTheListAfterThePass)
     open();
     const std::size_t before = desktop->renderers().list().size();
     int updates = 0;
-    desktop->add_renderer(std::make_shared<SpawningRenderer>(*desktop, 100, updates));
+    desktop->add_renderer(std::make_shared<SpawningRenderer>(desktop->scene(), 100, updates));
     desktop->update_renderers(0.1f);
     EXPECT_EQ(updates, 1) << "the new ones wait for the next pass";
     EXPECT_EQ(desktop->renderers().list().size(), before + 101);

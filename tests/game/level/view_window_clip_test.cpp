@@ -79,9 +79,9 @@ TEST_F(WindowClip, EachObjectDrawsOnlyInsideItsWindowWhenTheLevelHasTwo)
         desktop->game().set_windows(c.windows);
         // Drawn in this order: a backdrop of no object, then window 0's and window 1's
         // objects (levels 1 and 2).
-        desktop->add_renderer(std::make_shared<CoveringRenderer>(*desktop, nullptr, beside, 0));
-        desktop->add_renderer(std::make_shared<CoveringRenderer>(*desktop, obj_in_window(0), left, 1));
-        desktop->add_renderer(std::make_shared<CoveringRenderer>(*desktop, obj_in_window(1), right, 2));
+        desktop->add_renderer(std::make_shared<CoveringRenderer>(desktop->scene(), nullptr, beside, 0));
+        desktop->add_renderer(std::make_shared<CoveringRenderer>(desktop->scene(), obj_in_window(0), left, 1));
+        desktop->add_renderer(std::make_shared<CoveringRenderer>(desktop->scene(), obj_in_window(1), right, 2));
         fw::MemoryImage target(1024, 768);
         {
             fw::Graphics g(&target);

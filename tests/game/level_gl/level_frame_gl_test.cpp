@@ -13,6 +13,8 @@
 #include "framework/graphics.h"
 #include "framework_gl/gl_renderer_fixture.h"
 #include "game/level/game_desktop.h"
+#include "game/scene/renderers.h"
+#include "game/scene/scene_desktop.h"
 #include "imaging/images/memory_image.h"
 #include "support/current_folder.h"
 
@@ -72,9 +74,9 @@ protected:
         m_desktop->set_sound_player([](const std::string&, bool) {});
         m_desktop->set_level(data);
         // Back to front: a blue block behind, a red one over it, a green one apart.
-        m_desktop->add_renderer(std::make_shared<BlockRenderer>(*m_desktop, 0, 20, 12, 12, 0xFFE02010u));
-        m_desktop->add_renderer(std::make_shared<BlockRenderer>(*m_desktop, 1, 10, 8, 8, 0xFF1040E0u));
-        m_desktop->add_renderer(std::make_shared<BlockRenderer>(*m_desktop, 0, 30, 40, 20, 0xFF10C040u));
+        m_desktop->add_renderer(std::make_shared<BlockRenderer>(m_desktop->scene(), 0, 20, 12, 12, 0xFFE02010u));
+        m_desktop->add_renderer(std::make_shared<BlockRenderer>(m_desktop->scene(), 1, 10, 8, 8, 0xFF1040E0u));
+        m_desktop->add_renderer(std::make_shared<BlockRenderer>(m_desktop->scene(), 0, 30, 40, 20, 0xFF10C040u));
     }
     void TearDown() override
     {

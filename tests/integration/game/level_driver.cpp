@@ -7,6 +7,7 @@
 #include "game/level/desktop/desktop_renderers.h"
 #include "game/level/desktop/level_end.h"
 #include "game/level/desktop/desktop_effects.h"
+#include "game/level/desktop/desktop_view.h"
 #include "game/level/game_screen.h"
 #include "game/level/hud/interface.h"
 #include "game/level/hud/task_list_interface.h"
@@ -57,7 +58,7 @@ constexpr int cursor_left = 16, cursor_right = 48;
 math::Point2<int> logical_of_scene(const level::GameDesktop& desktop, const math::Point2F& scene)
 {
     // The desktop shows the scene point s at its own place plus (x, y) + s * (w, h).
-    const level::ViewRect view = desktop.view();
+    const level::ViewRect view = desktop.desktop_view().view();
     const math::Point2<int> origin = desktop.absolute_position();
     return {origin.x + static_cast<int>(std::lround(view.x + scene.x * view.w)),
             origin.y + static_cast<int>(std::lround(view.y + scene.y * view.h))};
