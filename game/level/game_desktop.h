@@ -312,12 +312,6 @@ private:
     // A level that has ended is not resumed at the next start.
     void drop_saved_game();
     void click_ghosts();
-    void play_animation(const logic::GameAction& action);
-    void show_take_obj_effects(const logic::GameAction& action);
-    std::int32_t take_obj_prize(const logic::MaterialObj& obj) const;
-    void send_take_obj_prize(const logic::MaterialObj& obj);
-    void on_bonus_task_success(const logic::GameAction& action);
-    void on_bonus_task_fail();
     // The editor, the tutor and the lighting, made after the HUD.
     void make_looks_members();
 

@@ -47,19 +47,6 @@ namespace {
 
 math::RectI to_rect(const HudRect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
-// The object's box on each of the two pictures of a differences level: where it was taken
-// and the same place on the other picture. Empty when the box lies on no picture.
-std::vector<math::RectF> difference_boxes(const logic::WindowBoxes& windows, const math::RectF& box)
-{
-    const math::Point2F centre{(box.left + box.right) / 2.f, (box.top + box.bottom) / 2.f};
-    const int on = logic::find_box_containing(windows, centre);
-    if (on < 0 || windows.size() < 2)
-        return {};
-    const logic::WindowBox& other = windows[on == 0 ? 1 : 0];
-    const math::Point2F shift = other.position() - windows[std::size_t(on)].position();
-    return {box, {box.left + shift.x, box.top + shift.y, box.right + shift.x, box.bottom + shift.y}};
-}
-
 } // namespace
 
 float GameDesktop::step_seconds() const
@@ -148,6 +135,25 @@ std::vector<std::shared_ptr<scene::GhostRenderer>> GameDesktop::living_ghosts() 
     return ghosts;
 }
 
+const DesktopEffectsHost::ScoreGroups* GameDesktop::PartHosts::Effects::score_groups() const
+{
+    core::CampaignBase* campaign = d.m_session ? d.m_session->campaign() : nullptr;
+    return campaign ? &campaign->score_groups() : nullptr;
+}
+
+std::optional<math::RectI> GameDesktop::PartHosts::Effects::bonus_task_rect() const
+{
+    if (!d.m_interface)
+        return std::nullopt;
+    return to_rect(d.m_interface->bonus_task_rect());
+}
+
+void GameDesktop::PartHosts::Effects::add_bonus_task_score(std::int32_t prize)
+{
+    if (core::CampaignProgressBase* progress = core::current_progress_of(d.m_session))
+        progress->inc_score(prize, core::CampaignProgressBase::score_taken_obj);
+}
+
 bool GameDesktop::ghost_foul_alive() const { return !living_ghosts().empty(); }
 
 void GameDesktop::click_ghosts()
@@ -155,100 +161,6 @@ void GameDesktop::click_ghosts()
     // A copy: a hit ghost may add renderers while the click goes round.
     for (const auto& ghost : living_ghosts())
         ghost->on_click(cursor_pos_f());
-}
-
-void GameDesktop::play_animation(const GameAction& action)
-{
-    auto* data = action.data<logic::GameActionAnimation>();
-    if (!soft_check(data != nullptr, "data"))
-        return;
-    add_renderer(
-        std::make_shared<scene::AnimationRenderer>(*m_scene, data->file_name, data->position, data->animation_time));
-}
-
-void GameDesktop::show_take_obj_effects(const GameAction& action)
-{
-    auto* data = action.data<logic::GameActionTakeObj>();
-    if (!data || !data->obj)
-        return;
-    auto renderer = std::dynamic_pointer_cast<scene::ObjRenderer>(find_renderer(*data->obj));
-    if (!renderer)
-        return;
-    // A taken object that flies to its task-list cell gets no disappearance here.
-    if (!m_tasks->start_take_flight(action))
-        show_take_obj_disappearance(*m_scene, *renderer, data->obj->position());
-    // A found difference stays ringed on both pictures, so the player sees what is done.
-    if (m_game->play_mode() == logic::Game::search_differences) {
-        std::vector<math::RectF> boxes = difference_boxes(m_game->windows(), renderer->drawer().bounding_rect());
-        if (!boxes.empty())
-            add_renderer(std::make_shared<scene::DifferenceMarkRenderer>(*m_scene, std::move(boxes)));
-    }
-    send_take_obj_prize(*data->obj);
-}
-
-std::int32_t GameDesktop::take_obj_prize(const logic::MaterialObj& obj) const
-{
-    core::CampaignBase* campaign = m_session ? m_session->campaign() : nullptr;
-    if (!campaign)
-        return 0;
-    const auto& groups = campaign->score_groups();
-    const std::int32_t group = obj.creation_data().number;
-    if (group < 0 || static_cast<std::size_t>(group) >= groups.size())
-        return 0;
-    const auto [low, high] = groups[static_cast<std::size_t>(group)];
-    // The top of the range never comes out: low + rand() % (high - low).
-    if (high == low)
-        return low;
-    return low + korvo::rand() % (high - low);
-}
-
-void GameDesktop::send_take_obj_prize(const logic::MaterialObj& obj)
-{
-    const std::int32_t prize = take_obj_prize(obj);
-    if (prize <= 0)
-        return;
-    auto data = std::make_shared<logic::GameActionData_TakeObjScorePrize>(prize);
-    send_to_subscribers(GameAction(logic::game_action_take_obj_score_prize, data));
-    if (data->show && scene::PurseRenderer::enabled())
-        add_renderer(std::make_shared<scene::PurseRenderer>(*m_scene, prize));
-}
-
-namespace {
-
-math::Point2I centre_of(const HudRect& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
-
-} // namespace
-
-void GameDesktop::on_bonus_task_success(const GameAction& action)
-{
-    if (!soft_check(m_interface != nullptr, "game_interface"))
-        return;
-    auto* data = action.data<logic::GameActionData_BonusTaskComplete>();
-    const std::int32_t prize = data ? data->amount : 0;
-    if (core::CampaignProgressBase* progress = core::current_progress_of(m_session))
-        progress->inc_score(prize, core::CampaignProgressBase::score_taken_obj);
-    add_renderer(create_pop_up_score(*m_scene, prize, centre_of(m_interface->bonus_task_rect())));
-    play_sound("data/sound/game/BonusTask/success");
-}
-
-void GameDesktop::on_bonus_task_fail()
-{
-    if (!soft_check(m_interface != nullptr, "game_interface"))
-        return;
-    const char* key = "menu/game/interface/BonusTask/fail";
-    const engine::Skin* skin = engine::skin();
-    const engine::Skin* common = engine::common_skin();
-    const std::wstring text = skin ? skin->text(key) : std::wstring();
-    std::shared_ptr<fw::Font> font = common ? common->font_no_throw(key) : nullptr;
-    const char* colour_node = "menu/game/text_colors/bonus_task_fail";
-    fw::Color colour = fw::Color::White;
-    if (soft_check(common && common->value_exist(colour_node, "color"),
-                   "common_skin().value_exist(\"menu/game/text_colors/bonus_task_fail\", \"color\")"))
-        colour = common->color(colour_node);
-    const math::Point2I centre = centre_of(m_interface->bonus_task_rect());
-    add_renderer(std::make_shared<scene::TextRenderer>(*m_scene, scene::foreground_plane, std::vector<std::wstring>{text},
-                                                math::Point2F(centre), std::move(font), colour));
-    play_sound("data/sound/game/BonusTask/fail");
 }
 
 } // namespace korvo::game::level

@@ -66,10 +66,16 @@ struct GameDesktop::PartHosts {
             d.m_looks->rebuild_light_sources();
         }
         void obj_state_light(const logic::GameAction& action) override { d.m_looks->on_obj_state_set_light(action); }
-        void play_animation(const logic::GameAction& action) override { d.play_animation(action); }
-        void show_take_obj_effects(const logic::GameAction& action) override { d.show_take_obj_effects(action); }
-        void bonus_task_success(const logic::GameAction& action) override { d.on_bonus_task_success(action); }
-        void bonus_task_fail() override { d.on_bonus_task_fail(); }
+        void play_animation(const logic::GameAction& action) override { d.m_effects->play_animation(action); }
+        void show_take_obj_effects(const logic::GameAction& action) override
+        {
+            d.m_effects->show_take_obj_effects(action);
+        }
+        void bonus_task_success(const logic::GameAction& action) override
+        {
+            d.m_effects->show_bonus_task_success(action);
+        }
+        void bonus_task_fail() override { d.m_effects->show_bonus_task_fail(); }
         void start_scene_foul(int fouls_type) override { d.m_effects->start_scene_foul(fouls_type); }
         void preload_mini_game(const logic::GameAction& action) override { d.m_mini_game->preload_mini_game(action); }
         void run_mini_game(const logic::GameAction& action) override { d.m_mini_game->run_mini_game(action); }
@@ -165,6 +171,12 @@ struct GameDesktop::PartHosts {
         void take_foul() override;
         std::optional<int> level_fouls_left() override;
         float bad_clicks_error() const override { return d.m_game->bad_clicks.error; }
+        logic::Game& effects_game() override { return *d.m_game; }
+        const ScoreGroups* score_groups() const override;
+        bool start_take_flight(const logic::GameAction& action) override { return d.m_tasks->start_take_flight(action); }
+        void ask_subscribers(const logic::GameAction& action) override { d.send_to_subscribers(action); }
+        std::optional<math::RectI> bonus_task_rect() const override;
+        void add_bonus_task_score(std::int32_t prize) override;
         GameDesktop& d;
     };
 

@@ -6,6 +6,7 @@
 #include "base/log_capture.h"
 #include "game/core/campaign/session.h"
 #include "game/gui/images_cache.h"
+#include "game/logic/game/game.h"
 #include "game/scene/ghosts/ghost_renderer.h"
 #include "game/scene/ghosts/hud_ghosts.h"
 #include "game/scene/scene_desktop_stub.h"
@@ -24,6 +25,7 @@ namespace {
 namespace level = korvo::game::level;
 namespace scene = korvo::game::scene;
 namespace core = korvo::game::core;
+namespace logic = korvo::game::logic;
 
 struct Scene : korvo::test::SceneDesktopStub {
     void add_renderer(std::shared_ptr<scene::BasicGameRenderer> renderer) override
@@ -43,9 +45,16 @@ struct FakeDesktop : level::DesktopEffectsHost {
     void take_foul() override { --fouls; }
     std::optional<int> level_fouls_left() override { return fouls; }
     float bad_clicks_error() const override { return 0.f; }
+    logic::Game& effects_game() override { return game; }
+    const ScoreGroups* score_groups() const override { return nullptr; }
+    bool start_take_flight(const logic::GameAction&) override { return false; }
+    void ask_subscribers(const logic::GameAction&) override {}
+    std::optional<korvo::math::RectI> bonus_task_rect() const override { return std::nullopt; }
+    void add_bonus_task_score(std::int32_t) override {}
 
     Scene scene;
     korvo::game::gui::ImagesCache images;
+    logic::Game game;
     bool hud = true;
     int fouls = 2;
 };
