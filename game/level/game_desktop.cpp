@@ -32,8 +32,8 @@
 #include "game/logic/objects/shape.h"
 #include "game/logic/tasklist/mission.h"
 #include "game/level/hud/task_list_interface.h"
-#include "game/editor/editor_dll.h"
 #include "game/editor/editor_interface.h"
+#include "game/level/desktop/desktop_editor.h"
 #include "game/level/level_tutor.h"
 #include "game/scene/lighting/lighting.h"
 #include "game/level/tasks/group_take_flight.h"
@@ -183,6 +183,7 @@ GameDesktop::GameDesktop(engine::Control* parent, const shell::GameScreenData& d
       m_effects(std::make_unique<DesktopEffects>(m_hosts->effects)),
       m_renderers(std::make_unique<DesktopRenderers>(m_hosts->renderers)),
       m_looks(std::make_unique<DesktopLooks>(m_hosts->looks)),
+      m_editor(std::make_unique<DesktopEditor>(m_hosts->editor)),
       m_tasks(std::make_unique<DesktopTasks>(m_hosts->tasks)),
       m_overlays(std::make_unique<DesktopOverlays>(m_hosts->overlays)),
       m_tips(std::make_unique<DesktopTips>(m_hosts->tips)),
@@ -199,7 +200,10 @@ GameDesktop::GameDesktop(engine::Control* parent, const shell::GameScreenData& d
     if (parent)
         m_desktop_view->make_pan_zoom(this);
     m_ambient = std::make_unique<AmbientSounds>(AmbientSounds::engine_services([this] { return game_time(); }));
-    make_view_parts();
+    m_mirror = std::make_unique<MirrorCursor>(m_hosts->mirror);
+    make_upper_control();
+    m_locations = std::make_unique<DesktopLocations>(m_hosts->locations);
+    m_end = std::make_unique<LevelEnd>(m_hosts->end);
     if (m_session)
         m_tasks->listen_to(m_session->packet_sender());
 }
@@ -432,8 +436,7 @@ void GameDesktop::update()
     }
     // Last in the frame: a change the developer made in the editing dialog reaches the
     // editor through its commands, which may rebuild what the frame has just used.
-    if (m_editor_dll)
-        m_editor_dll->update();
+    m_editor->update();
     m_actions->show_cursor_when_due();
 }
 
@@ -442,12 +445,11 @@ void GameDesktop::on_draw(fw::Graphics& graphics)
     if (!is_enabled())
         return;
     clear_background(graphics);
-    fill_editor_background(graphics);
+    m_editor->fill_background(graphics);
     draw_scene(graphics, true);
-    if (m_editor)
-        m_editor->draw_debug(graphics);
+    m_editor->draw_debug(graphics);
     if (cursor_visible())
-        draw_mirror_cursor(graphics);
+        m_mirror->draw(graphics);
     m_overlays->draw(graphics);
     m_last_draw_time = m_game->play_time();
 }
@@ -461,19 +463,6 @@ void GameDesktop::clear_background(fw::Graphics& graphics) const
     graphics.SetColorizeImages(false);
     graphics.SetColor(fw::Color(0, 0, 0));
     graphics.FillRect(0, 0, dimensions().x, dimensions().y);
-    graphics.PopState();
-}
-
-void GameDesktop::fill_editor_background(fw::Graphics& graphics) const
-{
-    // In editor mode the places stand out against a plain grey, not the level's fill.
-    if (m_game->mode() != logic::Game::editor)
-        return;
-    graphics.PushState();
-    graphics.SetDrawMode(fw::DRAWMODE_NORMAL);
-    graphics.SetColorizeImages(false);
-    graphics.SetColor(fw::Color(200, 200, 200));
-    graphics.FillRect(0, 0, int(logic::logical_screen_width()), int(logic::logical_screen_height()));
     graphics.PopState();
 }
 
@@ -524,20 +513,17 @@ engine::EventResult GameDesktop::on_event(const ev::Event& event)
             return {};
         if (editor) {
             send_to_subscribers(GameAction(logic::game_action_editor_select_press));
-            // A press on the editor's own panel is not a pick on the level.
-            if (m_editor && !(m_editor->is_visible() && m_editor->is_point_inside(absolute_position() + m_desktop_view->mouse_pos())))
-                m_editor->select_place_at_cursor();
+            if (m_editor->press_on_level())
+                m_editor->editor()->select_place_at_cursor();
         } else if (!paused && cursor_visible() && !m_actions->cursor_hidden()) {
             on_scene_click();
         }
-        if (m_editor)
-            m_editor->on_select_press();
+        m_editor->on_select_press();
         return engine::EventResult(true);
     }
     if (dynamic_cast<const engine::SelectReleaseEvent*>(&event)) {
         send_to_subscribers(GameAction(logic::game_action_select_release));
-        if (m_editor)
-            m_editor->on_select_release();
+        m_editor->on_select_release();
         return {};
     }
     if (dynamic_cast<const engine::ContextPressEvent*>(&event)) {
@@ -545,12 +531,10 @@ engine::EventResult GameDesktop::on_event(const ev::Event& event)
         if (!event.is_consumed() && !paused) {
             if (editor) {
                 send_to_subscribers(GameAction(logic::game_action_editor_context_press));
-                // A press on the editor's own panel is not a pick on the level.
-                if (m_editor &&
-                    !(m_editor->is_visible() && m_editor->is_point_inside(absolute_position() + m_desktop_view->mouse_pos()))) {
-                    editor_context_click_at(cursor_pos_f());
+                if (m_editor->press_on_level()) {
+                    m_editor->context_click_at(cursor_pos_f());
                     if (const std::optional<math::Point2F> mirrored = mirror_cursor_point())
-                        editor_context_click_at(*mirrored);
+                        m_editor->context_click_at(*mirrored);
                 }
             } else if (cursor_visible()) {
                 send_to_subscribers(GameAction(logic::game_action_context_press));
@@ -558,35 +542,14 @@ engine::EventResult GameDesktop::on_event(const ev::Event& event)
             consumed = true;
         }
         // The editor hears of every right press, also one the level did not take.
-        if (m_editor)
-            m_editor->on_context_press();
+        m_editor->on_context_press();
         return engine::EventResult(consumed);
     }
     if (dynamic_cast<const engine::ContextReleaseEvent*>(&event)) {
-        if (m_editor)
-            m_editor->on_context_release();
+        m_editor->on_context_release();
         return {};
     }
     return {};
-}
-
-void GameDesktop::editor_context_click_at(const math::Point2F& point)
-{
-    if (!m_editor)
-        return;
-    for (const std::weak_ptr<logic::MaterialObj>& found : m_game->objs_map().find(*m_game, point)) {
-        const auto dyn = std::dynamic_pointer_cast<logic::DynamicObj>(found.lock());
-        if (!dyn)
-            continue;
-        // A disabled object (one that waits for another) is enabled while the editor
-        // takes the selection, so that it stands in its state's place.
-        const bool was_disabled = dyn->disable_count() != 0;
-        if (was_disabled)
-            dyn->enable(true);
-        m_editor->refresh_selection();
-        if (was_disabled)
-            dyn->enable(false);
-    }
 }
 
 void GameDesktop::PartHosts::Overlays::play_open_obj_stars(const std::shared_ptr<logic::Obj>& obj)
@@ -710,6 +673,8 @@ void GameDesktop::set_back_to_campaign_notify(Notify n)
 // ---- the scene ----
 
 scene::SceneDesktop& GameDesktop::scene() const { return *m_scene; }
+editor::EditorInterface* GameDesktop::editor_interface() const { return m_editor->editor(); }
+editor::EditorDll& GameDesktop::editor_dll() const { return m_editor->dll(); }
 
 std::shared_ptr<scene::BasicGameRenderer> GameDesktop::find_renderer(const logic::Obj& obj) const
 {
@@ -742,10 +707,7 @@ void GameDesktop::update_renderers(float dt) { m_renderers->update(dt); }
 
 bool GameDesktop::PartHosts::Renderers::plane_drawn(std::int32_t plane) const
 {
-    // In editor mode the editor's plane and those behind it are shown, and the
-    // foreground (plane -1, the furthest by the unsigned order) with them.
-    return d.m_game->mode() == logic::Game::game ||
-           (d.m_editor && scene::passes_editor_plane(plane, d.m_editor->current_plane()));
+    return d.m_game->mode() == logic::Game::game || d.m_editor->plane_drawn(plane);
 }
 
 void GameDesktop::draw_renderers(fw::Graphics& graphics)

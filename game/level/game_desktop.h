@@ -74,6 +74,9 @@ class AmbientSounds;
 class Tutor;
 class DesktopActions;
 class DesktopCursor;
+class MirrorCursor;
+class UpperControl;
+class DesktopEditor;
 class DesktopEffects;
 class DesktopLocations;
 class DesktopLooks;
@@ -226,9 +229,9 @@ public:
     scene::Lighting* lighting() const;
     Tutor& tutor() const { return *m_tutor; }
     // The level editor; none unless "debug/@cheating" is on.
-    editor::EditorInterface* editor_interface() const { return m_editor.get(); }
+    editor::EditorInterface* editor_interface() const;
     // The bridge to the editor's external dialog (always made; it loads on first use).
-    editor::EditorDll& editor_dll() const { return *m_editor_dll; }
+    editor::EditorDll& editor_dll() const;
     // In editor mode, loads another level into this desktop (the editor's level list);
     // the level stays in editor mode and the editor reads the new level's places.
     void editor_switch_level(const std::shared_ptr<const shell::LevelPath>& level);
@@ -240,10 +243,6 @@ public:
     std::vector<std::shared_ptr<scene::GhostRenderer>> living_ghosts() const;
     bool ghost_foul_alive() const;
     // ---- view: the cursor, tips, ambient sounds, the level's end ----
-    struct ViewParts;
-    struct ViewPartsDeleter {
-        void operator()(ViewParts* parts) const;
-    };
     // The one material object under the cursor, or none.
     std::shared_ptr<logic::MaterialObj> obj_under_cursor() const;
     // The tip's answer: its objects highlighted, the tip sound, the view scrolled so that
@@ -280,26 +279,22 @@ public:
     // The mini-games and dialogs announced with the keep flag.
     MiniGamePreparation& mini_game() const { return *m_mini_game; }
     DesktopActions& actions() const { return *m_actions; }
+    // The level editor and the bridge to its dialog.
+    DesktopEditor& editor() const { return *m_editor; }
 
 private:
-    void make_view_parts();
+    void make_upper_control();
     void start_view_parts();
     void update_view(bool run_logic, float dt);
     bool on_view_key(const engine::events::Event& event);
     void clear_background(fw::Graphics& graphics) const;
-    void draw_upper(fw::Graphics& graphics);
-    void draw_mirror_cursor(fw::Graphics& graphics);
     void make_editor();
-    void fill_editor_background(fw::Graphics& graphics) const;
     void draw_zoomed(fw::Graphics& graphics, const ViewRect& view);
     friend class HudHost;
     friend class SimpleGameCreator;
     void add_obj_renderer(const std::weak_ptr<logic::Obj>& obj);
     void renew_obj_renderer(logic::Obj* obj);
     void on_scene_click();
-    // The editor's right click at a scene point: the dynamic objects under it, disabled
-    // ones enabled for the moment, are offered to the editor's selection.
-    void editor_context_click_at(const math::Point2F& point);
     // The cursor's place in the other picture while the mirror cursor is active.
     std::optional<math::Point2F> mirror_cursor_point() const;
     // An object to put in place gets the renderer of its place.
@@ -363,15 +358,16 @@ private:
     float m_last_draw_time = -std::numeric_limits<float>::infinity();
     // The level's ambient sounds, on the level's clock.
     std::unique_ptr<AmbientSounds> m_ambient;
-    // ---- view ----
-    std::unique_ptr<ViewParts, ViewPartsDeleter> m_view;
+    // ---- view: the mirror cursor, the control over the HUD, the location changes, the end ----
+    std::unique_ptr<MirrorCursor> m_mirror;
+    std::unique_ptr<UpperControl> m_upper;
+    std::unique_ptr<DesktopLocations> m_locations;
+    std::unique_ptr<LevelEnd> m_end;
     // looks
     std::unique_ptr<DesktopLooks> m_looks;
     std::unique_ptr<Tutor> m_tutor;
-    // The bridge outlives the editor: the table the editor owns holds the dialog's
-    // function, whose code goes with the module.
-    std::unique_ptr<editor::EditorDll> m_editor_dll;
-    std::unique_ptr<editor::EditorInterface> m_editor;
+    // The level editor and the bridge to its dialog.
+    std::unique_ptr<DesktopEditor> m_editor;
     // The task list's work on the scene (it listens to the task list's elements).
     std::unique_ptr<DesktopTasks> m_tasks;
     // The developer's overlays over the drawn frame.

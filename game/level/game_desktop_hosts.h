@@ -5,7 +5,10 @@
 // include this.
 #include "game/level/desktop/desktop_actions.h"
 #include "game/level/desktop/desktop_cursor.h"
+#include "game/level/desktop/desktop_editor.h"
 #include "game/level/desktop/desktop_effects.h"
+#include "game/level/desktop/desktop_locations.h"
+#include "game/level/desktop/level_end.h"
 #include "game/level/desktop/desktop_looks.h"
 #include "game/level/desktop/desktop_overlays.h"
 #include "game/level/desktop/desktop_renderers.h"
@@ -19,6 +22,8 @@
 #include "game/level/game_interface_by_desktop.h"
 #include "game/level/hud/interface.h"
 #include "game/level/level_tutor.h"
+#include "game/level/view/mirror_cursor.h"
+#include "game/flow/flow_dialogs.h"
 #include "game/level/simple_game_creator.h"
 #include "game/logic/game/game.h"
 #include "game/logic/objects/game_action.h"
@@ -31,10 +36,69 @@ namespace korvo::game::level {
 
 struct GameDesktop::PartHosts {
     explicit PartHosts(GameDesktop& desktop)
-        : actions(desktop), mini_game(desktop), keys(desktop), tips(desktop), tasks(desktop), saves(desktop),
+        : editor(desktop), mirror(desktop), locations(desktop), end(desktop), actions(desktop), mini_game(desktop), keys(desktop), tips(desktop), tasks(desktop), saves(desktop),
           view(desktop), effects(desktop), cursor(desktop), overlays(desktop), renderers(desktop), looks(desktop)
     {
     }
+
+    // ---- what the level editor's side is given ----
+    struct Editor : DesktopEditorHost {
+        explicit Editor(GameDesktop& desktop) : d(desktop) {}
+        logic::Game& editor_game() override { return *d.m_game; }
+        math::Point2<int> editor_mouse() const override { return d.absolute_position() + d.m_desktop_view->mouse_pos(); }
+        GameDesktop& d;
+    };
+
+    // ---- what the mirror cursor reads ----
+    struct Mirror : MirrorCursor::Source {
+        explicit Mirror(GameDesktop& desktop) : d(desktop) {}
+        int play_mode() const override { return d.m_game->play_mode(); }
+        const logic::WindowBoxes& picture_boxes() const override { return d.m_game->windows(); }
+        bool editor() const override { return d.m_game->mode() == logic::Game::editor; }
+        bool clicks_reach_objs() const override { return d.m_enable_click_on_objs; }
+        bool screen_on_top() const override { return d.owner_screen_on_top(); }
+        math::Point2<float> cursor() const override { return d.cursor_pos_f(); }
+        void draw_cursor(fw::Graphics& graphics, const math::Point2<int>& at) override;
+        GameDesktop& d;
+    };
+
+    // ---- what the location changes read ----
+    struct Locations : DesktopLocationsHost {
+        explicit Locations(GameDesktop& desktop) : d(desktop) {}
+        math::RectI locations_free_rect() const override { return d.free_rect(); }
+        math::Point2<int> locations_cursor_pos() const override { return d.cursor_pos(); }
+        bool locations_clicks_reach_objs() const override { return d.m_enable_click_on_objs; }
+        std::string locations_level_id() const override { return d.level_id(); }
+        Interface* locations_hud() const override { return d.m_interface.get(); }
+        void send_locations_action(const logic::GameAction& action) override { d.send_packet(action); }
+        logic::GamePacketSender* locations_packets() const override { return d.m_scene->packet_sender(); }
+        GameDesktop& d;
+    };
+
+    // ---- what the level's end is given; the restart of its complete screen ----
+    struct End : LevelEndHost, flow::LevelRestarter {
+        explicit End(GameDesktop& desktop) : d(desktop) {}
+        void restart_level() override { d.restart_level(); }
+        logic::Game& end_game() override { return *d.m_game; }
+        core::Session* end_session() const override { return d.m_session; }
+        std::string end_level_id() const override { return d.level_id(); }
+        std::string end_level_name() const override { return d.m_level_info.level_name; }
+        bool end_screen_on_top() const override { return d.owner_screen_on_top(); }
+        void ask_subscribers(const logic::GameAction& action) override { d.send_to_subscribers(action); }
+        void send_end_action(const logic::GameAction& action) override { d.send_packet(action); }
+        void play_end_sound(const std::string& name, bool random_variant) override { d.play_sound(name, random_variant); }
+        gui::ImagesCache& end_images() override { return d.m_images_cache; }
+        bool clicks_on_objs_enabled() const override { return d.m_enable_click_on_objs; }
+        void disable_clicks_on_objs() override { d.set_enable_click_on_objs(false); }
+        void drop_saved_game() override { d.drop_saved_game(); }
+        void restore_level_start() override;
+        bool level_lost() override { return d.level_lost(); }
+        bool ghost_foul_alive() const override { return d.ghost_foul_alive(); }
+        flow::LevelRestarter& end_restarter() override { return *this; }
+        std::shared_ptr<fw::MemoryImage> scene_snapshot() override { return d.snapshot(); }
+        std::shared_ptr<fw::MemoryImage> hud_snapshot() override;
+        GameDesktop& d;
+    };
 
     // ---- what the game actions are given ----
     struct Actions : DesktopActionsHost {
@@ -263,6 +327,10 @@ struct GameDesktop::PartHosts {
         GameDesktop& d;
     };
 
+    Editor editor;
+    Mirror mirror;
+    Locations locations;
+    End end;
     Actions actions;
     MiniGame mini_game;
     Keys keys;

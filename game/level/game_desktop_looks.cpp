@@ -7,8 +7,8 @@
 
 #include "data_access/config.h"
 #include "game/core/campaign/session.h"
-#include "game/editor/editor_dll.h"
-#include "game/editor/editor_interface.h"
+#include "game/editor/editor_context.h"
+#include "game/level/desktop/desktop_editor.h"
 #include "game/level/hud/interface.h"
 #include "game/level/level_tutor.h"
 #include "game/logic/game/game.h"
@@ -36,7 +36,6 @@ void GameDesktop::make_looks_members()
 // F5 can show the dialog before the editor is entered.
 void GameDesktop::make_editor()
 {
-    m_editor_dll = std::make_unique<editor::EditorDll>();
     if (!cfg_cheating_editor.get())
         return;
     editor::EditorHost host{*this, *m_scene, [this](int id) { send_simple_packet(id); },
@@ -49,10 +48,7 @@ void GameDesktop::make_editor()
     host.update_renderers = [this](float seconds) { update_renderers(seconds); };
     host.campaign = [this]() -> core::CampaignBase* { return m_session ? m_session->campaign() : nullptr; };
     host.switch_level = [this](std::shared_ptr<const shell::LevelPath> level) { editor_switch_level(level); };
-    m_editor = std::make_unique<editor::EditorInterface>(std::move(host));
-    m_editor->hide();
-    m_editor->disable();
-    m_editor_dll->set_callbacks(m_editor->bind_callbacks());
+    m_editor->make_editor(std::move(host));
 }
 
 void GameDesktop::editor_switch_level(const std::shared_ptr<const shell::LevelPath>& level)

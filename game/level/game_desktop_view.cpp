@@ -14,8 +14,7 @@
 #include "game/core/campaign/session.h"
 #include "game/flow/flow_dialogs.h"
 #include "game/gui/cursor_manager.h"
-#include "game/editor/editor_dll.h"
-#include "game/editor/editor_interface.h"
+#include "game/level/desktop/desktop_editor.h"
 #include "game/level/desktop/desktop_locations.h"
 #include "game/level/game_desktop_hosts.h"
 #include "game/level/desktop/desktop_renderers.h"
@@ -58,90 +57,37 @@ engine::ConfigValueReadOnly<bool> cfg_cheating("debug/@cheating", false);
 
 } // namespace
 
-struct GameDesktop::ViewParts : MirrorCursor::Source, DesktopLocationsHost, flow::LevelRestarter, LevelEndHost {
-    explicit ViewParts(GameDesktop& owner) : desktop(owner) {}
+// ---- the adapters of the view's parts ----
 
-    // ---- what the mirror cursor reads ----
-    int play_mode() const override { return desktop.m_game->play_mode(); }
-    const logic::WindowBoxes& picture_boxes() const override { return desktop.m_game->windows(); }
-    bool editor() const override { return desktop.m_game->mode() == logic::Game::editor; }
-    bool clicks_reach_objs() const override { return desktop.m_enable_click_on_objs; }
-    bool screen_on_top() const override { return desktop.owner_screen_on_top(); }
-    math::Point2<float> cursor() const override { return desktop.cursor_pos_f(); }
-    void draw_cursor(fw::Graphics& graphics, const math::Point2<int>& at) override
-    {
-        if (gui::CursorManager* manager = desktop.m_cursor->cursors())
-            manager->draw_cursor(graphics, at);
-    }
-
-    // ---- the complete screen's restart ----
-    void restart_level() override { desktop.restart_level(); }
-
-    // ---- what the location changes read ----
-    math::RectI locations_free_rect() const override { return desktop.free_rect(); }
-    math::Point2<int> locations_cursor_pos() const override { return desktop.cursor_pos(); }
-    bool locations_clicks_reach_objs() const override { return desktop.m_enable_click_on_objs; }
-    std::string locations_level_id() const override { return desktop.level_id(); }
-    Interface* locations_hud() const override { return desktop.m_interface.get(); }
-    void send_locations_action(const GameAction& action) override { desktop.send_packet(action); }
-    logic::GamePacketSender* locations_packets() const override { return desktop.scene().packet_sender(); }
-
-    // The desktop less the HUD panel, as the scene's actors see it.
-    ScrollArea desktop_area() const
-    {
-        const math::RectI free = desktop.free_rect();
-        return {free.left, free.top, free.right, free.bottom};
-    }
-
-    // ---- what the level's end is given ----
-    logic::Game& end_game() override { return *desktop.m_game; }
-    core::Session* end_session() const override { return desktop.m_session; }
-    std::string end_level_id() const override { return desktop.level_id(); }
-    std::string end_level_name() const override { return desktop.m_level_info.level_name; }
-    bool end_screen_on_top() const override { return desktop.owner_screen_on_top(); }
-    void ask_subscribers(const GameAction& action) override { desktop.send_to_subscribers(action); }
-    void send_end_action(const GameAction& action) override { desktop.send_packet(action); }
-    void play_end_sound(const std::string& name, bool random_variant) override
-    {
-        desktop.play_sound(name, random_variant);
-    }
-    gui::ImagesCache& end_images() override { return desktop.m_images_cache; }
-    bool clicks_on_objs_enabled() const override { return desktop.m_enable_click_on_objs; }
-    void disable_clicks_on_objs() override { desktop.set_enable_click_on_objs(false); }
-    void drop_saved_game() override { desktop.drop_saved_game(); }
-    void restore_level_start() override
-    {
-        if (desktop.has_level_info())
-            desktop.m_saves->load_state_for_level_restart();
-    }
-    bool level_lost() override { return desktop.level_lost(); }
-    bool ghost_foul_alive() const override { return desktop.ghost_foul_alive(); }
-    flow::LevelRestarter& end_restarter() override { return *this; }
-    std::shared_ptr<fw::MemoryImage> scene_snapshot() override { return desktop.snapshot(); }
-    std::shared_ptr<fw::MemoryImage> hud_snapshot() override
-    {
-        return desktop.m_interface ? desktop.m_interface->render_to_image() : nullptr;
-    }
-
-    GameDesktop& desktop;
-    MirrorCursor mirror{*this};
-    std::unique_ptr<UpperControl> upper;
-    DesktopLocations locations{*this};
-    LevelEnd end{*this};
-};
-
-void GameDesktop::ViewPartsDeleter::operator()(ViewParts* parts) const { delete parts; }
-
-void GameDesktop::make_view_parts()
+void GameDesktop::PartHosts::Mirror::draw_cursor(fw::Graphics& graphics, const math::Point2<int>& at)
 {
-    m_view.reset(new ViewParts(*this));
-    m_view->upper = std::make_unique<UpperControl>(this);
+    if (gui::CursorManager* manager = d.m_cursor->cursors())
+        manager->draw_cursor(graphics, at);
+}
+
+void GameDesktop::PartHosts::End::restore_level_start()
+{
+    if (d.has_level_info())
+        d.m_saves->load_state_for_level_restart();
+}
+
+std::shared_ptr<fw::MemoryImage> GameDesktop::PartHosts::End::hud_snapshot()
+{
+    return d.m_interface ? d.m_interface->render_to_image() : nullptr;
+}
+
+void GameDesktop::make_upper_control()
+{
+    m_upper = std::make_unique<UpperControl>(this);
     // The top list is drawn above everything, but the control takes no pointer: a mask
     // without a visible pixel keeps every hit test below it.
     auto no_hits = std::make_shared<fw::MemoryImage>(1, 1);
     no_hits->Fill(0);
-    m_view->upper->set_input_mask(no_hits);
-    m_view->upper->set_draw_function([this](fw::Graphics& graphics) { draw_upper(graphics); });
+    m_upper->set_input_mask(no_hits);
+    m_upper->set_draw_function([this](fw::Graphics& graphics) {
+        m_renderers->draw_front_list(graphics);
+        m_end->draw_effect(graphics);
+    });
 }
 
 // ---- the cursor ----
@@ -150,7 +96,11 @@ void GameDesktop::set_zoom(float scale) { m_desktop_view->set_view({0.0f, 0.0f, 
 math::Point2<int> GameDesktop::cursor_pos() const { return m_desktop_view->cursor_pos(); }
 math::Point2F GameDesktop::cursor_pos_f() const { return m_desktop_view->cursor_pos_f(); }
 
-ScrollArea GameDesktop::PartHosts::View::scroll_area() const { return d.m_view->desktop_area(); }
+ScrollArea GameDesktop::PartHosts::View::scroll_area() const
+{
+    const math::RectI free = d.free_rect();
+    return {free.left, free.top, free.right, free.bottom};
+}
 
 std::shared_ptr<logic::MaterialObj> GameDesktop::obj_under_cursor() const
 {
@@ -160,8 +110,8 @@ std::shared_ptr<logic::MaterialObj> GameDesktop::obj_under_cursor() const
 }
 
 AmbientSounds* GameDesktop::ambient_sounds() const { return m_ambient.get(); }
-DesktopLocations& GameDesktop::locations() const { return m_view->locations; }
-LevelEnd& GameDesktop::level_end() const { return m_view->end; }
+DesktopLocations& GameDesktop::locations() const { return *m_locations; }
+LevelEnd& GameDesktop::level_end() const { return *m_end; }
 
 int GameDesktop::PartHosts::Cursor::screen_cursor_number() const
 {
@@ -174,7 +124,7 @@ int GameDesktop::PartHosts::Cursor::hud_cursor_type() const
     return d.m_interface ? d.m_interface->hovered() : lib::no_cursor_type;
 }
 
-int GameDesktop::PartHosts::Cursor::location_cursor_type() const { return d.m_view->locations.cursor_type(); }
+int GameDesktop::PartHosts::Cursor::location_cursor_type() const { return d.m_locations->cursor_type(); }
 
 bool GameDesktop::PartHosts::Cursor::hittable_ghost_under_cursor() const
 {
@@ -195,9 +145,9 @@ bool GameDesktop::PartHosts::Cursor::fouls_hide_cursor() const
 
 void GameDesktop::start_view_parts()
 {
-    m_view->end.reset();
+    m_end->reset();
     m_desktop_view->start();
-    m_view->locations.start(has_level_info());
+    m_locations->start(has_level_info());
     m_tips->reset();
 }
 
@@ -206,19 +156,13 @@ void GameDesktop::update_view(bool run_logic, float dt)
     m_desktop_view->update_mouse_from_source();
     if (run_logic) {
         m_desktop_view->update_cursor_speed(dt);
-        m_view->locations.update();
+        m_locations->update();
         m_tips->update_hover_tip();
     }
     m_desktop_view->update_scroll(run_logic, dt);
     m_cursor->update(run_logic);
     m_ambient->update(run_logic);
-    m_view->end.update_effect(dt);
-}
-
-void GameDesktop::draw_upper(fw::Graphics& graphics)
-{
-    m_renderers->draw_front_list(graphics);
-    m_view->end.draw_effect(graphics);
+    m_end->update_effect(dt);
 }
 
 void GameDesktop::draw_zoomed(fw::Graphics& graphics, const ViewRect& v)
@@ -253,13 +197,11 @@ void GameDesktop::draw_zoomed(fw::Graphics& graphics, const ViewRect& v)
                        fw::Rect(left, top, right - left, bottom - top));
 }
 
-void GameDesktop::draw_mirror_cursor(fw::Graphics& graphics) { m_view->mirror.draw(graphics); }
-
 std::optional<math::Point2F> GameDesktop::mirror_cursor_point() const
 {
-    if (!m_view->mirror.is_active())
+    if (!m_mirror->is_active())
         return std::nullopt;
-    return m_view->mirror.mirrored_point();
+    return m_mirror->mirrored_point();
 }
 
 // ---- keys ----
@@ -279,7 +221,7 @@ bool GameDesktop::on_view_key(const ev::Event& event)
     if (!press)
         return false;
     // The level editor's keys first: in editor mode some letters are the editor's.
-    if (handle_editor_key(press->key(), m_editor.get(), *m_editor_dll))
+    if (m_editor->on_key(press->key()))
         return true;
     switch (press->key()) {
     case vk::escape:
@@ -304,7 +246,7 @@ bool GameDesktop::PartHosts::Keys::complete_level_now()
     if (d.m_game->mode() != logic::Game::game || !d.m_game->mission())
         return false;
     d.m_game->mission()->do_complete();
-    d.m_view->end.set_complete_allowed();
+    d.m_end->set_complete_allowed();
     return true;
 }
 
@@ -312,13 +254,13 @@ bool GameDesktop::PartHosts::Keys::fail_level_now()
 {
     // The letter is the editor's redo in editor mode; in play it fails the level, for
     // trying the mission-failed screens without losing every foul.
-    if (!d.m_editor || d.m_game->mode() != logic::Game::game || !d.m_game->mission())
+    if (!d.m_editor->editor() || d.m_game->mode() != logic::Game::game || !d.m_game->mission())
         return false;
     d.m_game->mission()->set_state_3();
     return true;
 }
 
-bool GameDesktop::PartHosts::Keys::editor_control_focused() const { return d.m_editor && d.m_editor->control_focused(); }
+bool GameDesktop::PartHosts::Keys::editor_control_focused() const { return d.m_editor->control_focused(); }
 
 void GameDesktop::PartHosts::Keys::save_texts()
 {
@@ -332,9 +274,9 @@ void GameDesktop::PartHosts::Keys::save_texts()
 
 // ---- the level's end ----
 
-void GameDesktop::set_level_complete_notify(Notify n) { m_view->end.set_level_complete_notify(std::move(n)); }
-void GameDesktop::set_mission_failed_notify(Notify n) { m_view->end.set_mission_failed_notify(std::move(n)); }
-void GameDesktop::set_leave_level_notify(Notify n) { m_view->end.set_leave_level_notify(std::move(n)); }
+void GameDesktop::set_level_complete_notify(Notify n) { m_end->set_level_complete_notify(std::move(n)); }
+void GameDesktop::set_mission_failed_notify(Notify n) { m_end->set_mission_failed_notify(std::move(n)); }
+void GameDesktop::set_leave_level_notify(Notify n) { m_end->set_leave_level_notify(std::move(n)); }
 
 // ---- tips and hover hints ----
 
@@ -358,7 +300,7 @@ std::shared_ptr<fw::MemoryImage> GameDesktop::snapshot()
 void GameDesktop::confirm_level_restart()
 {
     // The dialog closes itself and restarts the level through the view's restarter.
-    push_modal_screen(create_confirm_level_restart_screen(m_view.get()));
+    push_modal_screen(create_confirm_level_restart_screen(&m_hosts->end));
 }
 
 } // namespace korvo::game::level
