@@ -17,6 +17,7 @@
 #include "game/shell/session_controller.h"
 #include "engine/gui/text_button.h"
 #include "engine/gui/tooltip.h"
+#include "k/random.h"
 #include "level_driver.h"
 #include "platform/window/keys.h"
 #include "sample_game_test.h"
@@ -40,6 +41,9 @@ constexpr int tolerance = 3;
 
 class WholeScreensGl : public korvo::test::SampleGameTest {
 protected:
+    // Every run from the same random sequence (the fixture gives the old one back).
+    WholeScreensGl() { korvo::Random::global().seed(20270102); }
+
     // The game started, the logos clicked away, the first player named and the menu on
     // top, every change of screens done: the menu, or null (a failure added).
     menu::MainMenuScreen* start_to_main_menu()
