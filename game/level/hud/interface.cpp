@@ -535,9 +535,16 @@ HudRect Interface::bonus_task_rect() const { return m->bonus_task.rect(); }
 bool Interface::bonus_task_visible() const { return m->bonus_task.state() == BonusTaskInterface::state_shown; }
 const std::wstring& Interface::clock_text() const { return m->time_spot.text(); }
 const std::wstring& Interface::score_text() const { return m->score_spot.text(); }
-HudRect Interface::score_rect() const { return rect_of(m->score_spot.position(), m->score_spot.dimensions()); }
+// The score and the clock are drawn centred on their position, so their boxes are too.
+static HudRect centred_rect_of(const engine::StringSpot& spot)
+{
+    const math::Dimensions2<int> size = spot.dimensions();
+    return rect_of({spot.position().x - size.x / 2, spot.position().y}, size);
+}
+
+HudRect Interface::score_rect() const { return centred_rect_of(m->score_spot); }
 HudRect Interface::ghosts_rect() const { return m->active() ? m->host.ghosts_rect() : HudRect{}; }
-HudRect Interface::time_rect() const { return rect_of(m->time_spot.position(), m->time_spot.dimensions()); }
+HudRect Interface::time_rect() const { return centred_rect_of(m->time_spot); }
 
 HudRect Interface::background_rect() const
 {

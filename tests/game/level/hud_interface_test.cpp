@@ -79,13 +79,15 @@ protected:
     Hud()
     {
         root().set_dimensions({1024, 768});
+        manifest.add_font("hud", std::make_shared<korvo::test::BoxFont>());
         make_skin("<menu><game><interface position=\"100;600\" background=\"hud/panel\">"
                   "<menu dimensions=\"20;20\" position=\"0;0\"/>"
                   "<campaign dimensions=\"20;20\" position=\"30;0\" text_path=\"map\"/>"
                   "<restart dimensions=\"20;20\" position=\"60;0\" text_path=\"again\"/>"
                   "<close_dyn_obj dimensions=\"20;20\"/>"
                   "<task_element_dialog dimensions=\"20;20\" position=\"80;0\"/>"
-                  "<score position=\"500;700\"/><time position=\"800;700\"/></interface></game></menu>",
+                  "<score position=\"500;700\"><font id=\"hud\"/></score>"
+                  "<time position=\"800;700\"><font id=\"hud\"/></time></interface></game></menu>",
                   "<menu><game><interface><score>Score: %value%</score></interface></game>"
                   "<buttons><map>Map<tooltip>Back to the map</tooltip></map><again>Again</again></buttons></menu>");
     }
@@ -198,6 +200,34 @@ TEST_F(Hud, the_score_follows_the_record_only_while_the_mission_runs)
     host.score = 500;
     draw(*hud, 0.f);
     EXPECT_EQ(L"Score: 120", hud->score_text()) << "the ended mission keeps the last score";
+}
+
+// The score and the clock stand centred on their position; the lessons that point at
+// them take the box they are drawn in.
+TEST_F(Hud, the_score_and_the_clock_boxes_are_where_their_texts_are_drawn)
+{
+    panel({255, 255, 255, 255});
+    auto hud = make_hud();
+    auto mission = std::make_shared<logic::Mission>();
+    host.the_game.set_mission(mission);
+    host.score = 120;
+    host.time = 100;
+    draw(*hud, 0.f);
+    // Six pixels a character with the spot's ten to either side, ten high: "Score: 120"
+    // and "00:01:40", each centred on its position.
+    struct Row {
+        const char* what;
+        HudRect box;
+        HudRect expected;
+    };
+    const Row rows[] = {{"score", hud->score_rect(), {460, 700, 540, 710}},
+                        {"clock", hud->time_rect(), {766, 700, 834, 710}}};
+    for (const Row& row : rows) {
+        EXPECT_EQ(row.expected.left, row.box.left) << row.what;
+        EXPECT_EQ(row.expected.top, row.box.top) << row.what;
+        EXPECT_EQ(row.expected.right, row.box.right) << row.what;
+        EXPECT_EQ(row.expected.bottom, row.box.bottom) << row.what;
+    }
 }
 
 TEST_F(Hud, its_buttons_follow_the_level_state)
