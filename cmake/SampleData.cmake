@@ -396,6 +396,27 @@ foreach(svg IN LISTS small_logo_svgs)
   list(APPEND outputs ${KORVO_DATA_DIR}/Logo/${name}.png)
 endforeach()
 
+# data-src/regions_without_dark/ holds the pictures of what the tutorial's dark overlay
+# leaves bright where the lessons look them up: a task-list cell's in
+# Gui/Game/Tutor/RegionsWithoutDark/, the radio's transmitting steps (radio/*.svg) in
+# Gui/MiniGames/Radio/. The HUD's own stand in data-src/gui/images/.
+file(GLOB region_svgs CONFIGURE_DEPENDS ${KORVO_DATA_SRC}/regions_without_dark/*.svg
+     ${KORVO_DATA_SRC}/regions_without_dark/radio/*.svg)
+foreach(svg IN LISTS region_svgs)
+  get_filename_component(name ${svg} NAME_WE)
+  get_filename_component(folder ${svg} DIRECTORY)
+  get_filename_component(folder ${folder} NAME)
+  if(folder STREQUAL "radio")
+    set(to ${KORVO_DATA_DIR}/Gui/MiniGames/Radio)
+  else()
+    set(to ${KORVO_DATA_DIR}/Gui/Game/Tutor/RegionsWithoutDark)
+  endif()
+  add_custom_command(OUTPUT ${to}/${name}.png
+    COMMAND ${rasterise} -DSVG=${svg} -DPNG=${to}/${name}.png -P ${rasterise_script}
+    DEPENDS ${svg} ${rasterise_script} VERBATIM)
+  list(APPEND outputs ${to}/${name}.png)
+endforeach()
+
 # data-src/gui/carving/Instrument_<n>/*.svg go to Gui/Carving/Instrument_<n>/: each
 # carving instrument's cursor, cut, cut shadow and button looks.
 file(GLOB carving_instrument_svgs CONFIGURE_DEPENDS ${KORVO_DATA_SRC}/gui/carving/*/*.svg)

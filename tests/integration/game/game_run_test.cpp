@@ -834,11 +834,19 @@ flow::EmptyScreen* mini_game_lesson_on_top(ScriptedGame& app)
                                                                                                            : nullptr;
 }
 
-// Clicks the OK of the open tooltip of a lesson over a mini-game, as a player closes it;
-// false when there is none.
-bool click_mini_game_lesson_ok(ScriptedGame& app)
+// A lesson's overlay over a level.
+flow::EmptyScreen* level_lesson_on_top(ScriptedGame& app)
 {
-    flow::EmptyScreen* overlay = mini_game_lesson_on_top(app);
+    const auto& stack = app.game_screen_system()->stack();
+    auto* overlay = app.top<flow::EmptyScreen>();
+    return overlay && stack.size() >= 2 && dynamic_cast<level::GameScreen*>(stack[stack.size() - 2].get()) ? overlay
+                                                                                                       : nullptr;
+}
+
+// Clicks the OK of the open tooltip of the lesson's overlay, as a player closes it; false
+// when there is none.
+bool click_lesson_ok(ScriptedGame& app, flow::EmptyScreen* overlay)
+{
     if (!overlay)
         return false;
     const auto open = std::find_if(overlay->tooltips().begin(), overlay->tooltips().end(),
@@ -848,6 +856,9 @@ bool click_mini_game_lesson_ok(ScriptedGame& app)
     click_control(app, (*open)->button());
     return true;
 }
+
+// Clicks the OK of the open tooltip of a lesson over a mini-game; false when there is none.
+bool click_mini_game_lesson_ok(ScriptedGame& app) { return click_lesson_ok(app, mini_game_lesson_on_top(app)); }
 
 std::string describe(const korvo::test::DriveReport& r)
 {
@@ -2280,9 +2291,9 @@ protected:
                 return map && map->is_active() && !map->level_buttons().empty();
             };
             const auto next_shown = [&] {
-                return level_on_top(app) || mini_game_on_top(app) || mini_game_lesson_on_top(app) ||
-                       app.top<korvo::game::menu::MainMenuScreen>() || app.top<flow::ComicsScreen>() || map_on_top() ||
-                       app.top<flow::AnimationA3D_Screen>();
+                return level_on_top(app) || level_lesson_on_top(app) || mini_game_on_top(app) ||
+                       mini_game_lesson_on_top(app) || app.top<korvo::game::menu::MainMenuScreen>() ||
+                       app.top<flow::ComicsScreen>() || map_on_top() || app.top<flow::AnimationA3D_Screen>();
             };
             ASSERT_TRUE(app.step_until(next_shown, 4000))
                 << "a level or the menu after " << run.levels.size() << " level(s): " << stack_names(app);
@@ -2317,6 +2328,13 @@ protected:
                 }
                 ASSERT_TRUE(app.step_until(next_shown, 4000))
                     << "a level, a mini-game or the menu: " << stack_names(app);
+            }
+            // A lesson due as soon as the level is there (a piece of the candle set among
+            // its objects) is read and closed first.
+            for (int lesson = 0; lesson < 4 && level_lesson_on_top(app); ++lesson) {
+                app.steps(30);
+                ASSERT_TRUE(click_lesson_ok(app, level_lesson_on_top(app))) << stack_names(app);
+                app.step_until([&] { return !level_lesson_on_top(app); }, 400);
             }
             if (!level_on_top(app))
                 break;

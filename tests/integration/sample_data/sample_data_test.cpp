@@ -22,6 +22,7 @@
 #include "game/core/campaign/campaign_graph.h"
 #include "game/core/campaign/level_actions.h"
 #include "game/core/objs_data_reader.h"
+#include "game/logic/data/light_source_data.h"
 #include "game/logic/gen/gen_differences.h"
 #include "game/logic/gen/gen_images.h"
 #include "game/logic/gen/gen_keys.h"
@@ -346,15 +347,15 @@ TEST_F(SampleData, TheSameSeedMakesTheLevelsItAlwaysMade)
         {"kitchen/keys by_keys 1", "49:bbdca2b2f8309db0"},
         {"kitchen/keys by_keys 1234", "49:effa2a63473d1352"},
         {"kitchen/keys by_keys 7", "49:47f68d0b08fc3ce2"},
-        {"kitchen/pairs search_pairs 1", "52:865bca3668138370"},
-        {"kitchen/pairs search_pairs 1234", "52:223401e4b3c7ae91"},
-        {"kitchen/pairs search_pairs 7", "52:78b05ab2071e332d"},
-        {"study/evening by_keys 1", "52:e0c6ad5a9a6c116f"},
-        {"study/evening by_keys 1234", "52:4407f0a1c932bbe4"},
-        {"study/evening by_keys 7", "52:62f50dfb2c70fb1a"},
-        {"study/evening by_title 1", "53:7cf779b4da4417ce"},
-        {"study/evening by_title 1234", "53:355cb5ddf97b40be"},
-        {"study/evening by_title 7", "53:7dca488880790f84"},
+        {"kitchen/pairs search_pairs 1", "52:b4fa67b5e5eda1bd"},
+        {"kitchen/pairs search_pairs 1234", "52:f31e457fecb3e2a4"},
+        {"kitchen/pairs search_pairs 7", "52:3e119cfb75431df6"},
+        {"study/evening by_keys 1", "53:e792aa2ad94ee498"},
+        {"study/evening by_keys 1234", "53:6a35196b1f3c3f5b"},
+        {"study/evening by_keys 7", "53:0cab31ea55a60673"},
+        {"study/evening by_title 1", "54:158423b6d07a55d1"},
+        {"study/evening by_title 1234", "54:7ebea5bf6d180e9b"},
+        {"study/evening by_title 7", "54:b656e7e40650eee7"},
         {"study/titles by_title 1", "53:56a57283b244f406"},
         {"study/titles by_title 1234", "53:b892bd5e75971a72"},
         {"study/titles by_title 7", "53:91a8deba6a68671f"},
@@ -820,6 +821,44 @@ TEST_F(SampleData, NoHiddenSpotIsCoveredByTheArtworkInFront)
                     << ": its middle lies under artwork";
             }
         }
+    }
+}
+
+// The candle set as the game finds it in the catalogue: the holder waits for the candle,
+// and the holder with its candle has a flame that the match lights; the study in the
+// evening has all three on its scene, so their lessons and hints come.
+TEST_F(SampleData, TheStudyInTheEveningHasTheWholeCandleSet)
+{
+    auto common = read_catalogue();
+    LoadedLevel level;
+    load_level(*common, "study/evening", level);
+    const ObjsDataManager catalogue(level.reader.data());
+    korvo::test::LogCapture log;
+    const logic::ObjsDataCache& candle = logic::objs_data_cache(catalogue);
+    EXPECT_EQ("", joined(complaints(log.text())));
+    EXPECT_EQ("candle", candle.item_name);
+    EXPECT_EQ("candlestick", candle.compound_name);
+    EXPECT_EQ("match", candle.lighter_name);
+    EXPECT_EQ("candlestick_empty", candle.first_presentation);
+    EXPECT_EQ("candlestick_lit", candle.lit_presentation);
+
+    const auto lit = catalogue.presentation_data(Name(candle.lit_presentation));
+    ASSERT_TRUE(lit && lit->light_source);
+    const auto flame = catalogue.light_source_data(lit->light_source->presentation_id);
+    ASSERT_TRUE(flame) << "the flame's record";
+    ASSERT_EQ(1u, flame->light_source_animations.size());
+    EXPECT_TRUE(image_exists(flame->light_source_animations.front().file_name));
+    for (const char* kind : {"candle", "match"}) {
+        const auto obj = catalogue.obj_data(Name(kind));
+        ASSERT_TRUE(obj) << kind;
+        EXPECT_TRUE(obj->item) << kind << " goes into the inventory";
+    }
+    for (const char* kind : {"candlestick", "candle", "match"}) {
+        const auto& places = level.marking.places();
+        const auto place = std::find_if(places.begin(), places.end(),
+                                        [&](const logic::Place& p) { return p.obj_name().str() == kind; });
+        ASSERT_NE(place, places.end()) << kind;
+        EXPECT_TRUE(place->everpresent) << kind;
     }
 }
 

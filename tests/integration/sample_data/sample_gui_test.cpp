@@ -105,7 +105,8 @@ TEST_F(SampleGui, EveryDrawnCursorLoadsWithItsHotSpotInsideIt)
         known.emplace_back(korvo::game::lib::cursor_type_name(type));
     for (const std::string& id : ids)
         EXPECT_NE(std::find(known.begin(), known.end(), id), known.end()) << id << " is no cursor the game asks for";
-    for (const char* asked : {"dyn_obj_locked", "dyn_obj_change", "ghost_aiming", "ghost_kicking", "blot_eraser"})
+    for (const char* asked :
+         {"dyn_obj_locked", "dyn_obj_change", "ghost_aiming", "ghost_kicking", "blot_eraser", "candle", "match"})
         EXPECT_NE(std::find(ids.begin(), ids.end(), asked), ids.end()) << "the sample's levels ask for " << asked;
 }
 
@@ -736,6 +737,73 @@ TEST_F(SampleGui, EveryMiniGameAndTrophyRoomLessonHasItsTextAndItsTooltipFitsThe
         EXPECT_TRUE(size.x > 0 && size.y > 0 && corner.x >= 0 && corner.y >= 0 && corner.x + size.x <= 1024 &&
                     corner.y + size.y <= 768)
             << region;
+    }
+}
+
+// Every lesson that leaves a part of the screen bright has its own region picture, as
+// the lessons load it: a soft shape (clear at its corners, fully bright in its middle)
+// that, from the corner the common skin gives it, covers the point the lesson's tooltip
+// points at. The radio's pictures are the size the skin gives its regions.
+TEST_F(SampleGui, EveryBrightRegionOfALessonHasItsPictureOverWhatItTeaches)
+{
+    const engine::Skin& skin = *engine::skin();
+    const engine::Skin& common = *engine::common_skin();
+    struct Region {
+        std::string picture;
+        std::string corner_node; // empty: the picture is centred on the point
+        korvo::math::Point2<int> taught;
+        bool sized_by_skin = false;
+    };
+    const std::string hud = "menu/game/interface";
+    const auto hint = common.position(hud + "/tasks_list/element_hint_image");
+    const auto hint_size = common.dimensions(hud + "/tasks_list/element_hint_image");
+    const auto list = skin.position(hud + "/tasks_list/task_list_common_params");
+    const auto list_size = skin.dimensions(hud + "/tasks_list/task_list_common_params");
+    const auto fouls = skin.position(hud + "/fouls");
+    const auto fouls_size = skin.dimensions(hud + "/fouls");
+    // The score's and the clock's lines are centred on their position.
+    const auto score = skin.position(hud + "/score");
+    const auto time = skin.position(hud + "/time");
+    const std::string images = "data\\Gui\\Images\\";
+    std::vector<Region> regions = {
+        {images + "tasks_list_region_without_dark", hud + "/tasks_list/region_without_dark",
+         {list.x + list_size.x / 2, list.y + list_size.y / 2}},
+        {images + "game_time_region_without_dark", hud + "/time/region_without_dark", {time.x, time.y + 8}},
+        {images + "score_region_without_dark", hud + "/score/region_without_dark", {score.x, score.y + 8}},
+        {images + "task_element_hint_image_region_without_dark",
+         "menu/tutor/TutorLesson_TaskElementHintImage/region_without_dark",
+         {hint.x + hint_size.x / 2, hint.y + hint_size.y / 2}},
+        {images + "ghosts_region_without_dark", hud + "/ghosts/region_without_dark",
+         {fouls.x + fouls_size.x / 2, fouls.y + fouls_size.y / 2}},
+        // Centred on the first cell of the list.
+        {"data/Gui/Game/Tutor/RegionsWithoutDark/task_element", "", {list.x + list_size.x / 2, list.y + 13}},
+    };
+    for (const char* step : {"text", "alphabet", "switch"}) {
+        const std::string key = std::string("menu/tutor/TutorLesson_RadioTransmitting/") + step;
+        regions.push_back({std::string("data/Gui/MiniGames/Radio/") + step + "_region_without_dark",
+                           key + "/region_without_dark", common.position(key), true});
+    }
+    for (const Region& region : regions) {
+        SCOPED_TRACE(region.picture);
+        const auto mask = pixels(skin.get_image(region.picture, true));
+        ASSERT_TRUE(mask);
+        const int w = mask->GetWidth(), h = mask->GetHeight();
+        EXPECT_EQ(0u, mask->GetPixel(0, 0) >> 24) << "a soft shape, not a plain rectangle";
+        EXPECT_EQ(0xFFu, mask->GetPixel(w / 2, h / 2) >> 24) << "its middle stays fully bright";
+        if (region.sized_by_skin) {
+            const auto size = common.dimensions(region.corner_node);
+            EXPECT_EQ(size.x, w);
+            EXPECT_EQ(size.y, h);
+        }
+        korvo::math::Point2<int> corner{region.taught.x - w / 2, region.taught.y - h / 2};
+        if (!region.corner_node.empty()) {
+            ASSERT_TRUE(common.value_exist(region.corner_node, "position")) << region.corner_node;
+            corner = common.position(region.corner_node);
+        }
+        const int x = region.taught.x - corner.x, y = region.taught.y - corner.y;
+        ASSERT_TRUE(x >= 0 && x < w && y >= 0 && y < h) << "the picture misses " << region.taught.x << "," << region.taught.y;
+        EXPECT_GE(mask->GetPixel(x, y) >> 24, 0xC0u) << "what the lesson points at stays bright";
+        EXPECT_TRUE(corner.x >= 0 && corner.y >= 0 && corner.x + w <= 1024 && corner.y + h <= 768);
     }
 }
 

@@ -75,8 +75,8 @@ TEST_F(SampleSavedGames, EveryLevelSavesThePinnedRecordAndRestoresToIt)
 {
     const std::map<std::string, std::string> want{
         {"garden/differences", "28773:c79112dc0b96922b"}, {"garden/images", "48785:1a907b42b0019196"},
-        {"kitchen/keys", "44694:9b88bde997852e9d"},        {"kitchen/pairs", "47353:68bdf75c594bb926"},
-        {"study/evening", "48359:486d94d5ff8214b4"},      {"study/titles", "50164:1cf4768d6bf998e8"},
+        {"kitchen/keys", "44694:9b88bde997852e9d"},        {"kitchen/pairs", "46486:ffe25d00810e37e2"},
+        {"study/evening", "49217:58582cbdf88e0a83"},      {"study/titles", "50164:1cf4768d6bf998e8"},
     };
     core::ObjsDataReader common;
     common.reread(false);
