@@ -1,171 +1,112 @@
 #include "game/level/game_desktop.h"
-#include "game/level/game_interface_by_desktop.h"
-#include "game/level/desktop/desktop_looks.h"
-#include "game/level/simple_game_creator.h"
-#include "game/level/desktop/contour_pictures.h"
-#include "game/level/desktop/desktop_actions.h"
-#include "game/level/desktop/desktop_renderers.h"
-#include "game/level/desktop/level_end.h"
-#include "game/level/desktop/desktop_tasks.h"
-#include "game/level/desktop/desktop_tips.h"
-#include "game/level/desktop/developer_keys.h"
-#include "game/level/desktop/mini_game_preparation.h"
 #include "game/level/game_desktop_hosts.h"
-#include "game/scene/obj_contours.h"
+#include "game/level/game_interface_by_desktop.h"
 
+#include "data_access/config.h"
 #include "engine/gui/basic_screen.h"
 #include "engine/gui/events.h"
+#include "engine/gui/screen_snapshot.h"
 #include "engine/gui/skin.h"
-#include "data_access/config.h"
 #include "engine/sound.h"
+#include "framework/app_base.h"
+#include "framework/graphics.h"
+#include "framework/widget_manager.h"
+#include "game/core/campaign/campaign_base.h"
 #include "game/core/campaign/campaign_player.h"
+#include "game/core/campaign/campaign_progress.h"
+#include "game/core/campaign/profiles.h"
 #include "game/core/campaign/results.h"
 #include "game/core/campaign/session.h"
-#include "k/io/file.h"
 #include "game/core/objs_data_reader.h"
+#include "game/editor/editor_context.h"
+#include "game/editor/editor_interface.h"
+#include "game/flow/flow_dialogs.h"
 #include "game/gui/cursor_manager.h"
 #include "game/gui/images_cache.h"
+#include "game/level/desktop/contour_pictures.h"
+#include "game/level/desktop/desktop_actions.h"
+#include "game/level/desktop/desktop_editor.h"
+#include "game/level/desktop/desktop_locations.h"
+#include "game/level/desktop/desktop_looks.h"
+#include "game/level/desktop/desktop_renderers.h"
+#include "game/level/desktop/desktop_tasks.h"
+#include "game/level/desktop/desktop_tips.h"
+#include "game/level/desktop/desktop_view.h"
+#include "game/level/desktop/developer_keys.h"
+#include "game/level/desktop/level_end.h"
+#include "game/level/desktop/level_saves.h"
+#include "game/level/desktop/mini_game_preparation.h"
+#include "game/level/hud/interface.h"
+#include "game/level/hud/task_list_interface.h"
+#include "game/level/level_tutor.h"
+#include "game/level/simple_game_creator.h"
+#include "game/level/tasks/group_take_flight.h"
+#include "game/level/tasks/place_obj_renderer.h"
+#include "game/level/tasks/take_flights.h"
+#include "game/level/view/ambient_sounds.h"
+#include "game/level/view/cursor_scroll.h"
+#include "game/level/view/mirror_cursor.h"
+#include "game/level/view/window_clip.h"
+#include "game/lib/cursor_type.h"
+#include "game/lib/point_path_mover.h"
+#include "game/logic/game/campaign_progress_data.h"
+#include "game/logic/game/game.h"
 #include "game/logic/level/level_marking_data.h"
 #include "game/logic/map/objs_map.h"
 #include "game/logic/objects/dynamic_obj.h"
+#include "game/logic/objects/game_action.h"
 #include "game/logic/objects/material_obj.h"
 #include "game/logic/objects/shape.h"
 #include "game/logic/tasklist/mission.h"
-#include "game/level/hud/task_list_interface.h"
-#include "game/editor/editor_interface.h"
-#include "game/level/desktop/desktop_editor.h"
-#include "game/level/level_tutor.h"
-#include "game/scene/lighting/lighting.h"
-#include "game/level/tasks/group_take_flight.h"
-#include "game/level/tasks/take_flights.h"
+#include "game/logic/tasks/obj_moving.h"
+#include "game/scene/effects/animation_renderers.h"
 #include "game/scene/effects/click_marks.h"
+#include "game/scene/effects/gui_payloads.h"
+#include "game/scene/effects/purse_renderer.h"
+#include "game/scene/effects/take_obj_effects.h"
+#include "game/scene/effects/text_renderers.h"
+#include "game/scene/fairy/fairies_manager.h"
+#include "game/scene/fouls/fouls.h"
 #include "game/scene/ghosts/ghost_renderer.h"
 #include "game/scene/ghosts/hud_ghosts.h"
-#include "game/scene/stars/star_effects.h"
-#include "game/level/hud/interface.h"
-#include "game/level/view/ambient_sounds.h"
-#include "game/level/view/window_clip.h"
+#include "game/scene/lighting/lighting.h"
+#include "game/scene/obj_contours.h"
 #include "game/scene/obj_renderer.h"
 #include "game/scene/obj_shape.h"
 #include "game/scene/presentation_drawer.h"
-#include "framework/graphics.h"
-#include "imaging/images/memory_image.h"
-
+#include "game/scene/stars/star_effects.h"
 #include "game/shell/game_screen_system.h"
+#include "game/shell/game_screens.h"
 #include "game/shell/screen_factory.h"
 #include "game/shell/session_controller.h"
+#include "imaging/images/memory_image.h"
+#include "k/io/file.h"
 #include "k/log.h"
+#include "k/random.h"
+#include "platform/os/message_box.h"
+#include "platform/window/keys.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
 #include <string>
 
 namespace korvo::game::level {
 
+using flow::create_confirm_level_restart_screen;
 using logic::GameAction;
 namespace ev = engine::events;
+namespace vk = platform::os::vk;
 
 namespace {
 
 LogChannel log_desktop("game.desktop", log_kind_info);
 LogChannel log_desktop_error("game.desktop", log_kind_error);
-
-bool cursor_visible()
-{
-    shell::ScreenSystem* system = shell::screen_system();
-    return !system || system->cursor_manager().is_visible();
-}
+// The marking editor and the developer's keys are a developer's tools.
+engine::ConfigValueReadOnly<bool> cfg_cheating("debug/@cheating", false);
 
 } // namespace
-
-// ---- SimpleGameCreator ----
-
-std::shared_ptr<logic::Mission> SimpleGameCreator::create_mission() { return std::make_shared<logic::Mission>(); }
-
-SimpleGameCreator::ObjAddedHandler SimpleGameCreator::obj_added_handler()
-{
-    return [this](std::weak_ptr<logic::Obj> obj) { m_desktop.add_obj_renderer(obj); };
-}
-
-SimpleGameCreator::ObjDroppedHandler SimpleGameCreator::obj_dropped_handler()
-{
-    return [this](logic::Obj* obj) { m_desktop.renew_obj_renderer(obj); };
-}
-
-SimpleGameCreator::ObjRemovedHandler SimpleGameCreator::obj_removed_handler()
-{
-    return [](std::weak_ptr<logic::Obj>) {};
-}
-
-SimpleGameCreator::ActionHandler SimpleGameCreator::action_handler()
-{
-    return [this](const GameAction& action) { m_desktop.send_packet(action); };
-}
-
-SimpleGameCreator::CursorFunction SimpleGameCreator::cursor_position_func()
-{
-    return [this] { return m_desktop.cursor_pos_f(); };
-}
-
-SimpleGameCreator::ShapeFunction SimpleGameCreator::obj_shape_func()
-{
-    return [this](logic::MaterialObj& obj) { return m_desktop.obj_shape_function(obj); };
-}
-
-SimpleGameCreator::ImageParamsFunction SimpleGameCreator::image_params_func()
-{
-    // Measured through the desktop's images cache: the picture is the one the level then draws.
-    return [this](const std::string& presentation) {
-        if (const auto& manager = m_desktop.objs_data_manager())
-            return scene::obj_image_params(manager.get(), presentation, *m_desktop.images_cache());
-        const logic::ObjsDataManager catalogue(m_desktop.objs_data_reader().data());
-        return scene::obj_image_params(&catalogue, presentation, *m_desktop.images_cache());
-    };
-}
-
-SimpleGameCreator::RegisterPresentationFunction SimpleGameCreator::register_presentation_func()
-{
-    return m_desktop.objs_data_reader().description_callbacks().second;
-}
-
-SimpleGameCreator::RegisterObjDataFunction SimpleGameCreator::register_obj_data_func()
-{
-    return m_desktop.objs_data_reader().description_callbacks().first;
-}
-
-logic::ObjsDataManager SimpleGameCreator::objs_data_manager()
-{
-    const auto& manager = m_desktop.objs_data_manager();
-    return manager ? *manager : logic::ObjsDataManager(m_desktop.objs_data_reader().data());
-}
-
-logic::CampaignProgressData* SimpleGameCreator::campaign_data()
-{
-    return core::current_progress_of(m_desktop.session());
-}
-
-std::string SimpleGameCreator::level_path() { return m_desktop.level_info().folder_path; }
-
-void SimpleGameCreator::create_game()
-{
-    logic::Game& game = m_desktop.game();
-    game.create(*this);
-    const core::CampaignPlayerPtr player = core::current_player_of(m_desktop.session());
-    if (!player)
-        return;
-    // Lives and points earned in the level before go on in this one.
-    if (player->carry_over()) {
-        game.set_lifes(player->carried_counters().lives);
-        game.set_points(player->carried_counters().points);
-    }
-    // The mode's record of this level starts from what the player brings into it.
-    core::GameStatistics& record =
-        player->mode_statistics[std::size_t(player->game_mode) % player->mode_statistics.size()];
-    record.reset();
-    record.set_points(game.points());
-    record.set_play_time(game.play_time());
-}
-
-void SimpleGameCreator::restore_game(io::IStream& in) { m_desktop.game().create(*this, &in); }
 
 // ---- GameDesktop: structure ----
 
@@ -220,9 +161,13 @@ GameDesktop::~GameDesktop()
 }
 
 bool GameDesktop::level_in_play() const { return has_level_info() && m_game->mode() != logic::Game::editor; }
+
 void GameDesktop::game_retain() { m_game->pause(); }
+
 void GameDesktop::game_release() { m_game->resume(); }
+
 bool GameDesktop::game_paused() const { return m_game->paused(); }
+
 float GameDesktop::game_time() const { return m_game->play_time(); }
 
 void GameDesktop::PartHostsDeleter::operator()(PartHosts* hosts) const { delete hosts; }
@@ -448,7 +393,7 @@ void GameDesktop::on_draw(fw::Graphics& graphics)
     m_editor->fill_background(graphics);
     draw_scene(graphics, true);
     m_editor->draw_debug(graphics);
-    if (cursor_visible())
+    if (PartHosts::cursor_visible())
         m_mirror->draw(graphics);
     m_overlays->draw(graphics);
     m_last_draw_time = m_game->play_time();
@@ -515,7 +460,7 @@ engine::EventResult GameDesktop::on_event(const ev::Event& event)
             send_to_subscribers(GameAction(logic::game_action_editor_select_press));
             if (m_editor->press_on_level())
                 m_editor->editor()->select_place_at_cursor();
-        } else if (!paused && cursor_visible() && !m_actions->cursor_hidden()) {
+        } else if (!paused && PartHosts::cursor_visible() && !m_actions->cursor_hidden()) {
             on_scene_click();
         }
         m_editor->on_select_press();
@@ -536,7 +481,7 @@ engine::EventResult GameDesktop::on_event(const ev::Event& event)
                     if (const std::optional<math::Point2F> mirrored = mirror_cursor_point())
                         m_editor->context_click_at(*mirrored);
                 }
-            } else if (cursor_visible()) {
+            } else if (PartHosts::cursor_visible()) {
                 send_to_subscribers(GameAction(logic::game_action_context_press));
             }
             consumed = true;
@@ -552,16 +497,6 @@ engine::EventResult GameDesktop::on_event(const ev::Event& event)
     return {};
 }
 
-void GameDesktop::PartHosts::Overlays::play_open_obj_stars(const std::shared_ptr<logic::Obj>& obj)
-{
-    auto* material = dynamic_cast<logic::MaterialObj*>(obj.get());
-    auto renderer = std::dynamic_pointer_cast<scene::ObjRenderer>(obj ? d.find_renderer(*obj) : nullptr);
-    if (!material || !renderer)
-        return;
-    if (const std::shared_ptr<fw::MemoryImage> image = snapshot_image(renderer->drawer()))
-        d.add_renderer(create_obj_star_effects(d.scene(), *image, scene_pos(renderer->drawer()), material->position(), {}));
-}
-
 void GameDesktop::on_scene_click()
 {
     // The developer's open-object stars follow every click, also one that the scene kept.
@@ -572,9 +507,12 @@ void GameDesktop::on_scene_click()
     send_to_subscribers(GameAction(logic::game_action_select_press));
     // A hit ghost answers the click itself (it speeds away): it needs no sign of ours.
     bool on_ghost = false;
-    for (const auto& ghost : living_ghosts())
+    const auto ghosts = m_renderers->living_ghosts();
+    for (const auto& ghost : ghosts)
         on_ghost = on_ghost || (ghost->is_clickable() && ghost->hit_test(cursor_pos_f()));
-    click_ghosts();
+    // A copy: a hit ghost may add renderers while the click goes round.
+    for (const auto& ghost : ghosts)
+        ghost->on_click(cursor_pos_f());
     auto allowed = std::make_shared<logic::GameActionData_ClickAllowed>(true);
     send_to_subscribers(GameAction(logic::game_action_click_allowed_query, allowed));
     const bool on_hud = m_hud_hit_test && m_hud_hit_test(m_desktop_view->mouse_pos());
@@ -606,57 +544,16 @@ std::shared_ptr<logic::Shape> GameDesktop::obj_shape_function(logic::MaterialObj
 // ---- game actions ----
 
 void GameDesktop::send_packet(const GameAction& action) { m_actions->on_game_action(action); }
+
 void GameDesktop::send_simple_packet(int id) { send_packet(GameAction(id)); }
 
-// ---- the HUD's view of the level ----
-
-class HudHost : public InterfaceHost {
-public:
-    explicit HudHost(GameDesktop& desktop) : m_desktop(desktop) {}
-    engine::Control& control() override { return m_desktop; }
-    logic::Game& game() override { return *m_desktop.m_game; }
-    std::string level_id() const override { return m_desktop.level_id(); }
-    float play_time() const override
-    {
-        const core::CampaignProgressBase* progress = core::current_progress_of(m_desktop.session());
-        return progress ? progress->play_time() : 0.0f;
-    }
-    int level_score() const override
-    {
-        core::CampaignProgressBase* progress = core::current_progress_of(m_desktop.session());
-        return progress ? progress->level_score(StrDup(m_desktop.level_id().c_str())) : 0;
-    }
-    // The HUD lies over the scene unzoomed: it sees the mouse in screen coordinates.
-    math::Point2<int> cursor_pos() const override { return m_desktop.m_desktop_view->mouse_pos(); }
-    bool game_paused() const override { return m_desktop.game_paused(); }
-    bool cursor_visible() const override { return level::cursor_visible(); }
-    bool ghost_foul_alive() const override { return m_desktop.ghost_foul_alive(); }
-    void draw_after_background(fw::Graphics& g, float dt) override { m_desktop.m_effects->draw_hud_ghosts(g, dt); }
-    HudRect ghosts_rect() const override
-    {
-        const math::RectI r = m_desktop.m_effects->hud_ghosts().ghosts_rect();
-        return {r.left, r.top, r.right, r.bottom};
-    }
-    bool may_leave_level() const override { return m_desktop.owner_screen_on_top(); }
-    bool owner_screen_on_top() const override { return m_desktop.owner_screen_on_top(); }
-    void send_packet(const logic::GameAction& action) override { m_desktop.send_packet(action); }
-    void show_tip_on_objs(const logic::TipActions& objs) override { m_desktop.show_tip_on_objs(objs); }
-    void show_tip_not_available() override { m_desktop.show_tip_not_available(); }
-    void save_if_in_progress() override { m_desktop.save_if_in_progress(); }
-    scene::GameInterface* drawing_services() override { return &m_desktop.scene(); }
-    bool level_started() const override { return m_desktop.level_started(); }
-    void confirm_restart() override { m_desktop.confirm_level_restart(); }
-
-private:
-    GameDesktop& m_desktop;
-};
+// ---- the HUD ----
 
 void GameDesktop::make_hud()
 {
     if (!has_level_info() || m_interface)
         return;
-    m_hud_host = std::make_unique<HudHost>(*this);
-    m_interface = std::make_unique<Interface>(*m_hud_host, m_scene->packet_sender());
+    m_interface = std::make_unique<Interface>(m_hosts->hud, m_scene->packet_sender());
     m_interface->set_on_menu_notify([this] {
         if (m_show_break_notify)
             m_show_break_notify();
@@ -673,7 +570,9 @@ void GameDesktop::set_back_to_campaign_notify(Notify n)
 // ---- the scene ----
 
 scene::SceneDesktop& GameDesktop::scene() const { return *m_scene; }
+
 editor::EditorInterface* GameDesktop::editor_interface() const { return m_editor->editor(); }
+
 editor::EditorDll& GameDesktop::editor_dll() const { return m_editor->dll(); }
 
 std::shared_ptr<scene::BasicGameRenderer> GameDesktop::find_renderer(const logic::Obj& obj) const
@@ -705,11 +604,6 @@ void GameDesktop::renew_obj_renderer(logic::Obj* obj)
 
 void GameDesktop::update_renderers(float dt) { m_renderers->update(dt); }
 
-bool GameDesktop::PartHosts::Renderers::plane_drawn(std::int32_t plane) const
-{
-    return d.m_game->mode() == logic::Game::game || d.m_editor->plane_drawn(plane);
-}
-
 void GameDesktop::draw_renderers(fw::Graphics& graphics)
 {
     m_renderers->draw(graphics);
@@ -724,16 +618,8 @@ void GameDesktop::draw_scene(fw::Graphics& graphics, bool with_hud)
     float hud_dt = m_last_draw_time >= 0.0f ? now - m_last_draw_time : 0.0f;
     if (!soft_check(hud_dt >= 0.0f, "dt >= 0"))
         hud_dt = 0.0f;
-    const int width = dimensions().x, height = dimensions().y;
-    const ViewRect v = m_desktop_view->view();
-    const auto rounded = [](float value) { return static_cast<int>(value + 0.5f); };
-    const bool identity = rounded(v.x) == 0 && rounded(v.y) == 0 && rounded(width * v.w) == width &&
-                          rounded(height * v.h) == height;
-    if (identity || width <= 0 || height <= 0) {
-        draw_renderers(graphics);
-    } else {
-        draw_zoomed(graphics, v);
-    }
+    m_desktop_view->draw(graphics, {dimensions().x, dimensions().y},
+                         [this](fw::Graphics& target) { draw_renderers(target); });
     if (with_hud && m_interface) {
         const bool shown = m_interface->shown();
         m_interface->set_shown(true);
@@ -741,6 +627,346 @@ void GameDesktop::draw_scene(fw::Graphics& graphics, bool with_hud)
         m_interface->set_shown(shown);
         m_renderers->draw_over_hud_list(graphics);
     }
+}
+
+// ---- the scene's actors ----
+
+float GameDesktop::step_seconds() const
+{
+    if (m_step_source)
+        return m_step_source();
+    return shell::screen_system() ? shell::screen_system()->step_ms() / 1000.0f : 0.0f;
+}
+
+math::RectI GameDesktop::rect() const { return {0, 0, dimensions().x, dimensions().y}; }
+
+math::RectI GameDesktop::free_rect() const
+{
+    // The HUD's panel lies along one side of the desktop; what it leaves is the rest.
+    math::RectI free = rect();
+    if (!m_interface)
+        return free;
+    const HudRect hud_panel = m_interface->background_rect();
+    const math::RectI panel{hud_panel.left, hud_panel.top, hud_panel.right, hud_panel.bottom};
+    if (panel.empty())
+        return free;
+    const bool spans_width = panel.left <= free.left && panel.right >= free.right;
+    const bool spans_height = panel.top <= free.top && panel.bottom >= free.bottom;
+    if (spans_width && panel.bottom >= free.bottom && panel.top > free.top)
+        free.bottom = panel.top;
+    else if (spans_width && panel.top <= free.top && panel.bottom < free.bottom)
+        free.top = panel.bottom;
+    else if (spans_height && panel.right >= free.right && panel.left > free.left)
+        free.right = panel.left;
+    else if (spans_height && panel.left <= free.left && panel.right < free.right)
+        free.left = panel.right;
+    return free;
+}
+
+void GameDesktop::note_ghost_hit() { m_effects->note_ghost_hit(m_game->play_time()); }
+
+void GameDesktop::set_mouse_pos(const math::Point2F& scene_point)
+{
+    // The level sees the carried-off cursor at once; the system pointer follows when
+    // there is a window to move it in. The desktop keeps its cursor where it shows.
+    const math::Point2<int> at = screen_pixel({scene_point.x, scene_point.y}, m_desktop_view->view());
+    m_desktop_view->set_mouse_pos(at);
+    const fw::AppBase* app = fw::AppBase::instance();
+    if (!app || !app->window())
+        return;
+    // The window's pixels are not the logical screen's in full screen or in a resized
+    // window: the point goes through the same mapping the pointer's moves come back by.
+    const math::Point2<int> origin = absolute_position();
+    const platform::os::Point logical{origin.x + at.x, origin.y + at.y};
+    const fw::WidgetManager* widgets = app->widget_manager();
+    app->window()->warp_pointer(widgets ? widgets->to_client(logical) : logical);
+}
+
+bool GameDesktop::ghost_foul_alive() const { return !m_renderers->living_ghosts().empty(); }
+
+// ---- the looks and the editor ----
+
+// The members the desktop builds after its HUD: the marking editor (a developer's tool),
+// the tutor, the lighting on the desktop.
+void GameDesktop::make_looks_members()
+{
+    make_editor();
+    m_tutor = std::make_unique<Tutor>(*this);
+    m_looks->make_lighting(this);
+}
+
+// The level editor exists only for a developer; the bridge to its dialog always, so that
+// F5 can show the dialog before the editor is entered.
+void GameDesktop::make_editor()
+{
+    if (!cfg_cheating.get())
+        return;
+    editor::EditorHost host{*this, *m_scene, [this](int id) { send_simple_packet(id); },
+                    [this] {
+                        if (m_interface)
+                            m_interface->update_panels(0.0f);
+                    },
+                    [this] { return m_level_info; }};
+    host.objs_data_reader = [this] { return m_objs_data_reader.get(); };
+    host.update_renderers = [this](float seconds) { update_renderers(seconds); };
+    host.campaign = [this]() -> core::CampaignBase* { return m_session ? m_session->campaign() : nullptr; };
+    host.switch_level = [this](std::shared_ptr<const shell::LevelPath> level) { editor_switch_level(level); };
+    m_editor->make_editor(std::move(host));
+}
+
+void GameDesktop::editor_switch_level(const std::shared_ptr<const shell::LevelPath>& level)
+{
+    if (!soft_check(m_game->mode() == logic::Game::editor, "m->game.mode() == Game::editor"))
+        return;
+    if (!soft_check(level && level->folder_path != m_level_info.folder_path,
+                    "level_info && *level_info != game_stage()"))
+        return;
+    // The level is set up anew as a restart does, from the other level's data; the
+    // game keeps its editor mode, so no saved game of the level is restored.
+    reset_level();
+    m_level_info = *level;
+    shell::GameScreenData data(level);
+    data.load();
+    set_level(data);
+}
+
+scene::Lighting* GameDesktop::lighting() const { return m_looks->lighting(); }
+
+void GameDesktop::play_scene_sound(const std::string& name, bool random_variant) const
+{
+    play_sound(name, random_variant);
+}
+
+// ---- saved games ----
+
+bool GameDesktop::load_saved_level()
+{
+    // Without a saved game nothing changes; a saved game that cannot be read leaves the
+    // level begun anew rather than empty.
+    if (!m_saves->has_saved_game())
+        return false;
+    m_renderers->clear();
+    m_game->reset();
+    if (m_saves->load_level_state()) {
+        m_new_level = false;
+        m_looks->install_precomputed_drawers();
+        m_looks->set_level_lighting();
+        return true;
+    }
+    create_new_game();
+    m_new_level = true;
+    m_looks->install_precomputed_drawers();
+    m_looks->set_level_lighting();
+    return false;
+}
+
+bool GameDesktop::level_lost()
+{
+    const logic::Game::MissionPtr& mission = m_game->mission();
+    if (!mission)
+        return false;
+    if (mission->state() == logic::Mission::failed)
+        return true;
+    // The mission looks at the player's fouls only when it next steps, and a level without
+    // the player's campaign data counts none.
+    const logic::CampaignProgressData* progress = m_game->created() ? m_creator->campaign_data() : nullptr;
+    return mission->state() == logic::Mission::in_progress && progress &&
+           progress->num_fouls(logic::CampaignProgressData::location_level) <= 0;
+}
+
+bool GameDesktop::level_in_progress()
+{
+    // A lost level saved in progress would be lost again at once when it is resumed; one
+    // whose failure has given the player back the state of its start begins anew.
+    return m_level_started && m_game->mission() && m_game->mission()->state() == logic::Mission::in_progress &&
+           !level_lost() && !level_end().failure_handled();
+}
+
+void GameDesktop::save_if_in_progress()
+{
+    if (level_in_progress())
+        m_saves->save_level_state();
+}
+
+void GameDesktop::keep_progress()
+{
+    m_progress_to_keep = false;
+    if (!level_in_play() || !m_session || !level_in_progress())
+        return;
+    m_saves->save_level_state();
+    // The player's score, fouls and current level live in the profiles file: without them
+    // the resumed level would not be the one the next Play opens, or not as it was left.
+    if (m_session->has_current_profile())
+        m_session->profiles().save();
+}
+
+void GameDesktop::drop_saved_game()
+{
+    if (level_in_play())
+        m_saves->remove_saved_game();
+}
+
+void GameDesktop::reset_level()
+{
+    m_game->reset();
+    m_level_start_time = std::numeric_limits<float>::infinity();
+    m_level_started = false;
+    // What the level announced for later is not wanted any more.
+    m_background_creator->cancel_all();
+    m_mini_game->cancel_preloaded();
+}
+
+void GameDesktop::restart_level()
+{
+    soft_check(has_level_info(), "!m->level_info.level_id().empty()");
+    // A handled failure has already put the player's data back from the restart copy and
+    // used it up; the level's new start makes the next one.
+    const bool restored_by_failure = level_end().failure_handled();
+    reset_level();
+    if (!restored_by_failure)
+        m_saves->load_state_for_level_restart();
+    // Through the saves, which refuse an id that would name a file outside the player's folder.
+    m_saves->remove_saved_game();
+    shell::GameScreenData data(std::make_shared<const shell::LevelPath>(m_level_info));
+    data.load();
+    set_level(data);
+}
+
+// ---- the view ----
+
+void GameDesktop::make_upper_control()
+{
+    m_upper = std::make_unique<UpperControl>(this);
+    // The top list is drawn above everything, but the control takes no pointer: a mask
+    // without a visible pixel keeps every hit test below it.
+    auto no_hits = std::make_shared<fw::MemoryImage>(1, 1);
+    no_hits->Fill(0);
+    m_upper->set_input_mask(no_hits);
+    m_upper->set_draw_function([this](fw::Graphics& graphics) {
+        m_renderers->draw_front_list(graphics);
+        m_end->draw_effect(graphics);
+    });
+}
+
+// ---- the cursor ----
+
+void GameDesktop::set_zoom(float scale) { m_desktop_view->set_view({0.0f, 0.0f, scale, scale}); }
+
+math::Point2<int> GameDesktop::cursor_pos() const { return m_desktop_view->cursor_pos(); }
+
+math::Point2F GameDesktop::cursor_pos_f() const { return m_desktop_view->cursor_pos_f(); }
+
+std::shared_ptr<logic::MaterialObj> GameDesktop::obj_under_cursor() const
+{
+    if (!m_game->created())
+        return nullptr;
+    return m_game->objs_map().find_obj(*m_game, cursor_pos_f());
+}
+
+AmbientSounds* GameDesktop::ambient_sounds() const { return m_ambient.get(); }
+
+DesktopLocations& GameDesktop::locations() const { return *m_locations; }
+
+LevelEnd& GameDesktop::level_end() const { return *m_end; }
+
+// ---- the frame ----
+
+void GameDesktop::start_view_parts()
+{
+    m_end->reset();
+    m_desktop_view->start();
+    m_locations->start(has_level_info());
+    m_tips->reset();
+}
+
+void GameDesktop::update_view(bool run_logic, float dt)
+{
+    m_desktop_view->update_mouse_from_source();
+    if (run_logic) {
+        m_desktop_view->update_cursor_speed(dt);
+        m_locations->update();
+        m_tips->update_hover_tip();
+    }
+    m_desktop_view->update_scroll(run_logic, dt);
+    m_cursor->update(run_logic);
+    m_ambient->update(run_logic);
+    m_end->update_effect(dt);
+}
+
+std::optional<math::Point2F> GameDesktop::mirror_cursor_point() const
+{
+    if (!m_mirror->is_active())
+        return std::nullopt;
+    return m_mirror->mirrored_point();
+}
+
+// ---- keys ----
+
+bool GameDesktop::on_view_key(const ev::Event& event)
+{
+    if (event.is_consumed())
+        return false;
+    if (const auto* release = dynamic_cast<const engine::KeyReleaseEvent*>(&event)) {
+        if (release->key() == vk::left)
+            m_desktop_view->set_left_key(false);
+        else if (release->key() == vk::right)
+            m_desktop_view->set_right_key(false);
+        return false;
+    }
+    const auto* press = dynamic_cast<const engine::KeyPressEvent*>(&event);
+    if (!press)
+        return false;
+    // The level editor's keys first: in editor mode some letters are the editor's.
+    if (m_editor->on_key(press->key()))
+        return true;
+    switch (press->key()) {
+    case vk::escape:
+        if (!m_show_break_notify)
+            return false;
+        m_show_break_notify();
+        return true;
+    case vk::space:
+        if (m_show_pause_notify)
+            m_show_pause_notify();
+        return false;
+    case vk::left: m_desktop_view->set_left_key(true); return false;
+    case vk::right: m_desktop_view->set_right_key(true); return false;
+    default: m_developer_keys->on_key_press(press->key(), press->is_key_down(vk::control)); return false;
+    }
+}
+
+// ---- the level's end ----
+
+void GameDesktop::set_level_complete_notify(Notify n) { m_end->set_level_complete_notify(std::move(n)); }
+
+void GameDesktop::set_mission_failed_notify(Notify n) { m_end->set_mission_failed_notify(std::move(n)); }
+
+void GameDesktop::set_leave_level_notify(Notify n) { m_end->set_leave_level_notify(std::move(n)); }
+
+// ---- tips and hover hints ----
+
+void GameDesktop::show_tip_not_available() { m_tips->show_tip_not_available(); }
+
+void GameDesktop::show_tip_on_objs(const logic::TipActions& objs) { m_tips->show_tip_on_objs(objs); }
+
+// ---- the level's end ----
+
+std::shared_ptr<fw::MemoryImage> GameDesktop::snapshot()
+{
+    auto image = std::make_shared<fw::MemoryImage>(std::max(1, dimensions().x), std::max(1, dimensions().y));
+    image->Fill(0);
+    {
+        fw::Graphics target(image.get());
+        draw_scene(target, false);
+    }
+    image->BitsChanged();
+    return image;
+}
+
+void GameDesktop::confirm_level_restart()
+{
+    // The dialog closes itself and restarts the level through the view's restarter.
+    push_modal_screen(create_confirm_level_restart_screen(&m_hosts->end));
 }
 
 } // namespace korvo::game::level

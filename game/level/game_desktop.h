@@ -69,7 +69,6 @@ class GameDesktop;
 class GameInterfaceByGameDesktop;
 class SimpleGameCreator;
 class Interface;
-class HudHost;
 class AmbientSounds;
 class Tutor;
 class DesktopActions;
@@ -239,8 +238,6 @@ public:
     // ---- the scene's actors ----
     // A big ghost was hit now (the effects keep the time).
     void note_ghost_hit();
-    // The big ghosts on the scene, in list order.
-    std::vector<std::shared_ptr<scene::GhostRenderer>> living_ghosts() const;
     bool ghost_foul_alive() const;
     // ---- view: the cursor, tips, ambient sounds, the level's end ----
     // The one material object under the cursor, or none.
@@ -289,16 +286,12 @@ private:
     bool on_view_key(const engine::events::Event& event);
     void clear_background(fw::Graphics& graphics) const;
     void make_editor();
-    void draw_zoomed(fw::Graphics& graphics, const ViewRect& view);
-    friend class HudHost;
     friend class SimpleGameCreator;
     void add_obj_renderer(const std::weak_ptr<logic::Obj>& obj);
     void renew_obj_renderer(logic::Obj* obj);
     void on_scene_click();
     // The cursor's place in the other picture while the mirror cursor is active.
     std::optional<math::Point2F> mirror_cursor_point() const;
-    // An object to put in place gets the renderer of its place.
-    bool add_task_place_renderer(const std::shared_ptr<logic::Obj>& obj);
     void play_sound(const std::string& name, bool random_variant = false) const;
     void make_hud();
     void add_default_results();
@@ -306,7 +299,6 @@ private:
     void send_to_subscribers(const logic::GameAction& action) const;
     // A level that has ended is not resumed at the next start.
     void drop_saved_game();
-    void click_ghosts();
     // The editor, the tutor and the lighting, made after the HUD.
     void make_looks_members();
 
@@ -340,9 +332,7 @@ private:
     // ---- the actors and fouls: before the renderers, which tell them when they go ----
     std::unique_ptr<DesktopEffects> m_effects;
     std::unique_ptr<DesktopRenderers> m_renderers;
-    std::unique_ptr<HudHost> m_hud_host;
     std::unique_ptr<Interface> m_interface;
-    std::shared_ptr<fw::MemoryImage> m_zoom_image;
     std::function<float()> m_step_source;
     bool m_level_started = false;
     float m_level_start_time = std::numeric_limits<float>::infinity();
@@ -376,8 +366,5 @@ private:
     std::unique_ptr<DesktopTips> m_tips;
     std::unique_ptr<DesktopActions> m_actions;
 };
-
-// The tip's star bursts for every object renderer (once at start-up).
-void install_tip_effects();
 
 } // namespace korvo::game::level

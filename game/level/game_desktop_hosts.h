@@ -36,10 +36,40 @@ namespace korvo::game::level {
 
 struct GameDesktop::PartHosts {
     explicit PartHosts(GameDesktop& desktop)
-        : editor(desktop), mirror(desktop), locations(desktop), end(desktop), actions(desktop), mini_game(desktop), keys(desktop), tips(desktop), tasks(desktop), saves(desktop),
+        : hud(desktop), editor(desktop), mirror(desktop), locations(desktop), end(desktop), actions(desktop), mini_game(desktop), keys(desktop), tips(desktop), tasks(desktop), saves(desktop),
           view(desktop), effects(desktop), cursor(desktop), overlays(desktop), renderers(desktop), looks(desktop)
     {
     }
+
+    // The system cursor is shown (a desktop without a screen system has one).
+    static bool cursor_visible();
+
+    // ---- the HUD's view of the level ----
+    struct Hud : InterfaceHost {
+        explicit Hud(GameDesktop& desktop) : d(desktop) {}
+        engine::Control& control() override { return d; }
+        logic::Game& game() override { return *d.m_game; }
+        std::string level_id() const override { return d.level_id(); }
+        float play_time() const override;
+        int level_score() const override;
+        // The HUD lies over the scene unzoomed: it sees the mouse in screen coordinates.
+        math::Point2<int> cursor_pos() const override { return d.m_desktop_view->mouse_pos(); }
+        bool game_paused() const override { return d.game_paused(); }
+        bool cursor_visible() const override { return PartHosts::cursor_visible(); }
+        bool ghost_foul_alive() const override { return d.ghost_foul_alive(); }
+        void draw_after_background(fw::Graphics& g, float dt) override { d.m_effects->draw_hud_ghosts(g, dt); }
+        HudRect ghosts_rect() const override;
+        bool may_leave_level() const override { return d.owner_screen_on_top(); }
+        bool owner_screen_on_top() const override { return d.owner_screen_on_top(); }
+        void send_packet(const logic::GameAction& action) override { d.send_packet(action); }
+        void show_tip_on_objs(const logic::TipActions& objs) override { d.show_tip_on_objs(objs); }
+        void show_tip_not_available() override { d.show_tip_not_available(); }
+        void save_if_in_progress() override { d.save_if_in_progress(); }
+        scene::GameInterface* drawing_services() override { return d.m_scene.get(); }
+        bool level_started() const override { return d.level_started(); }
+        void confirm_restart() override { d.confirm_level_restart(); }
+        GameDesktop& d;
+    };
 
     // ---- what the level editor's side is given ----
     struct Editor : DesktopEditorHost {
@@ -253,7 +283,7 @@ struct GameDesktop::PartHosts {
         std::string logic_cursor() const override { return d.m_game->cursor(); }
         int hud_cursor_type() const override;
         int location_cursor_type() const override;
-        bool ghosts_flying() const override { return !d.living_ghosts().empty(); }
+        bool ghosts_flying() const override { return d.ghost_foul_alive(); }
         bool hittable_ghost_under_cursor() const override;
         float game_time() const override { return d.game_time(); }
         float last_ghost_hit_time() const override { return d.m_effects->last_ghost_hit_time(); }
@@ -308,10 +338,7 @@ struct GameDesktop::PartHosts {
         }
         scene::GameInterface& looks_scene() override { return d.scene(); }
         engine::Control& looks_control() override { return d; }
-        bool add_task_renderer(const std::shared_ptr<logic::Obj>& obj) override
-        {
-            return d.m_tasks->add_task_group_renderer(obj) || d.add_task_place_renderer(obj);
-        }
+        bool add_task_renderer(const std::shared_ptr<logic::Obj>& obj) override;
         std::string looks_lighting_file() const override
         {
             return d.m_game->created() && d.has_level_info() ? d.m_level_info.folder_path + ".xml" : std::string();
@@ -327,6 +354,7 @@ struct GameDesktop::PartHosts {
         GameDesktop& d;
     };
 
+    Hud hud;
     Editor editor;
     Mirror mirror;
     Locations locations;

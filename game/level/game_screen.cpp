@@ -8,6 +8,7 @@
 #include "game/flow/flow_dialogs.h"
 #include "game/core/campaign/session.h"
 #include "game/level/game_desktop.h"
+#include "game/level/desktop/desktop_tips.h"
 #include "game/level/desktop/level_end.h"
 #include "game/level/hud/interface.h"
 #include "game/level/level_sounds.h"

@@ -5,6 +5,7 @@
 #include "game/level/view/window_clip.h"
 #include "game/logic/game/game.h"
 #include "game/logic/objects/dynamic_obj.h"
+#include "game/scene/ghosts/ghost_renderer.h"
 #include "game/scene/renderers.h"
 #include "k/log.h"
 
@@ -165,5 +166,14 @@ void DesktopRenderers::draw(fw::Graphics& graphics)
 
 void DesktopRenderers::draw_front_list(fw::Graphics& graphics) const { draw_late_list(graphics, m_front); }
 void DesktopRenderers::draw_over_hud_list(fw::Graphics& graphics) const { draw_late_list(graphics, m_over_hud); }
+
+std::vector<std::shared_ptr<scene::GhostRenderer>> DesktopRenderers::living_ghosts() const
+{
+    std::vector<std::shared_ptr<scene::GhostRenderer>> ghosts;
+    for (const auto& renderer : m_list)
+        if (auto ghost = std::dynamic_pointer_cast<scene::GhostRenderer>(renderer); ghost && !ghost->expired())
+            ghosts.push_back(std::move(ghost));
+    return ghosts;
+}
 
 } // namespace korvo::game::level

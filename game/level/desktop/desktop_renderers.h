@@ -27,6 +27,7 @@ class Obj;
 
 namespace korvo::game::scene {
 class BasicGameRenderer;
+class GhostRenderer;
 } // namespace korvo::game::scene
 
 namespace korvo::game::level {
@@ -74,6 +75,8 @@ public:
     void draw(fw::Graphics& graphics);
     void draw_front_list(fw::Graphics& graphics) const;
     void draw_over_hud_list(fw::Graphics& graphics) const;
+    // The big ghosts in the list that are still alive, in list order.
+    std::vector<std::shared_ptr<scene::GhostRenderer>> living_ghosts() const;
 
 private:
     DesktopRenderersHost& m_host;

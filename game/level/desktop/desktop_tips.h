@@ -96,4 +96,8 @@ private:
     std::shared_ptr<scene::TipLoupeHost> m_loupe_host;
 };
 
+// The tip's star bursts for every object renderer (once at start-up): repeated bursts
+// round a larger target of a spent tip, the loupe being for the small ones.
+void install_tip_effects();
+
 } // namespace korvo::game::level

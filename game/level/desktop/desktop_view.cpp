@@ -2,7 +2,13 @@
 
 #include "engine/gui/screen_snapshot.h"
 #include "framework/app_base.h"
+#include "framework/graphics.h"
 #include "game/level/view/pan_zoom.h"
+#include "imaging/images/memory_image.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 namespace korvo::game::level {
 
@@ -62,5 +68,50 @@ void DesktopView::start()
 void DesktopView::update_cursor_speed(float dt) { m_speed.update(cursor_pos(), dt); }
 
 void DesktopView::update_scroll(bool active, float dt) { m_scroll.update(active, dt, cursor_pos(), m_host.scroll_area()); }
+
+void DesktopView::draw(fw::Graphics& graphics, math::Point2<int> size, const SceneDrawer& draw_scene)
+{
+    const ViewRect v = view();
+    const auto rounded = [](float value) { return static_cast<int>(value + 0.5f); };
+    const bool identity = rounded(v.x) == 0 && rounded(v.y) == 0 && rounded(size.x * v.w) == size.x &&
+                          rounded(size.y * v.h) == size.y;
+    if (identity || size.x <= 0 || size.y <= 0)
+        draw_scene(graphics);
+    else
+        draw_zoomed(graphics, size, v, draw_scene);
+}
+
+void DesktopView::draw_zoomed(fw::Graphics& graphics, math::Point2<int> size, const ViewRect& v,
+                              const SceneDrawer& draw_scene)
+{
+    // The scene draws into a picture of the desktop's size in memory, which is then drawn
+    // scaled into the target: the same on the device and in software. Only the part of
+    // the scene that lands on the desktop is drawn, cleared and stretched, so a magnified
+    // frame costs little more than a plain one.
+    const int width = size.x, height = size.y;
+    const auto clamp_to = [](float value, int limit) { return std::clamp(static_cast<int>(value), 0, limit); };
+    const int left = clamp_to(std::floor(-v.x / v.w), width);
+    const int top = clamp_to(std::floor(-v.y / v.h), height);
+    const int right = clamp_to(std::ceil((float(width) - v.x) / v.w), width);
+    const int bottom = clamp_to(std::ceil((float(height) - v.y) / v.h), height);
+    if (right <= left || bottom <= top)
+        return;
+    if (!m_zoom_image || m_zoom_image->GetWidth() != width || m_zoom_image->GetHeight() != height)
+        m_zoom_image = std::make_shared<fw::MemoryImage>(width, height);
+    std::uint32_t* bits = m_zoom_image->GetBits();
+    for (int y = top; y < bottom; ++y)
+        std::fill_n(bits + std::size_t(y) * std::size_t(width) + std::size_t(left), right - left, 0u);
+    {
+        fw::Graphics target(m_zoom_image.get());
+        target.SetClipRect(left, top, right - left, bottom - top);
+        draw_scene(target);
+    }
+    m_zoom_image->BitsChanged();
+    const auto rounded = [](float value) { return static_cast<int>(std::floor(value + 0.5f)); };
+    const int x0 = rounded(v.x + float(left) * v.w), y0 = rounded(v.y + float(top) * v.h);
+    const int x1 = rounded(v.x + float(right) * v.w), y1 = rounded(v.y + float(bottom) * v.h);
+    graphics.DrawImage(m_zoom_image.get(), fw::Rect(x0, y0, x1 - x0, y1 - y0),
+                       fw::Rect(left, top, right - left, bottom - top));
+}
 
 } // namespace korvo::game::level

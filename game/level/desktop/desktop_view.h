@@ -13,6 +13,11 @@
 #include <functional>
 #include <memory>
 
+namespace fw {
+class Graphics;
+class MemoryImage;
+} // namespace fw
+
 namespace korvo::engine {
 class Control;
 }
@@ -36,6 +41,7 @@ public:
 class DesktopView {
 public:
     using MouseSource = std::function<math::Point2<int>()>;
+    using SceneDrawer = std::function<void(fw::Graphics& graphics)>;
 
     explicit DesktopView(DesktopViewHost& host);
     ~DesktopView();
@@ -72,7 +78,14 @@ public:
     // The camera's scrolling for this frame; it moves only while the level runs.
     void update_scroll(bool active, float dt);
 
+    // The scene through the view on a desktop of that size: straight into the target
+    // while the view shows it as it is, else drawn into a picture of the desktop's size
+    // that is then drawn scaled.
+    void draw(fw::Graphics& graphics, math::Point2<int> size, const SceneDrawer& draw_scene);
+
 private:
+    void draw_zoomed(fw::Graphics& graphics, math::Point2<int> size, const ViewRect& v, const SceneDrawer& draw_scene);
+
     DesktopViewHost& m_host;
     std::unique_ptr<PanZoomControl> m_pan_zoom;
     ViewRect m_fixed_view;
@@ -81,6 +94,7 @@ private:
     MouseSource m_mouse_source;
     CursorSpeed m_speed;
     CameraScroll m_scroll;
+    std::shared_ptr<fw::MemoryImage> m_zoom_image;
 };
 
 } // namespace korvo::game::level

@@ -108,7 +108,7 @@ protected:
                     const korvo::math::Point2F p{ghost->ghost().position().x + float(dx),
                                                  ghost->ghost().position().y + float(dy)};
                     bool covered = false;
-                    for (const auto& other : desktop->living_ghosts())
+                    for (const auto& other : desktop->renderers().living_ghosts())
                         covered = covered || (other != ghost && other->hit_test(p));
                     if (ghost->hit_test(p) && !covered)
                         return p;
@@ -336,22 +336,22 @@ TEST_F(LevelEffects, AGhostFoulTakesAFoulAndHoldsClicksOnObjectsWhileItLives)
 
     LogCapture log;
     desktop->send_simple_packet(logic::game_action_foul);
-    ASSERT_EQ(desktop->living_ghosts().size(), 1u) << log.text();
+    ASSERT_EQ(desktop->renderers().living_ghosts().size(), 1u) << log.text();
     EXPECT_EQ(progress().num_fouls(logic::CampaignProgressData::location_level), fouls - 1);
     EXPECT_TRUE(desktop->ghost_foul_alive());
     EXPECT_FALSE(click_reaches_level(300, 300)) << "the ghost holds the click back";
     EXPECT_EQ(sounds.back(), "data/sound/game/foul");
 
     desktop->send_simple_packet(logic::game_action_foul);
-    ASSERT_EQ(desktop->living_ghosts().size(), 2u);
+    ASSERT_EQ(desktop->renderers().living_ghosts().size(), 2u);
     play(0.3f); // both have grown to their size
     // The first ghost to go leaves the second holding the clicks; the last one gives
     // them back.
-    kill(desktop->living_ghosts().front());
-    ASSERT_EQ(desktop->living_ghosts().size(), 1u);
+    kill(desktop->renderers().living_ghosts().front());
+    ASSERT_EQ(desktop->renderers().living_ghosts().size(), 1u);
     EXPECT_FALSE(click_reaches_level(300, 300));
-    kill(desktop->living_ghosts().front());
-    EXPECT_TRUE(desktop->living_ghosts().empty());
+    kill(desktop->renderers().living_ghosts().front());
+    EXPECT_TRUE(desktop->renderers().living_ghosts().empty());
     EXPECT_GT(desktop->effects().last_ghost_hit_time(), 0.f) << "the hits were noted";
     EXPECT_TRUE(click_reaches_level(300, 300)) << "clicks come back when the last ghost goes";
 }
@@ -366,8 +366,8 @@ TEST_F(LevelEffects, AClickOnAGhostNeedsNoRefusalSignAndOneBesideItGetsOne)
     session->fouls().type = core::FoulsSettings::ghosts;
     desktop->send_simple_packet(logic::game_action_foul);
     play(0.3f); // grown to its size
-    ASSERT_EQ(desktop->living_ghosts().size(), 1u);
-    const std::shared_ptr<scene::GhostRenderer> ghost = desktop->living_ghosts().front();
+    ASSERT_EQ(desktop->renderers().living_ghosts().size(), 1u);
+    const std::shared_ptr<scene::GhostRenderer> ghost = desktop->renderers().living_ghosts().front();
     const korvo::math::Point2F at = ghost->ghost().position();
     ASSERT_TRUE(ghost->hit_test(at));
     EXPECT_FALSE(click_reaches_level(int(at.x), int(at.y)));
@@ -389,7 +389,7 @@ TEST_F(LevelEffects, AGhostFoulWithoutFoulsLeftIsLoggedAndChangesNothing)
                          progress().num_fouls(logic::CampaignProgressData::location_level));
     LogCapture log;
     desktop->send_simple_packet(logic::game_action_foul);
-    EXPECT_TRUE(desktop->living_ghosts().empty());
+    EXPECT_TRUE(desktop->renderers().living_ghosts().empty());
     EXPECT_NE(log.text().find("num_fouls(CampaignProgressData::location_level) > 0"), std::string::npos);
 }
 

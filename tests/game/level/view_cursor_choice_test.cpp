@@ -5,6 +5,7 @@
 #include "desktop_fixture.h"
 #include "game/level/desktop/desktop_locations.h"
 #include "game/level/desktop/desktop_cursor.h"
+#include "game/level/desktop/desktop_renderers.h"
 
 #include "base/log_capture.h"
 #include "engine/properties/property_registry.h"
@@ -42,7 +43,7 @@ protected:
         session->fouls().type = core::FoulsSettings::ghosts;
         desktop->send_simple_packet(logic::game_action_foul);
         play(0.3f);
-        const auto ghosts = desktop->living_ghosts();
+        const auto ghosts = desktop->renderers().living_ghosts();
         return ghosts.empty() ? nullptr : ghosts.front();
     }
     void play(float seconds)
@@ -120,7 +121,7 @@ TEST_F(CursorChoice, AFailedLevelEndsOnlyOnceItsLastGhostHasGone)
     play(0.1f);
     EXPECT_EQ(failed, 0) << "the ghost still flies";
     kill(std::move(ghost));
-    EXPECT_TRUE(desktop->living_ghosts().empty());
+    EXPECT_TRUE(desktop->renderers().living_ghosts().empty());
     EXPECT_EQ(failed, 1) << "then the level ends, once";
 }
 

@@ -139,7 +139,7 @@ TEST_F(LevelEffectsGl, AGhostFoulShowsTheBigGhost)
     open();
     m_session->fouls().type = core::FoulsSettings::ghosts;
     m_desktop->send_simple_packet(logic::game_action_foul);
-    ASSERT_EQ(m_desktop->living_ghosts().size(), 1u);
+    ASSERT_EQ(m_desktop->renderers().living_ghosts().size(), 1u);
     for (int i = 0; i < 30; ++i)
         m_desktop->update_renderers(0.01f);
     EXPECT_GT(count_near(device_frame(), 0xFFF0F0F0u), 200u) << "grown to most of its picture";

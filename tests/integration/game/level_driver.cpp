@@ -479,7 +479,7 @@ void LevelDriver::click_ghosts_away(level::GameDesktop& desktop)
 {
     // A big ghost holds the HUD's buttons but the menu: a player clicks it away first.
     for (int tries = 0; tries < 600 && desktop.ghost_foul_alive(); ++tries) {
-        const auto ghosts = desktop.living_ghosts();
+        const auto ghosts = desktop.renderers().living_ghosts();
         if (ghosts.empty())
             break;
         const math::Point2F at = ghosts.front()->ghost().position();

@@ -1,0 +1,297 @@
+// What the desktop's adapters answer that needs more than a member or two: the HUD's
+// view of the level, the developer's keys, the cursor's choice, the level's end and the
+// rest of what the parts ask.
+#include "game/level/game_desktop_hosts.h"
+#include "game/level/game_interface_by_desktop.h"
+#include "game/level/tasks/place_obj_renderer.h"
+#include "game/logic/tasks/obj_moving.h"
+
+#include "data_access/config.h"
+#include "engine/gui/basic_screen.h"
+#include "engine/gui/events.h"
+#include "engine/gui/screen_snapshot.h"
+#include "engine/gui/skin.h"
+#include "engine/sound.h"
+#include "framework/app_base.h"
+#include "framework/graphics.h"
+#include "framework/widget_manager.h"
+#include "game/core/campaign/campaign_base.h"
+#include "game/core/campaign/campaign_player.h"
+#include "game/core/campaign/campaign_progress.h"
+#include "game/core/campaign/profiles.h"
+#include "game/core/campaign/results.h"
+#include "game/core/campaign/session.h"
+#include "game/core/objs_data_reader.h"
+#include "game/editor/editor_context.h"
+#include "game/editor/editor_interface.h"
+#include "game/flow/flow_dialogs.h"
+#include "game/gui/cursor_manager.h"
+#include "game/gui/images_cache.h"
+#include "game/level/desktop/contour_pictures.h"
+#include "game/level/desktop/desktop_actions.h"
+#include "game/level/desktop/desktop_editor.h"
+#include "game/level/desktop/desktop_locations.h"
+#include "game/level/desktop/desktop_looks.h"
+#include "game/level/desktop/desktop_renderers.h"
+#include "game/level/desktop/desktop_tasks.h"
+#include "game/level/desktop/desktop_tips.h"
+#include "game/level/desktop/desktop_view.h"
+#include "game/level/desktop/developer_keys.h"
+#include "game/level/desktop/level_end.h"
+#include "game/level/desktop/level_saves.h"
+#include "game/level/desktop/mini_game_preparation.h"
+#include "game/level/hud/interface.h"
+#include "game/level/hud/task_list_interface.h"
+#include "game/level/level_tutor.h"
+#include "game/level/simple_game_creator.h"
+#include "game/level/tasks/group_take_flight.h"
+#include "game/level/tasks/place_obj_renderer.h"
+#include "game/level/tasks/take_flights.h"
+#include "game/level/view/ambient_sounds.h"
+#include "game/level/view/cursor_scroll.h"
+#include "game/level/view/mirror_cursor.h"
+#include "game/level/view/window_clip.h"
+#include "game/lib/cursor_type.h"
+#include "game/lib/point_path_mover.h"
+#include "game/logic/game/campaign_progress_data.h"
+#include "game/logic/game/game.h"
+#include "game/logic/level/level_marking_data.h"
+#include "game/logic/map/objs_map.h"
+#include "game/logic/objects/dynamic_obj.h"
+#include "game/logic/objects/game_action.h"
+#include "game/logic/objects/material_obj.h"
+#include "game/logic/objects/shape.h"
+#include "game/logic/tasklist/mission.h"
+#include "game/logic/tasks/obj_moving.h"
+#include "game/scene/effects/animation_renderers.h"
+#include "game/scene/effects/click_marks.h"
+#include "game/scene/effects/gui_payloads.h"
+#include "game/scene/effects/purse_renderer.h"
+#include "game/scene/effects/take_obj_effects.h"
+#include "game/scene/effects/text_renderers.h"
+#include "game/scene/fairy/fairies_manager.h"
+#include "game/scene/fouls/fouls.h"
+#include "game/scene/ghosts/ghost_renderer.h"
+#include "game/scene/ghosts/hud_ghosts.h"
+#include "game/scene/lighting/lighting.h"
+#include "game/scene/obj_contours.h"
+#include "game/scene/obj_renderer.h"
+#include "game/scene/obj_shape.h"
+#include "game/scene/presentation_drawer.h"
+#include "game/scene/stars/star_effects.h"
+#include "game/shell/game_screen_system.h"
+#include "game/shell/game_screens.h"
+#include "game/shell/screen_factory.h"
+#include "game/shell/session_controller.h"
+#include "imaging/images/memory_image.h"
+#include "k/io/file.h"
+#include "k/log.h"
+#include "k/random.h"
+#include "platform/os/message_box.h"
+#include "platform/window/keys.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+
+namespace korvo::game::level {
+
+namespace {
+
+math::RectI to_rect(const HudRect& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+// The developer's keys are a developer's tool.
+engine::ConfigValueReadOnly<bool> cfg_cheating("debug/@cheating", false);
+
+} // namespace
+
+bool GameDesktop::PartHosts::cursor_visible()
+{
+    shell::ScreenSystem* system = shell::screen_system();
+    return !system || system->cursor_manager().is_visible();
+}
+
+// ---- the HUD's view of the level ----
+
+float GameDesktop::PartHosts::Hud::play_time() const
+{
+    const core::CampaignProgressBase* progress = core::current_progress_of(d.m_session);
+    return progress ? progress->play_time() : 0.0f;
+}
+
+int GameDesktop::PartHosts::Hud::level_score() const
+{
+    core::CampaignProgressBase* progress = core::current_progress_of(d.m_session);
+    return progress ? progress->level_score(StrDup(d.level_id().c_str())) : 0;
+}
+
+HudRect GameDesktop::PartHosts::Hud::ghosts_rect() const
+{
+    const math::RectI r = d.m_effects->hud_ghosts().ghosts_rect();
+    return {r.left, r.top, r.right, r.bottom};
+}
+
+// ---- the task renderers the looks make for the level's objects ----
+
+bool GameDesktop::PartHosts::Looks::add_task_renderer(const std::shared_ptr<logic::Obj>& obj)
+{
+    if (d.m_tasks->add_task_group_renderer(obj))
+        return true;
+    // An object to put in place gets the renderer of its place.
+    auto manager = std::dynamic_pointer_cast<logic::TaskPlaceObjManager>(obj);
+    if (!manager)
+        return false;
+    d.add_renderer(std::make_shared<TaskPlaceObjectRenderer>(d, manager));
+    return true;
+}
+
+void GameDesktop::PartHosts::Overlays::play_open_obj_stars(const std::shared_ptr<logic::Obj>& obj)
+{
+    auto* material = dynamic_cast<logic::MaterialObj*>(obj.get());
+    auto renderer = std::dynamic_pointer_cast<scene::ObjRenderer>(obj ? d.find_renderer(*obj) : nullptr);
+    if (!material || !renderer)
+        return;
+    if (const std::shared_ptr<fw::MemoryImage> image = snapshot_image(renderer->drawer()))
+        d.add_renderer(create_obj_star_effects(d.scene(), *image, scene_pos(renderer->drawer()), material->position(), {}));
+}
+
+bool GameDesktop::PartHosts::Renderers::plane_drawn(std::int32_t plane) const
+{
+    return d.m_game->mode() == logic::Game::game || d.m_editor->plane_drawn(plane);
+}
+
+// ---- the scene's actors and fouls on the level ----
+
+std::int32_t GameDesktop::PartHosts::Effects::fouls_type() const
+{
+    return d.m_session ? d.m_session->fouls().type : core::FoulsSettings::empty;
+}
+
+int GameDesktop::PartHosts::Effects::fouls_left() const
+{
+    const core::CampaignProgressBase* progress = core::current_progress_of(d.m_session);
+    return progress ? progress->num_fouls(logic::CampaignProgressData::location_level) : 0;
+}
+
+void GameDesktop::PartHosts::Effects::take_foul()
+{
+    if (core::CampaignProgressBase* progress = core::current_progress_of(d.m_session))
+        progress->dec_fouls(logic::CampaignProgressData::location_level, 1);
+}
+
+std::optional<int> GameDesktop::PartHosts::Effects::level_fouls_left()
+{
+    const logic::CampaignProgressData* progress = d.m_game->created() ? d.m_creator->campaign_data() : nullptr;
+    if (!progress)
+        return std::nullopt;
+    return progress->num_fouls(logic::CampaignProgressData::location_level);
+}
+
+const DesktopEffectsHost::ScoreGroups* GameDesktop::PartHosts::Effects::score_groups() const
+{
+    core::CampaignBase* campaign = d.m_session ? d.m_session->campaign() : nullptr;
+    return campaign ? &campaign->score_groups() : nullptr;
+}
+
+std::optional<math::RectI> GameDesktop::PartHosts::Effects::bonus_task_rect() const
+{
+    if (!d.m_interface)
+        return std::nullopt;
+    return to_rect(d.m_interface->bonus_task_rect());
+}
+
+void GameDesktop::PartHosts::Effects::add_bonus_task_score(std::int32_t prize)
+{
+    if (core::CampaignProgressBase* progress = core::current_progress_of(d.m_session))
+        progress->inc_score(prize, core::CampaignProgressBase::score_taken_obj);
+}
+
+// ---- the adapters of the view's parts ----
+
+void GameDesktop::PartHosts::Mirror::draw_cursor(fw::Graphics& graphics, const math::Point2<int>& at)
+{
+    if (gui::CursorManager* manager = d.m_cursor->cursors())
+        manager->draw_cursor(graphics, at);
+}
+
+void GameDesktop::PartHosts::End::restore_level_start()
+{
+    if (d.has_level_info())
+        d.m_saves->load_state_for_level_restart();
+}
+
+std::shared_ptr<fw::MemoryImage> GameDesktop::PartHosts::End::hud_snapshot()
+{
+    return d.m_interface ? d.m_interface->render_to_image() : nullptr;
+}
+
+ScrollArea GameDesktop::PartHosts::View::scroll_area() const
+{
+    const math::RectI free = d.free_rect();
+    return {free.left, free.top, free.right, free.bottom};
+}
+
+int GameDesktop::PartHosts::Cursor::screen_cursor_number() const
+{
+    shell::ScreenSystem* system = shell::screen_system();
+    return system ? system->cursor_number() : 0;
+}
+
+int GameDesktop::PartHosts::Cursor::hud_cursor_type() const
+{
+    return d.m_interface ? d.m_interface->hovered() : lib::no_cursor_type;
+}
+
+int GameDesktop::PartHosts::Cursor::location_cursor_type() const { return d.m_locations->cursor_type(); }
+
+bool GameDesktop::PartHosts::Cursor::hittable_ghost_under_cursor() const
+{
+    const math::Point2<int> at = d.cursor_pos();
+    const math::Point2F point{float(at.x), float(at.y)};
+    for (const auto& ghost : d.m_renderers->living_ghosts())
+        if (ghost->is_clickable() && ghost->hit_test(point))
+            return true;
+    return false;
+}
+
+bool GameDesktop::PartHosts::Cursor::fouls_hide_cursor() const
+{
+    return d.m_session && d.m_session->fouls().type == core::FoulsSettings::cursor_hide;
+}
+
+bool GameDesktop::PartHosts::Keys::developer_keys_on() const { return cfg_cheating.get(); }
+
+bool GameDesktop::PartHosts::Keys::complete_level_now()
+{
+    if (d.m_game->mode() != logic::Game::game || !d.m_game->mission())
+        return false;
+    d.m_game->mission()->do_complete();
+    d.m_end->set_complete_allowed();
+    return true;
+}
+
+bool GameDesktop::PartHosts::Keys::fail_level_now()
+{
+    // The letter is the editor's redo in editor mode; in play it fails the level, for
+    // trying the mission-failed screens without losing every foul.
+    if (!d.m_editor->editor() || d.m_game->mode() != logic::Game::game || !d.m_game->mission())
+        return false;
+    d.m_game->mission()->set_state_3();
+    return true;
+}
+
+bool GameDesktop::PartHosts::Keys::editor_control_focused() const { return d.m_editor->control_focused(); }
+
+void GameDesktop::PartHosts::Keys::save_texts()
+{
+    platform::MessageBoxRequest box;
+    box.title = "Message";
+    box.text = "Texts has been saved.";
+    platform::show_message_box(box);
+    if (const engine::Skin* skin = engine::skin())
+        skin->save_texts();
+}
+
+} // namespace korvo::game::level
