@@ -534,7 +534,7 @@ void D3DInterface::RemoveMemoryImage(MemoryImage* image)
         image->take_texture_data();
 }
 
-bool D3DInterface::defer_purge(MemoryImage& image)
+bool D3DInterface::defer_purge(MemoryImage& image, bool loaded)
 {
     // Only an image that tells this application when it goes may wait in the list.
     if (!m_app || image.app() != m_app)
@@ -542,7 +542,7 @@ bool D3DInterface::defer_purge(MemoryImage& image)
     const bool drawing = std::this_thread::get_id() == m_drawing_thread;
     std::lock_guard guard(lock());
     image.m_purge_bits = true;
-    const std::uint64_t due = m_frame_ends + (drawing ? 0 : loaded_image_wait_frames);
+    const std::uint64_t due = m_frame_ends + (drawing && !loaded ? 0 : loaded_image_wait_frames);
     for (DeferredPurge& waiting : m_deferred_purges)
         if (waiting.image == &image) {
             waiting.due = std::min(waiting.due, due);

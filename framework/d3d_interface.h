@@ -110,14 +110,13 @@ public:
     // Texture data of an image: made on first draw, refreshed when its bits change.
     bool create_image_texture(MemoryImage* image);
     void RemoveMemoryImage(MemoryImage* image);
-    // A loaded image keeps its decoded pixels instead of packing them at once, so that
-    // they never go through a pack and an unpack on their way to the device: one loaded
-    // on the thread that draws waits to the end of the frame, one a group's loader
-    // decoded waits loaded_image_wait_frames frame ends (its screen is usually about to
-    // show it). An upload defers the packing of its pixels to the frame's end, after the
-    // frame is presented. False for an image of another application: the caller packs
-    // at once.
-    bool defer_purge(MemoryImage& image);
+    // A loaded image (loaded true) keeps its decoded pixels instead of packing them at
+    // once, so that they never go through a pack and an unpack on their way to the
+    // device: it waits loaded_image_wait_frames frame ends (its screen is usually about
+    // to show it), whether a group's loader or the thread that draws decoded it. An
+    // upload defers the packing of its pixels to the frame's end, after the frame is
+    // presented. False for an image of another application: the caller packs at once.
+    bool defer_purge(MemoryImage& image, bool loaded = false);
     // At a frame's end: packs the waiting images that are due, at most about
     // pack_bytes_per_frame of pixels at one frame's end (the rest wait for the next),
     // so that a screen's many uploads do not all pack behind one frame.

@@ -167,7 +167,7 @@ void purge_loaded_bits(MemoryImage& image)
     }
     // A group's loader reads the renderer under the lock that guards its replacement.
     std::lock_guard lock(app->renderer_lock());
-    if (!app->renderer() || !app->renderer()->defer_purge(image))
+    if (!app->renderer() || !app->renderer()->defer_purge(image, true))
         image.PurgeBits();
 }
 

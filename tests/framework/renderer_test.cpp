@@ -146,9 +146,9 @@ TEST(Renderer, a_blit_wholly_off_the_screen_draws_nothing_and_one_pixel_on_it_dr
 }
 
 // Loaded pictures go to the device from the pixels they were decoded to and are packed
-// once, after the frame that drew them is shown: one loaded on the thread that draws is
-// packed at the frame's end even when nothing drew it, one a group's loader decoded
-// waits some frames for the screen that is about to show it.
+// once, after the frame that drew them is shown; one that nothing drew waits some frames
+// for the screen that is about to show it, whether the thread that draws or a group's
+// loader decoded it.
 TEST(Renderer, loaded_pictures_are_packed_once_after_their_upload_or_a_wait)
 {
     RecordingRenderer rr;
@@ -177,10 +177,14 @@ TEST(Renderer, loaded_pictures_are_packed_once_after_their_upload_or_a_wait)
     EXPECT_TRUE(drawn->has_bits()) << "the upload leaves the packing to the frame's end";
     EXPECT_TRUE(kept->has_bits()) << "nothing drew it yet";
     rr.renderer->present(); // the frame's end
-    for (fw::MemoryImage* image : {drawn, kept}) {
-        EXPECT_FALSE(image->has_bits()) << "packed at the frame's end";
-        EXPECT_TRUE(image->has_packed_bits());
-    }
+    EXPECT_FALSE(drawn->has_bits()) << "drawn: packed at the frame's end";
+    EXPECT_TRUE(drawn->has_packed_bits());
+    EXPECT_TRUE(kept->has_bits()) << "not drawn: still waiting for its screen";
+    EXPECT_FALSE(kept->has_packed_bits());
+    for (std::uint64_t i = 0; i < fw::D3DInterface::loaded_image_wait_frames; ++i)
+        rr.renderer->present();
+    EXPECT_FALSE(kept->has_bits()) << "packed after its wait";
+    EXPECT_TRUE(kept->has_packed_bits());
     EXPECT_EQ(colour, kept->GetPixel(5, 7)) << "and unpacks to its pixels";
     EXPECT_EQ(0u, rr.renderer->deferred_purge_count());
 
