@@ -10,6 +10,8 @@
 #include "game/core/campaign/session.h"
 #include "game/core/objs_data_reader.h"
 #include "game/gui/images_cache.h"
+#include "game/logic/level/dyn_obj_info.h"
+#include "game/logic/level/level_info.h"
 #include "game/logic/level/level_marking_data.h"
 #include "game/logic/level/plane.h"
 #include "game/scene/game_interface.h"
@@ -142,30 +144,75 @@ fw::Rect drawn_rect(const logic::Position& at, const logic::PresentationData& lo
     return {x, y, static_cast<int>(std::lround(right - left)), static_cast<int>(std::lround(bottom - top))};
 }
 
+// One piece of a level picture: a look and where the scene draws it.
+struct Piece {
+    logic::Position at;
+    std::shared_ptr<logic::PresentationData> look;
+};
+
+// The level's dynamic objects (a cupboard that opens, a box that changes) as its
+// description gives them, each in its first state, the state a level starts in. The
+// description is read into a marking of its own: the picture's places stay as the
+// marking file has them.
+std::vector<Piece> dynamic_pieces(core::ObjsDataReader& reader, const logic::LevelMarkingData& marking,
+                                  const std::string& level_name)
+{
+    logic::LevelInfo info;
+    info.level_path = core::level_file_path(level_name);
+    info.catalogue = logic::ObjsDataManager(reader.data());
+    auto callbacks = reader.description_callbacks();
+    info.read_dyn_obj_data = callbacks.first;
+    info.read_dyn_obj_presentation = callbacks.second;
+    info.image_params = [](const std::string&) { return logic::ImageParams{}; };
+    logic::LevelMarkingData described;
+    described.set_places(marking.places());
+    const std::string description = info.level_path + ".xml";
+    try {
+        described.load_level_xml(info, description);
+        described.load_dyn_objs_xml(info, description);
+    } catch (const std::exception& e) {
+        // The picture goes on without them.
+        soft_check_failed("the dynamic objects of the level ", level_name, " cannot be read: ", e.what());
+        return {};
+    }
+    std::vector<Piece> pieces;
+    const auto& catalogue = *reader.data();
+    for (const logic::DynObjInfo& dyn : described.description_dyn_objs()) {
+        if (dyn.states.empty())
+            continue;
+        const logic::DynObjStateData& first = dyn.states.front();
+        // A state that shows a place's object is that place's; the place draws it.
+        if (first.place_id != -1)
+            continue;
+        const auto look = catalogue.presentations.find(first.name);
+        if (look != catalogue.presentations.end() && look->second)
+            pieces.push_back({first.position, look->second});
+    }
+    return pieces;
+}
+
 // The background with the level's scenery over it (every place of its window whose
-// object cannot be taken: furniture, plants, what stands in front), drawn as the level
-// draws them: planes from the back, levels upwards inside a plane. The objects to find
-// are left out: each play chooses them afresh.
+// object cannot be taken: furniture, plants, what stands in front, and the level's own
+// dynamic objects), drawn as the level draws them: planes from the back, levels upwards
+// inside a plane. The objects to find are left out: each play chooses them afresh.
 std::shared_ptr<fw::Image> scene_with_scenery(const logic::ObjsDataManager::Data& catalogue, const logic::LevelMarkingData& marking,
                                               std::size_t background, const std::shared_ptr<fw::Image>& back,
-                                              gui::ImagesCache& cache)
+                                              std::vector<Piece> pieces, gui::ImagesCache& cache)
 {
     const logic::Places& places = marking.places();
     const logic::Position& back_at = places[background].position_for_state(0);
-    std::vector<std::size_t> order;
+    std::erase_if(pieces, [&](const Piece& piece) { return piece.at.window != back_at.window; });
     for (std::size_t i = 0; i < places.size(); ++i) {
         if (i == background || places[i].position_for_state(0).window != back_at.window)
             continue;
         const std::shared_ptr<logic::PresentationData> look = place_look(catalogue, places[i]);
         if (look && !look->takeable)
-            order.push_back(i);
+            pieces.push_back({places[i].position_for_state(0), look});
     }
-    if (order.empty())
+    if (pieces.empty())
         return back;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        const logic::Position& pa = places[a].position_for_state(0);
-        const logic::Position& pb = places[b].position_for_state(0);
-        return pa.plane != pb.plane ? pa.plane > pb.plane : pa.level() < pb.level();
+    std::stable_sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) {
+        return a.at.plane != b.at.plane ? a.at.plane > b.at.plane : a.at.level() < b.at.level();
     });
     auto picture = std::make_shared<fw::MemoryImage>();
     if (!picture->Create(back->GetWidth(), back->GetHeight()))
@@ -175,15 +222,13 @@ std::shared_ptr<fw::Image> scene_with_scenery(const logic::ObjsDataManager::Data
         fw::Graphics graphics(picture.get());
         graphics.SetFastStretch(false);
         graphics.DrawImage(back.get(), 0.f, 0.f);
-        for (std::size_t i : order) {
-            const logic::Position& at = places[i].position_for_state(0);
-            const std::shared_ptr<logic::PresentationData> look = place_look(catalogue, places[i]);
+        for (const Piece& piece : pieces) {
             // A piece of scenery that does not draw is left out; the rest of the scene still shows.
-            const std::shared_ptr<fw::Image> image = presentation_image(look, cache);
+            const std::shared_ptr<fw::Image> image = presentation_image(piece.look, cache);
             if (!image || image->GetWidth() <= 0 || image->GetHeight() <= 0)
                 continue;
             // Placed against the background's own corner, as the scene's window shows it.
-            fw::Rect to = drawn_rect(at, *look, *image);
+            fw::Rect to = drawn_rect(piece.at, *piece.look, *image);
             to.x -= static_cast<int>(std::lround(back_at.point.x));
             to.y -= static_cast<int>(std::lround(back_at.point.y));
             graphics.DrawImage(image.get(), to, fw::Rect{0, 0, image->GetWidth(), image->GetHeight()});
@@ -298,7 +343,8 @@ std::shared_ptr<fw::Image> load_level_picture(const std::string& level_name)
                               " width = ", picture->GetWidth(), " height = ", picture->GetHeight());
         if (!picture || picture->GetWidth() <= 0 || picture->GetHeight() <= 0)
             return picture;
-        return scene_with_scenery(catalogue, marking, *lowest, picture, cache);
+        return scene_with_scenery(catalogue, marking, *lowest, picture, dynamic_pieces(reader, marking, level_name),
+                                  cache);
     } catch (const std::exception& e) {
         // A broken level file costs the gallery its picture, never the game.
         soft_check_failed("the picture of the level ", level_name, " cannot be made: ", e.what());

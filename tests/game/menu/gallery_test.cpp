@@ -303,20 +303,28 @@ TEST_F(GalleryFixture, APicturesImageIsTheObjectOnTheLowestPlaceAndAMissingOneIs
 
 // The picture is the scene as it was played: the background with its scenery drawn over
 // it where the level draws it (the box's scale sizing the image, the higher level over the
-// lower, the nearer plane over the further), while the objects a player takes are left
-// out and a piece of scenery without an image leaves only its own spot bare.
+// lower, the nearer plane over the further) and the level's own dynamic objects in the
+// state the level starts in, while the objects a player takes are left out and a piece of
+// scenery without an image leaves only its own spot bare.
 TEST_F(GalleryFixture, APicturesImageShowsTheScenesSceneryOverItsBackground)
 {
     constexpr std::uint32_t shelf_colour = 0xFF603010u, lamp_colour = 0xFFE0E040u, fern_colour = 0xFF207020u,
-                            far_colour = 0xFF505050u;
+                            far_colour = 0xFF505050u, closed_colour = 0xFF8040C0u, open_colour = 0xFF40C0C0u;
     write_object_images();
     write("data/Gui/Objects/shelf.tga", korvo::test::solid_tga(100, 20, shelf_colour));
     write("data/Gui/Objects/lamp.tga", korvo::test::solid_tga(20, 40, lamp_colour));
     write("data/Gui/Objects/fern.tga", korvo::test::solid_tga(40, 40, fern_colour));
     write("data/Gui/Objects/far.tga", korvo::test::solid_tga(60, 60, far_colour));
+    write("data/Gui/Objects/cupboard_closed.tga", korvo::test::solid_tga(40, 40, closed_colour));
+    write("data/Gui/Objects/cupboard_open.tga", korvo::test::solid_tga(80, 80, open_colour));
     const std::string base = "data/logic/levels/room/furnished";
-    write(base + ".xml", "<root><level><window0 position=\"0;0\" dimensions=\"1024;768\"/>"
-                         "<plane0 dimensions=\"1024;768\"/><plane1 dimensions=\"1024;768\"/></level></root>");
+    // The level's cupboard, closed; opened it would be twice as large.
+    write(base + ".xml", R"(<root><level><window0 position="0;0" dimensions="1024;768"/>
+        <plane0 dimensions="1024;768"/><plane1 dimensions="1024;768"/>
+        <dyn_obj0 id="cupboard1"><name value="cupboard"/>
+          <state0 plane_index="0" position="800;100" level="1"><presentation id="cupboard_closed" file_name="cupboard_closed" takeable="false"/></state0>
+          <state1 plane_index="0" position="800;100" level="1"><presentation id="cupboard_open" file_name="cupboard_open" takeable="false"/></state1>
+        </dyn_obj0></level></root>)");
     write(base + "_objs.xml", R"(<root>
         <obj0><name value="wall"/><state_0><presentation id="wall" file_name="wall" takeable="false"/></state_0></obj0>
         <obj1><name value="shelf"/><state_0><presentation id="shelf" file_name="shelf" takeable="false"/></state_0></obj1>
@@ -376,6 +384,8 @@ TEST_F(GalleryFixture, APicturesImageShowsTheScenesSceneryOverItsBackground)
         {"and not past that half", 625, 125, wall_colour},
         {"no takeable vase", 404, 404, wall_colour},
         {"a piece without its image leaves the background", 710, 510, wall_colour},
+        {"the cupboard closed, as the level starts", 820, 120, closed_colour},
+        {"not its open look", 860, 160, wall_colour},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
