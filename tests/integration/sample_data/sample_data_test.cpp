@@ -862,6 +862,45 @@ TEST_F(SampleData, TheStudyInTheEveningHasTheWholeCandleSet)
     }
 }
 
+// The study behind the aunt's arrival dialog is the study the player then searches: the
+// same places, its cupboard, and a generation that sets out as many objects as the search
+// does, some of them on the spots partly behind the furniture.
+TEST_F(SampleData, TheArrivalDialogsStudyIsSetOutAsTheStudyIsSearched)
+{
+    auto common = read_catalogue();
+    LoadedLevel dialog, searched;
+    load_level(*common, "/dialogs/study", dialog);
+    load_level(*common, "study/titles", searched);
+    const Places& behind = dialog.marking.places();
+    const Places& search = searched.marking.places();
+    ASSERT_EQ(search.size(), behind.size());
+    for (std::size_t i = 0; i < search.size(); ++i) {
+        const logic::Position& a = search[i].position_for_state(0);
+        const logic::Position& b = behind[i].position_for_state(0);
+        EXPECT_TRUE(a.point == b.point && a.level() == b.level() && a.plane == b.plane) << "place " << search[i].id;
+    }
+    ASSERT_EQ(1u, dialog.marking.dyn_objs().size());
+    EXPECT_EQ("cupboard", dialog.marking.dyn_objs().front().name.str());
+
+    std::map<std::string, std::size_t> set_out;
+    for (LoadedLevel* level : {&dialog, &searched}) {
+        const ObjsDataManager catalogue(level->reader.data());
+        ASSERT_EQ(1u, level->marking.play_params().size());
+        korvo::test::RandomStateGuard seeded(7u);
+        korvo::test::LogCapture log;
+        logic::GeneratedObjs result;
+        EXPECT_TRUE(generate(level->marking.play_params().front(), catalogue, level->marking.free_places(), &result).first);
+        set_out[level == &dialog ? "dialog" : "search"] = result.objs.size();
+        if (level == &dialog) {
+            const auto behind_scenery = std::count_if(result.objs.begin(), result.objs.end(), [](const auto& obj) {
+                return obj.first_position().level() == 0;
+            });
+            EXPECT_GT(behind_scenery, 0) << "objects partly behind the furniture";
+        }
+    }
+    EXPECT_EQ(set_out["search"], set_out["dialog"]);
+}
+
 TEST_F(SampleData, TheStudyHasALockedCupboardAndAGlobeWithTwoStates)
 {
     auto common = read_catalogue();
