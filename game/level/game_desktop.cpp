@@ -114,21 +114,7 @@ GameDesktop::GameDesktop(engine::Control* parent, const shell::GameScreenData& d
     : m_session(session), m_objs_data_reader(std::make_shared<core::ObjsDataReader>()),
       m_level_info(data.level() ? *data.level() : shell::LevelPath{}), m_game(std::make_unique<logic::Game>()),
       m_scene(std::make_unique<GameInterfaceByGameDesktop>(*this)),
-      m_creator(std::make_unique<SimpleGameCreator>(*this)), m_hosts(new PartHosts(*this)),
-      m_saves(std::make_unique<LevelSaves>(m_hosts->saves)),
-      m_mini_game(std::make_unique<MiniGamePreparation>(m_hosts->mini_game)),
-      m_background_creator(std::make_unique<shell::ScreensBackgroundCreator>()),
-      m_developer_keys(std::make_unique<DeveloperKeys>(m_hosts->keys)),
-      m_desktop_view(std::make_unique<DesktopView>(m_hosts->view)),
-      m_cursor(std::make_unique<DesktopCursor>(m_hosts->cursor)),
-      m_effects(std::make_unique<DesktopEffects>(m_hosts->effects)),
-      m_renderers(std::make_unique<DesktopRenderers>(m_hosts->renderers)),
-      m_looks(std::make_unique<DesktopLooks>(m_hosts->looks)),
-      m_editor(std::make_unique<DesktopEditor>(m_hosts->editor)),
-      m_tasks(std::make_unique<DesktopTasks>(m_hosts->tasks)),
-      m_overlays(std::make_unique<DesktopOverlays>(m_hosts->overlays)),
-      m_tips(std::make_unique<DesktopTips>(m_hosts->tips)),
-      m_actions(std::make_unique<DesktopActions>(m_hosts->actions))
+      m_creator(std::make_unique<SimpleGameCreator>(*this)), m_parts(new Parts(*this))
 {
     if (parent)
         parent->add_child(this);
@@ -139,14 +125,14 @@ GameDesktop::GameDesktop(engine::Control* parent, const shell::GameScreenData& d
     make_hud();
     make_looks_members();
     if (parent)
-        m_desktop_view->make_pan_zoom(this);
-    m_ambient = std::make_unique<AmbientSounds>(AmbientSounds::engine_services([this] { return game_time(); }));
-    m_mirror = std::make_unique<MirrorCursor>(m_hosts->mirror);
+        m_parts->view->make_pan_zoom(this);
+    m_parts->ambient = std::make_unique<AmbientSounds>(AmbientSounds::engine_services([this] { return game_time(); }));
+    m_parts->mirror = std::make_unique<MirrorCursor>(m_parts->hosts.mirror);
     make_upper_control();
-    m_locations = std::make_unique<DesktopLocations>(m_hosts->locations);
-    m_end = std::make_unique<LevelEnd>(m_hosts->end);
+    m_parts->locations = std::make_unique<DesktopLocations>(m_parts->hosts.locations);
+    m_parts->end = std::make_unique<LevelEnd>(m_parts->hosts.end);
     if (m_session)
-        m_tasks->listen_to(m_session->packet_sender());
+        m_parts->tasks->listen_to(m_session->packet_sender());
 }
 
 GameDesktop::~GameDesktop()
@@ -154,7 +140,7 @@ GameDesktop::~GameDesktop()
     // A level left in play is resumed at the next start; one that has ended leaves none
     // of the saved games it wrote as it went.
     if (level_in_play() && level_in_progress())
-        m_saves->save_level_state();
+        m_parts->saves->save_level_state();
     else if (m_level_started)
         drop_saved_game();
     reset_level();
@@ -170,7 +156,7 @@ bool GameDesktop::game_paused() const { return m_game->paused(); }
 
 float GameDesktop::game_time() const { return m_game->play_time(); }
 
-void GameDesktop::PartHostsDeleter::operator()(PartHosts* hosts) const { delete hosts; }
+void GameDesktop::PartsDeleter::operator()(Parts* parts) const { delete parts; }
 
 std::string GameDesktop::level_id() const
 {
@@ -218,10 +204,10 @@ void GameDesktop::send_to_subscribers(const GameAction& action) const
 
 void GameDesktop::set_level(const shell::GameScreenData& data)
 {
-    m_renderers->clear();
+    m_parts->renderers->clear();
     m_last_draw_time = -std::numeric_limits<float>::infinity();
-    m_effects->forget_ghost_hit();
-    m_actions->forget_last_dialog();
+    m_parts->effects->forget_ghost_hit();
+    m_parts->actions->forget_last_dialog();
     m_enable_click_on_objs = true;
     m_tutoring_disabling = m_tooltips_disabling = 0;
     level_end().clear_state();
@@ -237,7 +223,7 @@ void GameDesktop::set_level(const shell::GameScreenData& data)
     if (m_game->mode() != logic::Game::editor && has_level_info() && m_session &&
         m_session->saved_game_exists(StrDup(level_id().c_str()))) {
         m_game->reset();
-        loaded = m_saves->load_level_state();
+        loaded = m_parts->saves->load_level_state();
         // A saved game read back goes (the level saves itself again when left); one that
         // could not be read is set aside or, when the level's own file is at fault, waits.
         if (loaded)
@@ -247,19 +233,19 @@ void GameDesktop::set_level(const shell::GameScreenData& data)
     }
     if (!loaded) {
         if (has_level_info())
-            m_saves->save_state_for_level_restart();
+            m_parts->saves->save_state_for_level_restart();
         create_new_game();
     }
     add_default_results();
     m_new_level = !loaded;
     if (!loaded)
-        m_actions->reset_cursor_hiding();
-    m_effects->set_up(loaded);
+        m_parts->actions->reset_cursor_hiding();
+    m_parts->effects->set_up(loaded);
     preload_task_take_sound();
     preload_group_take_sound();
     send_to_subscribers(GameAction(logic::game_action_level_action_loading));
-    m_looks->install_precomputed_drawers();
-    m_looks->set_level_lighting();
+    m_parts->looks->install_precomputed_drawers();
+    m_parts->looks->set_level_lighting();
     start_level();
 }
 
@@ -302,8 +288,8 @@ void GameDesktop::start_level()
     }
     start_view_parts();
     set_enabled(true);
-    if (!has_level_info() && m_interface)
-        for (engine::Control* control : m_interface->controls())
+    if (!has_level_info() && m_parts->hud)
+        for (engine::Control* control : m_parts->hud->controls())
             control->set_visible(false);
     update_renderers(0.0f);
     if (has_level_info())
@@ -319,9 +305,9 @@ void GameDesktop::start_level()
     send_start_dialog_when_due();
     // The campaign runs the level's actions once it hears which level started.
     if (!m_level_info.action_id.level_id().empty())
-        send_to_subscribers(GameAction(logic::game_action_level_action_started,
-                                       std::make_shared<logic::GameActionData_Value<core::LevelActionID>>(
-                                           m_level_info.action_id)));
+        send_to_subscribers(
+            GameAction(logic::game_action_level_action_started,
+                       std::make_shared<logic::GameActionData_Value<core::LevelActionID>>(m_level_info.action_id)));
 }
 
 void GameDesktop::set_screen_ready()
@@ -357,23 +343,23 @@ void GameDesktop::update()
         const float dt = step_seconds() * game_time_k.get();
         if (run_logic && m_game->created()) {
             m_game->update(dt);
-            if (m_interface) {
-                m_interface->set_hovered(-1);
-                m_interface->update_panels(dt);
+            if (m_parts->hud) {
+                m_parts->hud->set_hovered(-1);
+                m_parts->hud->update_panels(dt);
             }
             update_renderers(dt);
             if (level_in_play() && m_game->mission() && m_game->mission()->state() == logic::Mission::in_progress)
                 m_scene->add_player_play_time(dt);
-            m_effects->update(dt);
+            m_parts->effects->update(dt);
         }
         // A paused level's renderers stand still, but one that let go of its object (a
         // person removed while its tooltip holds the pause) goes now.
         if (!(run_logic && m_game->created()))
-            m_renderers->drop_expired();
+            m_parts->renderers->drop_expired();
         update_view(run_logic && m_game->created(), dt);
-        if (m_tutor && level_in_play() && m_game->created() && m_game->mission() &&
+        if (m_parts->tutor && level_in_play() && m_game->created() && m_game->mission() &&
             m_game->mission()->state() == logic::Mission::in_progress)
-            m_tutor->update();
+            m_parts->tutor->update();
         if (level_shown && m_game->mission() && m_game->mission()->state() != logic::Mission::in_progress)
             level_end().level_end(m_game->mission()->state());
         if (m_progress_to_keep)
@@ -381,8 +367,8 @@ void GameDesktop::update()
     }
     // Last in the frame: a change the developer made in the editing dialog reaches the
     // editor through its commands, which may rebuild what the frame has just used.
-    m_editor->update();
-    m_actions->show_cursor_when_due();
+    m_parts->editor->update();
+    m_parts->actions->show_cursor_when_due();
 }
 
 void GameDesktop::on_draw(fw::Graphics& graphics)
@@ -390,12 +376,12 @@ void GameDesktop::on_draw(fw::Graphics& graphics)
     if (!is_enabled())
         return;
     clear_background(graphics);
-    m_editor->fill_background(graphics);
+    m_parts->editor->fill_background(graphics);
     draw_scene(graphics, true);
-    m_editor->draw_debug(graphics);
-    if (PartHosts::cursor_visible())
-        m_mirror->draw(graphics);
-    m_overlays->draw(graphics);
+    m_parts->editor->draw_debug(graphics);
+    if (Parts::Hosts::cursor_visible())
+        m_parts->mirror->draw(graphics);
+    m_parts->overlays->draw(graphics);
     m_last_draw_time = m_game->play_time();
 }
 
@@ -413,8 +399,8 @@ void GameDesktop::clear_background(fw::Graphics& graphics) const
 
 void GameDesktop::on_screen_deactivated()
 {
-    m_effects->stop_for_deactivation();
-    m_cursor->restore();
+    m_parts->effects->stop_for_deactivation();
+    m_parts->cursor->restore();
     if (!has_level_info())
         return;
     if (!soft_check(!m_game_paused_for_deactivation, "!game_paused_for_deactivation"))
@@ -429,15 +415,15 @@ void GameDesktop::on_screen_activated()
         m_game->resume();
         m_game_paused_for_deactivation = false;
     }
-    m_actions->hide_cursor_again();
+    m_parts->actions->hide_cursor_again();
 }
 
 // ---- input ----
 
 engine::EventResult GameDesktop::on_pre_event(const ev::Event& event)
 {
-    const bool claimed = dynamic_cast<const engine::CursorEvent*>(&event) ||
-                         dynamic_cast<const engine::KeyboardEvent*>(&event);
+    const bool claimed =
+        dynamic_cast<const engine::CursorEvent*>(&event) || dynamic_cast<const engine::KeyboardEvent*>(&event);
     return engine::EventResult(claimed);
 }
 
@@ -445,7 +431,7 @@ engine::EventResult GameDesktop::on_event(const ev::Event& event)
 {
     if (const auto* cursor = dynamic_cast<const engine::CursorEvent*>(&event)) {
         const math::Point2<int> origin = absolute_position();
-        m_desktop_view->set_mouse_pos({cursor->position().x - origin.x, cursor->position().y - origin.y});
+        m_parts->view->set_mouse_pos({cursor->position().x - origin.x, cursor->position().y - origin.y});
     }
     if (dynamic_cast<const engine::KeyboardEvent*>(&event))
         return engine::EventResult(on_view_key(event));
@@ -458,17 +444,17 @@ engine::EventResult GameDesktop::on_event(const ev::Event& event)
             return {};
         if (editor) {
             send_to_subscribers(GameAction(logic::game_action_editor_select_press));
-            if (m_editor->press_on_level())
-                m_editor->editor()->select_place_at_cursor();
-        } else if (!paused && PartHosts::cursor_visible() && !m_actions->cursor_hidden()) {
+            if (m_parts->editor->press_on_level())
+                m_parts->editor->editor()->select_place_at_cursor();
+        } else if (!paused && Parts::Hosts::cursor_visible() && !m_parts->actions->cursor_hidden()) {
             on_scene_click();
         }
-        m_editor->on_select_press();
+        m_parts->editor->on_select_press();
         return engine::EventResult(true);
     }
     if (dynamic_cast<const engine::SelectReleaseEvent*>(&event)) {
         send_to_subscribers(GameAction(logic::game_action_select_release));
-        m_editor->on_select_release();
+        m_parts->editor->on_select_release();
         return {};
     }
     if (dynamic_cast<const engine::ContextPressEvent*>(&event)) {
@@ -476,22 +462,23 @@ engine::EventResult GameDesktop::on_event(const ev::Event& event)
         if (!event.is_consumed() && !paused) {
             if (editor) {
                 send_to_subscribers(GameAction(logic::game_action_editor_context_press));
-                if (m_editor->press_on_level()) {
-                    m_editor->context_click_at(cursor_pos_f());
-                    if (const std::optional<math::Point2F> mirrored = mirror_cursor_point())
-                        m_editor->context_click_at(*mirrored);
+                if (m_parts->editor->press_on_level()) {
+                    m_parts->editor->context_click_at(cursor_pos_f());
+                    // Once more at the cursor's place in the other picture.
+                    if (m_parts->mirror->is_active())
+                        m_parts->editor->context_click_at(m_parts->mirror->mirrored_point());
                 }
-            } else if (PartHosts::cursor_visible()) {
+            } else if (Parts::Hosts::cursor_visible()) {
                 send_to_subscribers(GameAction(logic::game_action_context_press));
             }
             consumed = true;
         }
         // The editor hears of every right press, also one the level did not take.
-        m_editor->on_context_press();
+        m_parts->editor->on_context_press();
         return engine::EventResult(consumed);
     }
     if (dynamic_cast<const engine::ContextReleaseEvent*>(&event)) {
-        m_editor->on_context_release();
+        m_parts->editor->on_context_release();
         return {};
     }
     return {};
@@ -503,11 +490,11 @@ void GameDesktop::on_scene_click()
     struct AtEnd {
         DesktopOverlays& overlays;
         ~AtEnd() { overlays.on_scene_click(); }
-    } at_end{*m_overlays};
+    } at_end{*m_parts->overlays};
     send_to_subscribers(GameAction(logic::game_action_select_press));
     // A hit ghost answers the click itself (it speeds away): it needs no sign of ours.
     bool on_ghost = false;
-    const auto ghosts = m_renderers->living_ghosts();
+    const auto ghosts = m_parts->renderers->living_ghosts();
     for (const auto& ghost : ghosts)
         on_ghost = on_ghost || (ghost->is_clickable() && ghost->hit_test(cursor_pos_f()));
     // A copy: a hit ghost may add renderers while the click goes round.
@@ -515,8 +502,8 @@ void GameDesktop::on_scene_click()
         ghost->on_click(cursor_pos_f());
     auto allowed = std::make_shared<logic::GameActionData_ClickAllowed>(true);
     send_to_subscribers(GameAction(logic::game_action_click_allowed_query, allowed));
-    const bool on_hud = m_hud_hit_test && m_hud_hit_test(m_desktop_view->mouse_pos());
-    if (!m_enable_click_on_objs || !allowed->value || m_effects->clicks_on_objs_blocked()) {
+    const bool on_hud = m_hud_hit_test && m_hud_hit_test(m_parts->view->mouse_pos());
+    if (!m_enable_click_on_objs || !allowed->value || m_parts->effects->clicks_on_objs_blocked()) {
         // Something in front of the scene keeps the click: the player sees that it was
         // heard and not lost.
         if (!on_hud && !on_ghost)
@@ -532,7 +519,7 @@ void GameDesktop::on_scene_click()
 
 std::shared_ptr<logic::Shape> GameDesktop::obj_shape_function(logic::MaterialObj& obj)
 {
-    for (const auto& renderer : m_renderers->list())
+    for (const auto& renderer : m_parts->renderers->list())
         if (renderer->obj().lock().get() == &obj)
             if (auto* drawn = dynamic_cast<scene::ObjRenderer*>(renderer.get()))
                 return drawn->create_shape();
@@ -543,7 +530,7 @@ std::shared_ptr<logic::Shape> GameDesktop::obj_shape_function(logic::MaterialObj
 
 // ---- game actions ----
 
-void GameDesktop::send_packet(const GameAction& action) { m_actions->on_game_action(action); }
+void GameDesktop::send_packet(const GameAction& action) { m_parts->actions->on_game_action(action); }
 
 void GameDesktop::send_simple_packet(int id) { send_packet(GameAction(id)); }
 
@@ -551,38 +538,51 @@ void GameDesktop::send_simple_packet(int id) { send_packet(GameAction(id)); }
 
 void GameDesktop::make_hud()
 {
-    if (!has_level_info() || m_interface)
+    if (!has_level_info() || m_parts->hud)
         return;
-    m_interface = std::make_unique<Interface>(m_hosts->hud, m_scene->packet_sender());
-    m_interface->set_on_menu_notify([this] {
+    m_parts->hud = std::make_unique<Interface>(m_parts->hosts.hud, m_scene->packet_sender());
+    m_parts->hud->set_on_menu_notify([this] {
         if (m_show_break_notify)
             m_show_break_notify();
     });
-    m_hud_hit_test = [this](math::Point2<int> point) { return m_interface->contains_point(point); };
+    m_hud_hit_test = [this](math::Point2<int> point) { return m_parts->hud->contains_point(point); };
 }
 
 void GameDesktop::set_back_to_campaign_notify(Notify n)
 {
-    if (m_interface)
-        m_interface->set_on_back_to_campaign_notify(std::move(n));
+    if (m_parts->hud)
+        m_parts->hud->set_on_back_to_campaign_notify(std::move(n));
 }
 
 // ---- the scene ----
 
 scene::SceneDesktop& GameDesktop::scene() const { return *m_scene; }
+Interface* GameDesktop::interface() const { return m_parts->hud.get(); }
+shell::ScreensBackgroundCreator& GameDesktop::background_creator() const { return *m_parts->background_creator; }
+DesktopActions& GameDesktop::actions() const { return *m_parts->actions; }
+DesktopCursor& GameDesktop::cursor() const { return *m_parts->cursor; }
+DesktopEditor& GameDesktop::editor() const { return *m_parts->editor; }
+DesktopEffects& GameDesktop::effects() const { return *m_parts->effects; }
+DesktopLooks& GameDesktop::looks() const { return *m_parts->looks; }
+DesktopRenderers& GameDesktop::renderers() const { return *m_parts->renderers; }
+DesktopTips& GameDesktop::tips() const { return *m_parts->tips; }
+DesktopView& GameDesktop::desktop_view() const { return *m_parts->view; }
+LevelSaves& GameDesktop::saves() const { return *m_parts->saves; }
+MiniGamePreparation& GameDesktop::mini_game() const { return *m_parts->mini_game; }
+Tutor& GameDesktop::tutor() const { return *m_parts->tutor; }
 
-editor::EditorInterface* GameDesktop::editor_interface() const { return m_editor->editor(); }
+editor::EditorInterface* GameDesktop::editor_interface() const { return m_parts->editor->editor(); }
 
-editor::EditorDll& GameDesktop::editor_dll() const { return m_editor->dll(); }
+editor::EditorDll& GameDesktop::editor_dll() const { return m_parts->editor->dll(); }
 
 std::shared_ptr<scene::BasicGameRenderer> GameDesktop::find_renderer(const logic::Obj& obj) const
 {
-    return m_renderers->find(obj);
+    return m_parts->renderers->find(obj);
 }
 
 void GameDesktop::add_renderer(std::shared_ptr<scene::BasicGameRenderer> renderer)
 {
-    m_renderers->add(std::move(renderer));
+    m_parts->renderers->add(std::move(renderer));
 }
 
 void GameDesktop::add_obj_renderer(const std::weak_ptr<logic::Obj>& obj)
@@ -591,23 +591,23 @@ void GameDesktop::add_obj_renderer(const std::weak_ptr<logic::Obj>& obj)
     if (auto material = std::dynamic_pointer_cast<logic::MaterialObj>(shared))
         add_renderer(std::make_shared<scene::ObjRenderer>(*m_scene, material));
     else
-        m_looks->add_actor_renderer(shared);
+        m_parts->looks->add_actor_renderer(shared);
 }
 
 void GameDesktop::renew_obj_renderer(logic::Obj* obj)
 {
-    if (std::shared_ptr<logic::Obj> kept = m_renderers->take_out(obj))
+    if (std::shared_ptr<logic::Obj> kept = m_parts->renderers->take_out(obj))
         add_obj_renderer(kept);
 }
 
 // ---- the renderers' frame ----
 
-void GameDesktop::update_renderers(float dt) { m_renderers->update(dt); }
+void GameDesktop::update_renderers(float dt) { m_parts->renderers->update(dt); }
 
 void GameDesktop::draw_renderers(fw::Graphics& graphics)
 {
-    m_renderers->draw(graphics);
-    m_effects->draw_fouls(graphics);
+    m_parts->renderers->draw(graphics);
+    m_parts->effects->draw_fouls(graphics);
 }
 
 void GameDesktop::draw_scene(fw::Graphics& graphics, bool with_hud)
@@ -618,14 +618,14 @@ void GameDesktop::draw_scene(fw::Graphics& graphics, bool with_hud)
     float hud_dt = m_last_draw_time >= 0.0f ? now - m_last_draw_time : 0.0f;
     if (!soft_check(hud_dt >= 0.0f, "dt >= 0"))
         hud_dt = 0.0f;
-    m_desktop_view->draw(graphics, {dimensions().x, dimensions().y},
-                         [this](fw::Graphics& target) { draw_renderers(target); });
-    if (with_hud && m_interface) {
-        const bool shown = m_interface->shown();
-        m_interface->set_shown(true);
-        m_interface->draw(graphics, hud_dt);
-        m_interface->set_shown(shown);
-        m_renderers->draw_over_hud_list(graphics);
+    m_parts->view->draw(graphics, {dimensions().x, dimensions().y},
+                        [this](fw::Graphics& target) { draw_renderers(target); });
+    if (with_hud && m_parts->hud) {
+        const bool shown = m_parts->hud->shown();
+        m_parts->hud->set_shown(true);
+        m_parts->hud->draw(graphics, hud_dt);
+        m_parts->hud->set_shown(shown);
+        m_parts->renderers->draw_over_hud_list(graphics);
     }
 }
 
@@ -644,9 +644,9 @@ math::RectI GameDesktop::free_rect() const
 {
     // The HUD's panel lies along one side of the desktop; what it leaves is the rest.
     math::RectI free = rect();
-    if (!m_interface)
+    if (!m_parts->hud)
         return free;
-    const HudRect hud_panel = m_interface->background_rect();
+    const HudRect hud_panel = m_parts->hud->background_rect();
     const math::RectI panel{hud_panel.left, hud_panel.top, hud_panel.right, hud_panel.bottom};
     if (panel.empty())
         return free;
@@ -663,14 +663,14 @@ math::RectI GameDesktop::free_rect() const
     return free;
 }
 
-void GameDesktop::note_ghost_hit() { m_effects->note_ghost_hit(m_game->play_time()); }
+void GameDesktop::note_ghost_hit() { m_parts->effects->note_ghost_hit(m_game->play_time()); }
 
 void GameDesktop::set_mouse_pos(const math::Point2F& scene_point)
 {
     // The level sees the carried-off cursor at once; the system pointer follows when
     // there is a window to move it in. The desktop keeps its cursor where it shows.
-    const math::Point2<int> at = screen_pixel({scene_point.x, scene_point.y}, m_desktop_view->view());
-    m_desktop_view->set_mouse_pos(at);
+    const math::Point2<int> at = screen_pixel({scene_point.x, scene_point.y}, m_parts->view->view());
+    m_parts->view->set_mouse_pos(at);
     const fw::AppBase* app = fw::AppBase::instance();
     if (!app || !app->window())
         return;
@@ -682,36 +682,30 @@ void GameDesktop::set_mouse_pos(const math::Point2F& scene_point)
     app->window()->warp_pointer(widgets ? widgets->to_client(logical) : logical);
 }
 
-bool GameDesktop::ghost_foul_alive() const { return !m_renderers->living_ghosts().empty(); }
+bool GameDesktop::ghost_foul_alive() const { return !m_parts->renderers->living_ghosts().empty(); }
 
 // ---- the looks and the editor ----
 
-// The members the desktop builds after its HUD: the marking editor (a developer's tool),
-// the tutor, the lighting on the desktop.
+// The members the desktop builds after its HUD: the marking editor (a developer's tool;
+// the bridge to its dialog is always there, so that F5 can show the dialog before the
+// editor is entered), the tutor, the lighting on the desktop.
 void GameDesktop::make_looks_members()
 {
-    make_editor();
-    m_tutor = std::make_unique<Tutor>(*this);
-    m_looks->make_lighting(this);
-}
-
-// The level editor exists only for a developer; the bridge to its dialog always, so that
-// F5 can show the dialog before the editor is entered.
-void GameDesktop::make_editor()
-{
-    if (!cfg_cheating.get())
-        return;
-    editor::EditorHost host{*this, *m_scene, [this](int id) { send_simple_packet(id); },
-                    [this] {
-                        if (m_interface)
-                            m_interface->update_panels(0.0f);
-                    },
-                    [this] { return m_level_info; }};
-    host.objs_data_reader = [this] { return m_objs_data_reader.get(); };
-    host.update_renderers = [this](float seconds) { update_renderers(seconds); };
-    host.campaign = [this]() -> core::CampaignBase* { return m_session ? m_session->campaign() : nullptr; };
-    host.switch_level = [this](std::shared_ptr<const shell::LevelPath> level) { editor_switch_level(level); };
-    m_editor->make_editor(std::move(host));
+    if (cfg_cheating.get()) {
+        editor::EditorHost host{*this, *m_scene, [this](int id) { send_simple_packet(id); },
+                                [this] {
+                                    if (m_parts->hud)
+                                        m_parts->hud->update_panels(0.0f);
+                                },
+                                [this] { return m_level_info; }};
+        host.objs_data_reader = [this] { return m_objs_data_reader.get(); };
+        host.update_renderers = [this](float seconds) { update_renderers(seconds); };
+        host.campaign = [this]() -> core::CampaignBase* { return m_session ? m_session->campaign() : nullptr; };
+        host.switch_level = [this](std::shared_ptr<const shell::LevelPath> level) { editor_switch_level(level); };
+        m_parts->editor->make_editor(std::move(host));
+    }
+    m_parts->tutor = std::make_unique<Tutor>(*this);
+    m_parts->looks->make_lighting(this);
 }
 
 void GameDesktop::editor_switch_level(const std::shared_ptr<const shell::LevelPath>& level)
@@ -730,7 +724,7 @@ void GameDesktop::editor_switch_level(const std::shared_ptr<const shell::LevelPa
     set_level(data);
 }
 
-scene::Lighting* GameDesktop::lighting() const { return m_looks->lighting(); }
+scene::Lighting* GameDesktop::lighting() const { return m_parts->looks->lighting(); }
 
 void GameDesktop::play_scene_sound(const std::string& name, bool random_variant) const
 {
@@ -743,20 +737,20 @@ bool GameDesktop::load_saved_level()
 {
     // Without a saved game nothing changes; a saved game that cannot be read leaves the
     // level begun anew rather than empty.
-    if (!m_saves->has_saved_game())
+    if (!m_parts->saves->has_saved_game())
         return false;
-    m_renderers->clear();
+    m_parts->renderers->clear();
     m_game->reset();
-    if (m_saves->load_level_state()) {
+    if (m_parts->saves->load_level_state()) {
         m_new_level = false;
-        m_looks->install_precomputed_drawers();
-        m_looks->set_level_lighting();
+        m_parts->looks->install_precomputed_drawers();
+        m_parts->looks->set_level_lighting();
         return true;
     }
     create_new_game();
     m_new_level = true;
-    m_looks->install_precomputed_drawers();
-    m_looks->set_level_lighting();
+    m_parts->looks->install_precomputed_drawers();
+    m_parts->looks->set_level_lighting();
     return false;
 }
 
@@ -785,7 +779,7 @@ bool GameDesktop::level_in_progress()
 void GameDesktop::save_if_in_progress()
 {
     if (level_in_progress())
-        m_saves->save_level_state();
+        m_parts->saves->save_level_state();
 }
 
 void GameDesktop::keep_progress()
@@ -793,7 +787,7 @@ void GameDesktop::keep_progress()
     m_progress_to_keep = false;
     if (!level_in_play() || !m_session || !level_in_progress())
         return;
-    m_saves->save_level_state();
+    m_parts->saves->save_level_state();
     // The player's score, fouls and current level live in the profiles file: without them
     // the resumed level would not be the one the next Play opens, or not as it was left.
     if (m_session->has_current_profile())
@@ -803,7 +797,7 @@ void GameDesktop::keep_progress()
 void GameDesktop::drop_saved_game()
 {
     if (level_in_play())
-        m_saves->remove_saved_game();
+        m_parts->saves->remove_saved_game();
 }
 
 void GameDesktop::reset_level()
@@ -812,8 +806,8 @@ void GameDesktop::reset_level()
     m_level_start_time = std::numeric_limits<float>::infinity();
     m_level_started = false;
     // What the level announced for later is not wanted any more.
-    m_background_creator->cancel_all();
-    m_mini_game->cancel_preloaded();
+    m_parts->background_creator->cancel_all();
+    m_parts->mini_game->cancel_preloaded();
 }
 
 void GameDesktop::restart_level()
@@ -824,9 +818,9 @@ void GameDesktop::restart_level()
     const bool restored_by_failure = level_end().failure_handled();
     reset_level();
     if (!restored_by_failure)
-        m_saves->load_state_for_level_restart();
+        m_parts->saves->load_state_for_level_restart();
     // Through the saves, which refuse an id that would name a file outside the player's folder.
-    m_saves->remove_saved_game();
+    m_parts->saves->remove_saved_game();
     shell::GameScreenData data(std::make_shared<const shell::LevelPath>(m_level_info));
     data.load();
     set_level(data);
@@ -836,25 +830,25 @@ void GameDesktop::restart_level()
 
 void GameDesktop::make_upper_control()
 {
-    m_upper = std::make_unique<UpperControl>(this);
+    m_parts->upper = std::make_unique<UpperControl>(this);
     // The top list is drawn above everything, but the control takes no pointer: a mask
     // without a visible pixel keeps every hit test below it.
     auto no_hits = std::make_shared<fw::MemoryImage>(1, 1);
     no_hits->Fill(0);
-    m_upper->set_input_mask(no_hits);
-    m_upper->set_draw_function([this](fw::Graphics& graphics) {
-        m_renderers->draw_front_list(graphics);
-        m_end->draw_effect(graphics);
+    m_parts->upper->set_input_mask(no_hits);
+    m_parts->upper->set_draw_function([this](fw::Graphics& graphics) {
+        m_parts->renderers->draw_front_list(graphics);
+        m_parts->end->draw_effect(graphics);
     });
 }
 
 // ---- the cursor ----
 
-void GameDesktop::set_zoom(float scale) { m_desktop_view->set_view({0.0f, 0.0f, scale, scale}); }
+void GameDesktop::set_zoom(float scale) { m_parts->view->set_view({0.0f, 0.0f, scale, scale}); }
 
-math::Point2<int> GameDesktop::cursor_pos() const { return m_desktop_view->cursor_pos(); }
+math::Point2<int> GameDesktop::cursor_pos() const { return m_parts->view->cursor_pos(); }
 
-math::Point2F GameDesktop::cursor_pos_f() const { return m_desktop_view->cursor_pos_f(); }
+math::Point2F GameDesktop::cursor_pos_f() const { return m_parts->view->cursor_pos_f(); }
 
 std::shared_ptr<logic::MaterialObj> GameDesktop::obj_under_cursor() const
 {
@@ -863,41 +857,34 @@ std::shared_ptr<logic::MaterialObj> GameDesktop::obj_under_cursor() const
     return m_game->objs_map().find_obj(*m_game, cursor_pos_f());
 }
 
-AmbientSounds* GameDesktop::ambient_sounds() const { return m_ambient.get(); }
+AmbientSounds* GameDesktop::ambient_sounds() const { return m_parts->ambient.get(); }
 
-DesktopLocations& GameDesktop::locations() const { return *m_locations; }
+DesktopLocations& GameDesktop::locations() const { return *m_parts->locations; }
 
-LevelEnd& GameDesktop::level_end() const { return *m_end; }
+LevelEnd& GameDesktop::level_end() const { return *m_parts->end; }
 
 // ---- the frame ----
 
 void GameDesktop::start_view_parts()
 {
-    m_end->reset();
-    m_desktop_view->start();
-    m_locations->start(has_level_info());
-    m_tips->reset();
+    m_parts->end->reset();
+    m_parts->view->start();
+    m_parts->locations->start(has_level_info());
+    m_parts->tips->reset();
 }
 
 void GameDesktop::update_view(bool run_logic, float dt)
 {
-    m_desktop_view->update_mouse_from_source();
+    m_parts->view->update_mouse_from_source();
     if (run_logic) {
-        m_desktop_view->update_cursor_speed(dt);
-        m_locations->update();
-        m_tips->update_hover_tip();
+        m_parts->view->update_cursor_speed(dt);
+        m_parts->locations->update();
+        m_parts->tips->update_hover_tip();
     }
-    m_desktop_view->update_scroll(run_logic, dt);
-    m_cursor->update(run_logic);
-    m_ambient->update(run_logic);
-    m_end->update_effect(dt);
-}
-
-std::optional<math::Point2F> GameDesktop::mirror_cursor_point() const
-{
-    if (!m_mirror->is_active())
-        return std::nullopt;
-    return m_mirror->mirrored_point();
+    m_parts->view->update_scroll(run_logic, dt);
+    m_parts->cursor->update(run_logic);
+    m_parts->ambient->update(run_logic);
+    m_parts->end->update_effect(dt);
 }
 
 // ---- keys ----
@@ -908,16 +895,16 @@ bool GameDesktop::on_view_key(const ev::Event& event)
         return false;
     if (const auto* release = dynamic_cast<const engine::KeyReleaseEvent*>(&event)) {
         if (release->key() == vk::left)
-            m_desktop_view->set_left_key(false);
+            m_parts->view->set_left_key(false);
         else if (release->key() == vk::right)
-            m_desktop_view->set_right_key(false);
+            m_parts->view->set_right_key(false);
         return false;
     }
     const auto* press = dynamic_cast<const engine::KeyPressEvent*>(&event);
     if (!press)
         return false;
     // The level editor's keys first: in editor mode some letters are the editor's.
-    if (m_editor->on_key(press->key()))
+    if (m_parts->editor->on_key(press->key()))
         return true;
     switch (press->key()) {
     case vk::escape:
@@ -929,25 +916,31 @@ bool GameDesktop::on_view_key(const ev::Event& event)
         if (m_show_pause_notify)
             m_show_pause_notify();
         return false;
-    case vk::left: m_desktop_view->set_left_key(true); return false;
-    case vk::right: m_desktop_view->set_right_key(true); return false;
-    default: m_developer_keys->on_key_press(press->key(), press->is_key_down(vk::control)); return false;
+    case vk::left:
+        m_parts->view->set_left_key(true);
+        return false;
+    case vk::right:
+        m_parts->view->set_right_key(true);
+        return false;
+    default:
+        m_parts->developer_keys->on_key_press(press->key(), press->is_key_down(vk::control));
+        return false;
     }
 }
 
 // ---- the level's end ----
 
-void GameDesktop::set_level_complete_notify(Notify n) { m_end->set_level_complete_notify(std::move(n)); }
+void GameDesktop::set_level_complete_notify(Notify n) { m_parts->end->set_level_complete_notify(std::move(n)); }
 
-void GameDesktop::set_mission_failed_notify(Notify n) { m_end->set_mission_failed_notify(std::move(n)); }
+void GameDesktop::set_mission_failed_notify(Notify n) { m_parts->end->set_mission_failed_notify(std::move(n)); }
 
-void GameDesktop::set_leave_level_notify(Notify n) { m_end->set_leave_level_notify(std::move(n)); }
+void GameDesktop::set_leave_level_notify(Notify n) { m_parts->end->set_leave_level_notify(std::move(n)); }
 
 // ---- tips and hover hints ----
 
-void GameDesktop::show_tip_not_available() { m_tips->show_tip_not_available(); }
+void GameDesktop::show_tip_not_available() { m_parts->tips->show_tip_not_available(); }
 
-void GameDesktop::show_tip_on_objs(const logic::TipActions& objs) { m_tips->show_tip_on_objs(objs); }
+void GameDesktop::show_tip_on_objs(const logic::TipActions& objs) { m_parts->tips->show_tip_on_objs(objs); }
 
 // ---- the level's end ----
 
@@ -966,7 +959,7 @@ std::shared_ptr<fw::MemoryImage> GameDesktop::snapshot()
 void GameDesktop::confirm_level_restart()
 {
     // The dialog closes itself and restarts the level through the view's restarter.
-    push_modal_screen(create_confirm_level_restart_screen(&m_hosts->end));
+    push_modal_screen(create_confirm_level_restart_screen(&m_parts->hosts.end));
 }
 
 } // namespace korvo::game::level

@@ -1,46 +1,32 @@
 #pragma once
-// The playfield of a level: the control on the level screen that owns the level's
-// logic Game, creates it through its own game creator, steps it every frame, turns
-// clicks into the logic's click path and hands the game actions to their handler. The
-// work of its own that is not that coordination lies in parts it owns
-// (game/level/desktop/): the game actions' handler, the level's end, the view, the saves
-// and the restart copy, the task list's work on the scene, the actors and fouls, the tips,
-// the mini-game's screen, the location changes and the developer's keys. Each part asks
-// the desktop for what it needs through a small host interface that the desktop answers,
-// itself or through an adapter (game_desktop_hosts.h); the members below that callers use
-// forward to the parts; what only one part answers is reached through that part.
+// The playfield of a level: the control on the level screen that owns the level's logic
+// Game, steps it every frame, turns clicks into the logic's click path and hands the game
+// actions to their handler. Everything else lies in parts it owns (game/level/desktop/):
+// the actions' handler, the level's end, the view, the saves, the task list's work on the
+// scene, the actors and fouls, the tips, the mini-game's screen, the location changes, the
+// looks, the editor and the developer's keys. Each part asks for what it needs through a
+// small host interface that an adapter answers from the desktop (game_desktop_hosts.h);
+// the scene's drawing reaches it through scene() (game_interface_by_desktop.h). The
+// members below are what the rest of the game asks of a level; what only one part
+// answers is reached through that part's accessor.
 //
-//   GameDesktop desktop(&root, data);
+//   GameDesktop desktop(&root, data, session);
 //   desktop.set_level(data);          // restores the saved game or begins anew
 //   desktop.update();                 // every step of the screen
 //   desktop.send_packet(GameAction(game_action_show_message, ...));
 #include "engine/gui/control.h"
-#include "k/math/rect.h"
-#include "k/math/vector2.h"
 #include "game/gui/images_cache.h"
 #include "game/shell/screen_data.h"
+#include "k/math/rect.h"
+#include "k/math/vector2.h"
 
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <memory>
-#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
-
-namespace korvo::game::logic {
-class Game;
-class GameAction;
-class GamePacketSender;
-class MaterialObj;
-class Obj;
-class ObjsDataManager;
-class Shape;
-} // namespace korvo::game::logic
-
-namespace korvo::game::core {
-class Session;
-class ObjsDataReader;
-} // namespace korvo::game::core
 
 namespace fw {
 class MemoryImage;
@@ -50,9 +36,22 @@ namespace korvo::game::shell {
 class ScreensBackgroundCreator;
 }
 
+namespace korvo::game::logic {
+class Game;
+class GameAction;
+class MaterialObj;
+class Obj;
+class ObjsDataManager;
+class Shape;
+} // namespace korvo::game::logic
+
+namespace korvo::game::core {
+class ObjsDataReader;
+class Session;
+} // namespace korvo::game::core
+
 namespace korvo::game::scene {
 class BasicGameRenderer;
-class GhostRenderer;
 class Lighting;
 class SceneDesktop;
 } // namespace korvo::game::scene
@@ -60,34 +59,27 @@ class SceneDesktop;
 namespace korvo::game::editor {
 class EditorDll;
 class EditorInterface;
-}
+} // namespace korvo::game::editor
 
 namespace korvo::game::level {
 
-struct ViewRect;
-class GameDesktop;
-class GameInterfaceByGameDesktop;
-class SimpleGameCreator;
-class Interface;
 class AmbientSounds;
-class Tutor;
 class DesktopActions;
 class DesktopCursor;
-class MirrorCursor;
-class UpperControl;
 class DesktopEditor;
 class DesktopEffects;
 class DesktopLocations;
 class DesktopLooks;
 class DesktopRenderers;
-class LevelEnd;
-class DesktopOverlays;
-class DesktopView;
-class LevelSaves;
-class DesktopTasks;
 class DesktopTips;
-class DeveloperKeys;
+class DesktopView;
+class GameInterfaceByGameDesktop;
+class Interface;
+class LevelEnd;
+class LevelSaves;
 class MiniGamePreparation;
+class SimpleGameCreator;
+class Tutor;
 
 class GameDesktop : public engine::Control {
 public:
@@ -110,31 +102,37 @@ public:
     std::string level_id() const;
     bool has_level_info() const { return !level_id().empty(); }
     bool level_in_play() const;
-    core::ObjsDataReader& objs_data_reader() const { return *m_objs_data_reader; }
-    // The HUD; none for a desktop without a level.
-    Interface* interface() const { return m_interface.get(); }
     bool level_started() const { return m_level_started; }
     bool new_level() const { return m_new_level; }
+    core::ObjsDataReader& objs_data_reader() const { return *m_objs_data_reader; }
+    const std::shared_ptr<logic::ObjsDataManager>& objs_data_manager() const { return m_objs_data_manager; }
+    // The HUD, the lighting and the editor; none without them.
+    Interface* interface() const;
+    scene::Lighting* lighting() const;
+    editor::EditorInterface* editor_interface() const;
+    editor::EditorDll& editor_dll() const;
+    gui::ImagesCache* images_cache() const { return &m_images_cache; }
     // The screens announced for this level alone: dropped when the level is reset.
-    shell::ScreensBackgroundCreator& background_creator() const { return *m_background_creator; }
+    shell::ScreensBackgroundCreator& background_creator() const;
 
-    // Sets the level up from the screen data: restores the player's saved game of it
-    // (and deletes that save), else begins it anew and keeps the restart copy; then
-    // game_action_level_action_loading and the level start, which writes the level's saved game anew.
+    // Sets the level up from the screen data: restores the player's saved game of it (and
+    // deletes that save), else begins it anew and keeps the restart copy; then the loading
+    // action and the level's start, which writes the level's saved game anew.
     void set_level(const shell::GameScreenData& data);
-    // Begins the level anew; a level whose files cannot be read (a damaged description,
-    // marking or catalogue, or a file the campaign names that is missing) is logged and
-    // left without a game, which the level's start then sees.
+    // Begins the level anew; a level whose files cannot be read is logged and left
+    // without a game, which the level's start then sees.
     void create_new_game();
-    // The level's start: the start game_action_level_action_started; the opening dialog of a new level once the
-    // screen said it may show one.
+    // The start action; the opening dialog of a new level once the screen said it may show one.
     void start_level();
     void set_screen_ready();
+    // In editor mode, loads another level into this desktop, which stays in editor mode.
+    void editor_switch_level(const std::shared_ptr<const shell::LevelPath>& level);
 
     // ---- pause and switches ----
     void game_retain();
     void game_release();
     bool game_paused() const;
+    float game_time() const;
     bool enable_click_on_objs() const { return m_enable_click_on_objs; }
     void set_enable_click_on_objs(bool enable);
     bool tutoring_enabled() const { return m_tutoring_disabling < 1; }
@@ -143,32 +141,35 @@ public:
     void change_tutoring_disabling(bool enable);
     void change_tooltips_disabling(bool enable);
 
-    // ---- game actions ----
-    // To the subscribers of the id first, then the desktop's own reaction.
+    // ---- game actions: to the subscribers of the id first, then the desktop's reaction ----
     void send_packet(const logic::GameAction& action);
     void send_simple_packet(int id);
 
     // ---- the scene ----
-    // The desktop as everything drawn on the scene sees it (game_interface_by_desktop.h).
+    // The desktop as everything drawn on the scene sees it.
     scene::SceneDesktop& scene() const;
-    const std::shared_ptr<logic::ObjsDataManager>& objs_data_manager() const { return m_objs_data_manager; }
-    float game_time() const;
-    gui::ImagesCache* images_cache() const { return &m_images_cache; }
     std::shared_ptr<scene::BasicGameRenderer> find_renderer(const logic::Obj& obj) const;
     void add_renderer(std::shared_ptr<scene::BasicGameRenderer> renderer);
-    // The control's rectangle, and that less the HUD's panel.
-    math::RectI rect() const;
-    math::RectI free_rect() const;
-
-    // ---- the frame ----
-    void update();
     void update_renderers(float dt);
     // The scene's renderers in their order, then the fouls over them; fills the late lists.
     void draw_renderers(fw::Graphics& graphics);
     void draw_scene(fw::Graphics& graphics, bool with_hud);
-    void set_zoom(float scale);
+    // The scene as drawn without the HUD, in a picture of the desktop's size.
+    std::shared_ptr<fw::MemoryImage> snapshot();
+    // The control's rectangle, and that less the HUD's panel.
+    math::RectI rect() const;
+    math::RectI free_rect() const;
+    // A big ghost was hit now; whether one still flies.
+    void note_ghost_hit();
+    bool ghost_foul_alive() const;
+    // A sound of the level through the desktop's player (one of its numbered variants).
+    void play_scene_sound(const std::string& name, bool random_variant) const;
+
+    // ---- the frame and the screen ----
+    void update();
     void on_draw(fw::Graphics& graphics) override;
-    // The screen hosting the desktop is the top of the stack (asked by the frame update).
+    void set_zoom(float scale);
+    // The screen hosting the desktop is the top of the stack.
     bool owner_screen_on_top() const;
     void on_screen_activated();
     void on_screen_deactivated();
@@ -176,27 +177,31 @@ public:
     // ---- input ----
     engine::EventResult on_pre_event(const engine::events::Event& event) override;
     engine::EventResult on_event(const engine::events::Event& event) override;
-    // The cursor in scene coordinates: the mouse through the pan-and-zoom view, whole
-    // pixels rounded half away from zero, or as floats.
+    // The cursor in scene coordinates (whole pixels rounded half away from zero, or floats).
     math::Point2<int> cursor_pos() const;
     math::Point2F cursor_pos_f() const;
-    // Moves the mouse pointer to a scene point.
     void set_mouse_pos(const math::Point2F& scene_point);
+    // The one material object under the cursor, or none.
+    std::shared_ptr<logic::MaterialObj> obj_under_cursor() const;
     // The hit shape of a level object; an object that nobody can draw has an empty shape.
     std::shared_ptr<logic::Shape> obj_shape_function(logic::MaterialObj& obj);
+    // The tip's answer (its objects highlighted, the view brought to them), or a tooltip
+    // at the cursor saying that no tip can be given now.
+    void show_tip_on_objs(const TipTargets& objs);
+    void show_tip_not_available();
 
-    // ---- saved games ----
+    // ---- saved games and restarts ----
     // The developer's F3: the saved game read back over the level in play; false (and
     // nothing changed) without one.
     bool load_saved_level();
     // The saved game of a level still being played; a lost one is not saved.
     void save_if_in_progress();
     // The level's saved game and the player's profiles written now, so that a run that
-    // ends without its exit (a crash, a kill) resumes the level as it stands: at the
-    // level's start and after each step of the player's progress.
+    // ends without its exit resumes the level as it stands.
     void keep_progress();
-    // Whether the level is lost: its mission failed, or its last foul was taken after the
-    // mission's last step (a level paused since then has not been told yet).
+    // The player took a step worth keeping: kept at the end of the frame.
+    void keep_progress_after_frame() { m_progress_to_keep = true; }
+    // Lost: its mission failed, or its last foul taken after the mission's last step.
     bool level_lost();
     // Started, neither complete nor lost.
     bool level_in_progress();
@@ -206,7 +211,7 @@ public:
     // Asks the player whether to begin the level anew; the dialog's OK restarts it.
     void confirm_level_restart();
 
-    // ---- notifies ----
+    // ---- notifies and seams ----
     void set_level_complete_notify(Notify n);
     void set_mission_failed_notify(Notify n);
     void set_leave_level_notify(Notify n);
@@ -214,93 +219,51 @@ public:
     void set_show_pause_notify(Notify n) { m_show_pause_notify = std::move(n); }
     void set_back_to_campaign_notify(Notify n);
     const Notify& show_break_notify() const { return m_show_break_notify; }
-
-    // ---- seams ----
     void set_sound_player(SoundPlayer player) { m_sound_player = std::move(player); }
     void set_hud_hit_test(HudHitTest test) { m_hud_hit_test = std::move(test); }
-    // The step length in seconds the frame update uses (the screen system's step).
+    // The step in seconds the frame update uses (the screen system's step by default).
     void set_step_source(std::function<float()> source) { m_step_source = std::move(source); }
     float step_seconds() const;
-    // The player took a step worth keeping: the level is saved at the end of the frame.
-    void keep_progress_after_frame() { m_progress_to_keep = true; }
-
-    // ---- looks (desktop/desktop_looks.h) ----
-    scene::Lighting* lighting() const;
-    Tutor& tutor() const { return *m_tutor; }
-    // The level editor; none unless "debug/@cheating" is on.
-    editor::EditorInterface* editor_interface() const;
-    // The bridge to the editor's external dialog (always made; it loads on first use).
-    editor::EditorDll& editor_dll() const;
-    // In editor mode, loads another level into this desktop (the editor's level list);
-    // the level stays in editor mode and the editor reads the new level's places.
-    void editor_switch_level(const std::shared_ptr<const shell::LevelPath>& level);
-
-    // ---- the scene's actors ----
-    // A big ghost was hit now (the effects keep the time).
-    void note_ghost_hit();
-    bool ghost_foul_alive() const;
-    // ---- view: the cursor, tips, ambient sounds, the level's end ----
-    // The one material object under the cursor, or none.
-    std::shared_ptr<logic::MaterialObj> obj_under_cursor() const;
-    // The tip's answer: its objects highlighted, the tip sound, the view scrolled so that
-    // the middle of the targets comes to the middle of the screen.
-    void show_tip_on_objs(const TipTargets& objs);
-    // A tooltip at the cursor saying that no tip can be given now.
-    void show_tip_not_available();
-    // The scene as drawn without the HUD, in a picture of the desktop's size.
-    std::shared_ptr<fw::MemoryImage> snapshot();
-    // The level's ambient sounds, on the level's clock.
-    AmbientSounds* ambient_sounds() const;
-    // ---- task renderers on the scene (game_desktop_place.cpp) ----
-    // A sound of the level through the desktop's player (one of its numbered variants).
-    void play_scene_sound(const std::string& name, bool random_variant) const;
 
     // ---- the parts, for what only one of them answers ----
-    // The lighting, the looks prepared with the level, the actors' renderers.
-    DesktopLooks& looks() const { return *m_looks; }
-    // Everything drawn on the scene, and the late lists of the last draw pass.
-    DesktopRenderers& renderers() const { return *m_renderers; }
-    // The saved games and the restart copy.
-    LevelSaves& saves() const { return *m_saves; }
-    // The level's end: the complete screen, the failure's restore, leaving the level.
-    LevelEnd& level_end() const;
-    // The actors and fouls (made on first use).
-    DesktopEffects& effects() const { return *m_effects; }
-    // Pan and zoom, the mouse through them, the camera's scrolling.
-    DesktopView& desktop_view() const { return *m_desktop_view; }
-    // The cursor's shape chosen every frame.
-    DesktopCursor& cursor() const { return *m_cursor; }
-    // The location changes at the scene's edges.
+    DesktopActions& actions() const;
+    DesktopCursor& cursor() const;
+    DesktopEditor& editor() const;
+    DesktopEffects& effects() const;
     DesktopLocations& locations() const;
-    DesktopTips& tips() const { return *m_tips; }
-    // The mini-games and dialogs announced with the keep flag.
-    MiniGamePreparation& mini_game() const { return *m_mini_game; }
-    DesktopActions& actions() const { return *m_actions; }
-    // The level editor and the bridge to its dialog.
-    DesktopEditor& editor() const { return *m_editor; }
+    DesktopLooks& looks() const;
+    DesktopRenderers& renderers() const;
+    DesktopTips& tips() const;
+    DesktopView& desktop_view() const;
+    LevelEnd& level_end() const;
+    LevelSaves& saves() const;
+    MiniGamePreparation& mini_game() const;
+    AmbientSounds* ambient_sounds() const;
+    Tutor& tutor() const;
 
 private:
-    void make_upper_control();
-    void start_view_parts();
-    void update_view(bool run_logic, float dt);
-    bool on_view_key(const engine::events::Event& event);
-    void clear_background(fw::Graphics& graphics) const;
-    void make_editor();
     friend class SimpleGameCreator;
+    struct Parts;
+    struct PartsDeleter {
+        void operator()(Parts* parts) const;
+    };
+
+    void make_hud();
+    void make_looks_members();
+    void make_upper_control();
     void add_obj_renderer(const std::weak_ptr<logic::Obj>& obj);
     void renew_obj_renderer(logic::Obj* obj);
-    void on_scene_click();
-    // The cursor's place in the other picture while the mirror cursor is active.
-    std::optional<math::Point2F> mirror_cursor_point() const;
-    void play_sound(const std::string& name, bool random_variant = false) const;
-    void make_hud();
     void add_default_results();
     void send_start_dialog_when_due();
     void send_to_subscribers(const logic::GameAction& action) const;
+    void play_sound(const std::string& name, bool random_variant = false) const;
+    void start_view_parts();
+    void update_view(bool run_logic, float dt);
+    void clear_background(fw::Graphics& graphics) const;
+    bool on_view_key(const engine::events::Event& event);
+    void on_scene_click();
     // A level that has ended is not resumed at the next start.
     void drop_saved_game();
-    // The editor, the tutor and the lighting, made after the HUD.
-    void make_looks_members();
 
     core::Session* m_session;
     std::shared_ptr<logic::ObjsDataManager> m_objs_data_manager;
@@ -309,35 +272,14 @@ private:
     std::unique_ptr<logic::Game> m_game;
     std::unique_ptr<GameInterfaceByGameDesktop> m_scene;
     std::unique_ptr<SimpleGameCreator> m_creator;
-    // The adapters through which parts reach the desktop (game_desktop_hosts.h); before
-    // the parts, which keep them.
-    struct PartHosts;
-    struct PartHostsDeleter {
-        void operator()(PartHosts* hosts) const;
-    };
-    std::unique_ptr<PartHosts, PartHostsDeleter> m_hosts;
-    // The saved games and the restart copy; it asks this desktop for what it keeps.
-    std::unique_ptr<LevelSaves> m_saves;
-    std::unique_ptr<MiniGamePreparation> m_mini_game;
-    std::unique_ptr<shell::ScreensBackgroundCreator> m_background_creator;
-    std::unique_ptr<DeveloperKeys> m_developer_keys;
-    // The view: pan and zoom, the cursor through them, the camera's scrolling.
-    std::unique_ptr<DesktopView> m_desktop_view;
-    // The cursor's shape, chosen every frame of play.
-    std::unique_ptr<DesktopCursor> m_cursor;
     Notify m_show_break_notify, m_show_pause_notify;
     SoundPlayer m_sound_player;
     HudHitTest m_hud_hit_test;
-    mutable gui::ImagesCache m_images_cache;
-    // ---- the actors and fouls: before the renderers, which tell them when they go ----
-    std::unique_ptr<DesktopEffects> m_effects;
-    std::unique_ptr<DesktopRenderers> m_renderers;
-    std::unique_ptr<Interface> m_interface;
     std::function<float()> m_step_source;
+    mutable gui::ImagesCache m_images_cache;
     bool m_level_started = false;
     float m_level_start_time = std::numeric_limits<float>::infinity();
     bool m_new_level = false;
-    // The player took a step worth keeping; saved at the end of the frame.
     bool m_progress_to_keep = false;
     bool m_screen_ready = false;
     bool m_start_dialog_sent = false;
@@ -346,25 +288,8 @@ private:
     int m_tutoring_disabling = 0;
     int m_tooltips_disabling = 0;
     float m_last_draw_time = -std::numeric_limits<float>::infinity();
-    // The level's ambient sounds, on the level's clock.
-    std::unique_ptr<AmbientSounds> m_ambient;
-    // ---- view: the mirror cursor, the control over the HUD, the location changes, the end ----
-    std::unique_ptr<MirrorCursor> m_mirror;
-    std::unique_ptr<UpperControl> m_upper;
-    std::unique_ptr<DesktopLocations> m_locations;
-    std::unique_ptr<LevelEnd> m_end;
-    // looks
-    std::unique_ptr<DesktopLooks> m_looks;
-    std::unique_ptr<Tutor> m_tutor;
-    // The level editor and the bridge to its dialog.
-    std::unique_ptr<DesktopEditor> m_editor;
-    // The task list's work on the scene (it listens to the task list's elements).
-    std::unique_ptr<DesktopTasks> m_tasks;
-    // The developer's overlays over the drawn frame.
-    std::unique_ptr<DesktopOverlays> m_overlays;
-    // The tips; last, so that the loupes' view of the desktop goes first.
-    std::unique_ptr<DesktopTips> m_tips;
-    std::unique_ptr<DesktopActions> m_actions;
+    // The adapters and the parts (game_desktop_hosts.h); last, so they go first.
+    std::unique_ptr<Parts, PartsDeleter> m_parts;
 };
 
 } // namespace korvo::game::level

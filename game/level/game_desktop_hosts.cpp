@@ -107,7 +107,7 @@ engine::ConfigValueReadOnly<bool> cfg_cheating("debug/@cheating", false);
 
 } // namespace
 
-bool GameDesktop::PartHosts::cursor_visible()
+bool GameDesktop::Parts::Hosts::cursor_visible()
 {
     shell::ScreenSystem* system = shell::screen_system();
     return !system || system->cursor_manager().is_visible();
@@ -115,29 +115,29 @@ bool GameDesktop::PartHosts::cursor_visible()
 
 // ---- the HUD's view of the level ----
 
-float GameDesktop::PartHosts::Hud::play_time() const
+float GameDesktop::Parts::Hosts::Hud::play_time() const
 {
     const core::CampaignProgressBase* progress = core::current_progress_of(d.m_session);
     return progress ? progress->play_time() : 0.0f;
 }
 
-int GameDesktop::PartHosts::Hud::level_score() const
+int GameDesktop::Parts::Hosts::Hud::level_score() const
 {
     core::CampaignProgressBase* progress = core::current_progress_of(d.m_session);
     return progress ? progress->level_score(StrDup(d.level_id().c_str())) : 0;
 }
 
-HudRect GameDesktop::PartHosts::Hud::ghosts_rect() const
+HudRect GameDesktop::Parts::Hosts::Hud::ghosts_rect() const
 {
-    const math::RectI r = d.m_effects->hud_ghosts().ghosts_rect();
+    const math::RectI r = d.m_parts->effects->hud_ghosts().ghosts_rect();
     return {r.left, r.top, r.right, r.bottom};
 }
 
 // ---- the task renderers the looks make for the level's objects ----
 
-bool GameDesktop::PartHosts::Looks::add_task_renderer(const std::shared_ptr<logic::Obj>& obj)
+bool GameDesktop::Parts::Hosts::Looks::add_task_renderer(const std::shared_ptr<logic::Obj>& obj)
 {
-    if (d.m_tasks->add_task_group_renderer(obj))
+    if (d.m_parts->tasks->add_task_group_renderer(obj))
         return true;
     // An object to put in place gets the renderer of its place.
     auto manager = std::dynamic_pointer_cast<logic::TaskPlaceObjManager>(obj);
@@ -147,41 +147,42 @@ bool GameDesktop::PartHosts::Looks::add_task_renderer(const std::shared_ptr<logi
     return true;
 }
 
-void GameDesktop::PartHosts::Overlays::play_open_obj_stars(const std::shared_ptr<logic::Obj>& obj)
+void GameDesktop::Parts::Hosts::Overlays::play_open_obj_stars(const std::shared_ptr<logic::Obj>& obj)
 {
     auto* material = dynamic_cast<logic::MaterialObj*>(obj.get());
     auto renderer = std::dynamic_pointer_cast<scene::ObjRenderer>(obj ? d.find_renderer(*obj) : nullptr);
     if (!material || !renderer)
         return;
     if (const std::shared_ptr<fw::MemoryImage> image = snapshot_image(renderer->drawer()))
-        d.add_renderer(create_obj_star_effects(d.scene(), *image, scene_pos(renderer->drawer()), material->position(), {}));
+        d.add_renderer(
+            create_obj_star_effects(d.scene(), *image, scene_pos(renderer->drawer()), material->position(), {}));
 }
 
-bool GameDesktop::PartHosts::Renderers::plane_drawn(std::int32_t plane) const
+bool GameDesktop::Parts::Hosts::Renderers::plane_drawn(std::int32_t plane) const
 {
-    return d.m_game->mode() == logic::Game::game || d.m_editor->plane_drawn(plane);
+    return d.m_game->mode() == logic::Game::game || d.m_parts->editor->plane_drawn(plane);
 }
 
 // ---- the scene's actors and fouls on the level ----
 
-std::int32_t GameDesktop::PartHosts::Effects::fouls_type() const
+std::int32_t GameDesktop::Parts::Hosts::Effects::fouls_type() const
 {
     return d.m_session ? d.m_session->fouls().type : core::FoulsSettings::empty;
 }
 
-int GameDesktop::PartHosts::Effects::fouls_left() const
+int GameDesktop::Parts::Hosts::Effects::fouls_left() const
 {
     const core::CampaignProgressBase* progress = core::current_progress_of(d.m_session);
     return progress ? progress->num_fouls(logic::CampaignProgressData::location_level) : 0;
 }
 
-void GameDesktop::PartHosts::Effects::take_foul()
+void GameDesktop::Parts::Hosts::Effects::take_foul()
 {
     if (core::CampaignProgressBase* progress = core::current_progress_of(d.m_session))
         progress->dec_fouls(logic::CampaignProgressData::location_level, 1);
 }
 
-std::optional<int> GameDesktop::PartHosts::Effects::level_fouls_left()
+std::optional<int> GameDesktop::Parts::Hosts::Effects::level_fouls_left()
 {
     const logic::CampaignProgressData* progress = d.m_game->created() ? d.m_creator->campaign_data() : nullptr;
     if (!progress)
@@ -189,20 +190,20 @@ std::optional<int> GameDesktop::PartHosts::Effects::level_fouls_left()
     return progress->num_fouls(logic::CampaignProgressData::location_level);
 }
 
-const DesktopEffectsHost::ScoreGroups* GameDesktop::PartHosts::Effects::score_groups() const
+const DesktopEffectsHost::ScoreGroups* GameDesktop::Parts::Hosts::Effects::score_groups() const
 {
     core::CampaignBase* campaign = d.m_session ? d.m_session->campaign() : nullptr;
     return campaign ? &campaign->score_groups() : nullptr;
 }
 
-std::optional<math::RectI> GameDesktop::PartHosts::Effects::bonus_task_rect() const
+std::optional<math::RectI> GameDesktop::Parts::Hosts::Effects::bonus_task_rect() const
 {
-    if (!d.m_interface)
+    if (!d.m_parts->hud)
         return std::nullopt;
-    return to_rect(d.m_interface->bonus_task_rect());
+    return to_rect(d.m_parts->hud->bonus_task_rect());
 }
 
-void GameDesktop::PartHosts::Effects::add_bonus_task_score(std::int32_t prize)
+void GameDesktop::Parts::Hosts::Effects::add_bonus_task_score(std::int32_t prize)
 {
     if (core::CampaignProgressBase* progress = core::current_progress_of(d.m_session))
         progress->inc_score(prize, core::CampaignProgressBase::score_taken_obj);
@@ -210,81 +211,81 @@ void GameDesktop::PartHosts::Effects::add_bonus_task_score(std::int32_t prize)
 
 // ---- the adapters of the view's parts ----
 
-void GameDesktop::PartHosts::Mirror::draw_cursor(fw::Graphics& graphics, const math::Point2<int>& at)
+void GameDesktop::Parts::Hosts::Mirror::draw_cursor(fw::Graphics& graphics, const math::Point2<int>& at)
 {
-    if (gui::CursorManager* manager = d.m_cursor->cursors())
+    if (gui::CursorManager* manager = d.m_parts->cursor->cursors())
         manager->draw_cursor(graphics, at);
 }
 
-void GameDesktop::PartHosts::End::restore_level_start()
+void GameDesktop::Parts::Hosts::End::restore_level_start()
 {
     if (d.has_level_info())
-        d.m_saves->load_state_for_level_restart();
+        d.m_parts->saves->load_state_for_level_restart();
 }
 
-std::shared_ptr<fw::MemoryImage> GameDesktop::PartHosts::End::hud_snapshot()
+std::shared_ptr<fw::MemoryImage> GameDesktop::Parts::Hosts::End::hud_snapshot()
 {
-    return d.m_interface ? d.m_interface->render_to_image() : nullptr;
+    return d.m_parts->hud ? d.m_parts->hud->render_to_image() : nullptr;
 }
 
-ScrollArea GameDesktop::PartHosts::View::scroll_area() const
+ScrollArea GameDesktop::Parts::Hosts::View::scroll_area() const
 {
     const math::RectI free = d.free_rect();
     return {free.left, free.top, free.right, free.bottom};
 }
 
-int GameDesktop::PartHosts::Cursor::screen_cursor_number() const
+int GameDesktop::Parts::Hosts::Cursor::screen_cursor_number() const
 {
     shell::ScreenSystem* system = shell::screen_system();
     return system ? system->cursor_number() : 0;
 }
 
-int GameDesktop::PartHosts::Cursor::hud_cursor_type() const
+int GameDesktop::Parts::Hosts::Cursor::hud_cursor_type() const
 {
-    return d.m_interface ? d.m_interface->hovered() : lib::no_cursor_type;
+    return d.m_parts->hud ? d.m_parts->hud->hovered() : lib::no_cursor_type;
 }
 
-int GameDesktop::PartHosts::Cursor::location_cursor_type() const { return d.m_locations->cursor_type(); }
+int GameDesktop::Parts::Hosts::Cursor::location_cursor_type() const { return d.m_parts->locations->cursor_type(); }
 
-bool GameDesktop::PartHosts::Cursor::hittable_ghost_under_cursor() const
+bool GameDesktop::Parts::Hosts::Cursor::hittable_ghost_under_cursor() const
 {
     const math::Point2<int> at = d.cursor_pos();
     const math::Point2F point{float(at.x), float(at.y)};
-    for (const auto& ghost : d.m_renderers->living_ghosts())
+    for (const auto& ghost : d.m_parts->renderers->living_ghosts())
         if (ghost->is_clickable() && ghost->hit_test(point))
             return true;
     return false;
 }
 
-bool GameDesktop::PartHosts::Cursor::fouls_hide_cursor() const
+bool GameDesktop::Parts::Hosts::Cursor::fouls_hide_cursor() const
 {
     return d.m_session && d.m_session->fouls().type == core::FoulsSettings::cursor_hide;
 }
 
-bool GameDesktop::PartHosts::Keys::developer_keys_on() const { return cfg_cheating.get(); }
+bool GameDesktop::Parts::Hosts::Keys::developer_keys_on() const { return cfg_cheating.get(); }
 
-bool GameDesktop::PartHosts::Keys::complete_level_now()
+bool GameDesktop::Parts::Hosts::Keys::complete_level_now()
 {
     if (d.m_game->mode() != logic::Game::game || !d.m_game->mission())
         return false;
     d.m_game->mission()->do_complete();
-    d.m_end->set_complete_allowed();
+    d.m_parts->end->set_complete_allowed();
     return true;
 }
 
-bool GameDesktop::PartHosts::Keys::fail_level_now()
+bool GameDesktop::Parts::Hosts::Keys::fail_level_now()
 {
     // The letter is the editor's redo in editor mode; in play it fails the level, for
     // trying the mission-failed screens without losing every foul.
-    if (!d.m_editor->editor() || d.m_game->mode() != logic::Game::game || !d.m_game->mission())
+    if (!d.m_parts->editor->editor() || d.m_game->mode() != logic::Game::game || !d.m_game->mission())
         return false;
     d.m_game->mission()->set_state_3();
     return true;
 }
 
-bool GameDesktop::PartHosts::Keys::editor_control_focused() const { return d.m_editor->control_focused(); }
+bool GameDesktop::Parts::Hosts::Keys::editor_control_focused() const { return d.m_parts->editor->control_focused(); }
 
-void GameDesktop::PartHosts::Keys::save_texts()
+void GameDesktop::Parts::Hosts::Keys::save_texts()
 {
     platform::MessageBoxRequest box;
     box.title = "Message";

@@ -164,7 +164,10 @@ gui::CursorManager* GameInterfaceByGameDesktop::cursor_manager() const
     return system ? &system->cursor_manager() : nullptr;
 }
 
-void GameInterfaceByGameDesktop::set_mouse_pos(const math::Point2F& scene_point) { m_desktop.set_mouse_pos(scene_point); }
+void GameInterfaceByGameDesktop::set_mouse_pos(const math::Point2F& scene_point)
+{
+    m_desktop.set_mouse_pos(scene_point);
+}
 
 // ---- the task renderers' tip answers ----
 

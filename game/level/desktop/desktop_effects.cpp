@@ -138,9 +138,14 @@ void DesktopEffects::start_scene_foul(std::int32_t type)
         scene.add_renderer(std::make_shared<scene::GhostRenderer>(scene, std::move(ghost)));
         break;
     }
-    case core::FoulsSettings::blot: a.blot.start(); break;
-    case core::FoulsSettings::cursor_take_away: a.take_away.start(); break;
-    default: break;
+    case core::FoulsSettings::blot:
+        a.blot.start();
+        break;
+    case core::FoulsSettings::cursor_take_away:
+        a.take_away.start();
+        break;
+    default:
+        break;
     }
 }
 
@@ -234,9 +239,9 @@ void DesktopEffects::show_bonus_task_fail()
                    "common_skin().value_exist(\"menu/game/text_colors/bonus_task_fail\", \"color\")"))
         colour = common->color(colour_node);
     scene::SceneDesktop& scene = m_host.effects_scene();
-    scene.add_renderer(std::make_shared<scene::TextRenderer>(scene, scene::foreground_plane,
-                                                             std::vector<std::wstring>{text},
-                                                             math::Point2F(centre_of(*panel)), std::move(font), colour));
+    scene.add_renderer(
+        std::make_shared<scene::TextRenderer>(scene, scene::foreground_plane, std::vector<std::wstring>{text},
+                                              math::Point2F(centre_of(*panel)), std::move(font), colour));
     m_host.play_effect_sound("data/sound/game/BonusTask/fail");
 }
 

@@ -67,14 +67,17 @@ void DesktopView::start()
 
 void DesktopView::update_cursor_speed(float dt) { m_speed.update(cursor_pos(), dt); }
 
-void DesktopView::update_scroll(bool active, float dt) { m_scroll.update(active, dt, cursor_pos(), m_host.scroll_area()); }
+void DesktopView::update_scroll(bool active, float dt)
+{
+    m_scroll.update(active, dt, cursor_pos(), m_host.scroll_area());
+}
 
 void DesktopView::draw(fw::Graphics& graphics, math::Point2<int> size, const SceneDrawer& draw_scene)
 {
     const ViewRect v = view();
     const auto rounded = [](float value) { return static_cast<int>(value + 0.5f); };
-    const bool identity = rounded(v.x) == 0 && rounded(v.y) == 0 && rounded(size.x * v.w) == size.x &&
-                          rounded(size.y * v.h) == size.y;
+    const bool identity =
+        rounded(v.x) == 0 && rounded(v.y) == 0 && rounded(size.x * v.w) == size.x && rounded(size.y * v.h) == size.y;
     if (identity || size.x <= 0 || size.y <= 0)
         draw_scene(graphics);
     else
