@@ -77,8 +77,6 @@ public:
     Phase phase() const { return m_phase; }
     // 0 (transparent) to 255: the shown fragment's opacity.
     int alpha() const { return m_alpha; }
-    // 0 at the start of the flight, 1 (or a little more) at its end.
-    float move_t() const { return m_move_t; }
     engine::ImageTextPushButton& next_button() const { return *m_next_button; }
     engine::StaticText& text() const { return *m_text; }
     // Where the current fragment is drawn now (its place once finished).

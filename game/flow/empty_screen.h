@@ -53,9 +53,7 @@ public:
     void close_tooltips();
 
     const std::vector<std::shared_ptr<gui::TutorTooltip>>& tooltips() const { return m_tooltips; }
-    FadingType fading_type() const { return m_fading_type; }
     const std::shared_ptr<fw::MemoryImage>& darkening_image() const { return m_darkening; }
-    const std::shared_ptr<fw::MemoryImage>& grey_image() const { return m_grey; }
     float grey_alpha() const { return m_grey_alpha; }
     bool close_requested() const { return m_need_pop; }
     bool closed() const { return m_closed; }

@@ -52,7 +52,6 @@ public:
     void on_screen_control_draw(fw::Graphics& graphics) override;
 
     const std::vector<BonusRow>& bonus_rows() const { return m_bonus_rows; }
-    bool result_known() const { return m_result_known; }
     // The rank text shown now (empty when none).
     std::wstring top_rank_text() const;
     // Where row i's text and value are drawn: the columns' positions plus i times the

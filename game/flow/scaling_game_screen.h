@@ -72,7 +72,6 @@ public:
     State state() const { return m_state; }
     const ScalingBox& box() const { return m_box; }
     const ScalingFrame& frame() const { return m_frame; }
-    float interface_x() const { return m_interface_pos.x; }
 
     void on_escape() override { complete(); }
     void on_forward() override { complete(); }

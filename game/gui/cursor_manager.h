@@ -61,7 +61,6 @@ public:
     const std::string& current_id() const { return m_current; }
 
     void set_custom_cursor(bool on);
-    bool custom_cursor() const { return m_custom; }
     void show();
     void hide();
     bool is_visible() const { return m_visible; }

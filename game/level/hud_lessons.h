@@ -94,7 +94,6 @@ public:
     // lesson_candlestick, lesson_candle or lesson_match.
     explicit TutorLesson_Obj(int id);
     void activate() override;
-    const std::string& obj_kind() const { return m_obj_kind; }
 
 protected:
     TutorContent content() override;

@@ -97,7 +97,6 @@ public:
     const std::vector<std::shared_ptr<TutorLesson>>& lessons() const { return m_lessons; }
     // Overlays shown since the tutor was made.
     int lessons_shown() const { return m_lessons_shown; }
-    void set_overlay_pusher(OverlayPusher pusher) { m_push_overlay = std::move(pusher); }
 
     TutorOwner& owner() const { return *m_owner; }
     LessonsDesktop* game_desktop_() const { return m_owner->game_desktop(); }

@@ -88,7 +88,6 @@ public:
     engine::ImageTextPushButton* back_button() const { return m_back.get(); }
     engine::ImageTextPushButton* diary_button() const { return m_diary.get(); }
     const std::shared_ptr<fw::Image>& background() const { return m_background; }
-    const std::shared_ptr<engine::a3d::AnimationRender>& background_render() const { return m_render; }
 
     void on_resources_ready() override;
     void start_show() override;

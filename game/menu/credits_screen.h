@@ -50,7 +50,6 @@ public:
     // 0 (transparent) to 255 (opaque): the current slide's alpha.
     float slide_alpha() const { return m_slide_alpha; }
     const math::Point2<int>& image_position() const { return m_image_position; }
-    const math::RectI& text_rect() const { return m_text_rect; }
     // The slide's rendered text, or null (a slide out of range or a text without font).
     const std::shared_ptr<fw::MemoryImage>& text_image(int slide) const;
 

@@ -87,7 +87,6 @@ public:
     engine::ImageTextPushButton* prev_button() const { return m_prev.get(); }
     engine::ImageTextPushButton* back_button() const { return m_back.get(); }
     const PictureMover& next_mover() const { return m_next_mover; }
-    const PictureMover& prev_mover() const { return m_prev_mover; }
 
 protected:
     void on_calculate() override;

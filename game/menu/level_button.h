@@ -59,7 +59,6 @@ public:
     // The state's animation, or null.
     const std::shared_ptr<engine::a3d::AnimationRender>& state_render(int state) const;
     const std::shared_ptr<fw::Image>& normal_image() const { return m_normal; }
-    const std::shared_ptr<fw::Image>& hover_image() const { return m_hover; }
 
     bool is_point_inside(const korvo::math::Point2<int>& p) override;
     bool is_editable() override { return true; }

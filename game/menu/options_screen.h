@@ -46,7 +46,6 @@ public:
     engine::ImageCheckButton* full_screen_check() const { return m_full_screen.get(); }
     engine::ImageCheckButton* custom_cursors_check() const { return m_custom_cursors.get(); }
     engine::Slidebar* music_slider() const { return m_music.get(); }
-    engine::Slidebar* sound_slider() const { return m_sound.get(); }
     engine::ImageTextPushButton* ok_button() const { return m_ok.get(); }
     engine::ImageTextPushButton* credits_button() const { return m_credits.get(); }
 

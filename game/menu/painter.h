@@ -132,13 +132,11 @@ public:
     const Box& box() const { return m_box; }
     const std::vector<ColourTube>& tubes() const { return m_tubes; }
     const std::vector<std::shared_ptr<engine::ImageTextPushButton>>& tube_buttons() const { return m_tube_buttons; }
-    engine::ImageTextPushButton* clear_button() const { return m_clear_button.get(); }
     unsigned current_tube() const { return m_current_tube; }
     bool painting() const { return m_lbutton_pushed; }
     const fw::MemoryImage& board_layer() const { return *m_paint_pred; }
     const fw::MemoryImage& stroke_layer() const { return *m_paint_curr; }
     const lib::SoftEdgeParams& brush_params() const { return m_brush_params; }
-    const lib::SoftEdgeParams& eraser_params() const { return m_eraser_params; }
 
 private:
     const ColourTube* current() const { return m_current_tube < m_tubes.size() ? &m_tubes[m_current_tube] : nullptr; }

@@ -124,9 +124,6 @@ public:
     StrDup presentation_id;
     std::shared_ptr<const logic::PresentationData> presentation_data;
 
-protected:
-    void set_params_curr(const logic::ObjBox& params) { m_params_curr = params; }
-
 private:
     DarkeningHandler m_add_darkening_handler;
     logic::ObjBox m_params_prev;

@@ -60,7 +60,6 @@ public:
     void set_playlist(const std::string& path, bool play_now);
     void set_playlist_shuffle(bool shuffle) { m_playlist_random = shuffle; }
     const std::string& playlist() const { return m_playlist; }
-    bool playlist_shuffle() const { return m_playlist_random; }
     bool play_pending() const { return m_play_pending; }
 
     std::shared_ptr<engine::GrmLoadingScreen> create_loading_screen() override;
@@ -95,7 +94,6 @@ public:
     void place_title();
 
     const std::string& dialog_skin_path() const { return m_screen_skin_path; }
-    const std::string& dialog_type_skin_path() const { return m_screen_type_skin_path; }
     std::wstring title_text() const;
     std::wstring body_text() const;
 

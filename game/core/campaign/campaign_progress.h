@@ -70,8 +70,6 @@ public:
     // read from the file that names no level of the campaign (logged).
     bool bind(const CampaignBase* campaign, GamePacketSender* sender);
     const CampaignBase& campaign() const;
-    const CampaignBase* campaign_ptr() const { return m_campaign; }
-    GamePacketSender* packets_sender() const { return m_packets_sender; }
 
     StrDup level_id_curr() const { return m_level_id_curr; }
     bool started() const { return m_started; }

@@ -61,15 +61,11 @@ public:
     void draw_frame(fw::Graphics& g, const math::RectI& screen) const;
     void draw_above_frame(fw::Graphics& g) const;
 
-    // Whether the skin has a skip indicator ("mini_game_skip/progress").
-    bool has_skip_progress() const { return m_has_skip_progress; }
     float readiness_time() const { return m_readiness_time; }
     float progress() const { return m_progress; }
     bool has_progress_bar() const { return m_bar_started; }
-    const math::Point2I& progress_spot_position() const { return m_spot_pos; }
     const gui::UniversalDrawer& background() const { return m_background.drawer; }
     const gui::UniversalDrawer& foreground() const { return m_foreground.drawer; }
-    const gui::UniversalDrawer& progress_animation() const { return m_progress_a3d; }
     const gui::UniversalDrawer& skip_progress() const { return m_skip_progress; }
 
 private:

@@ -138,11 +138,8 @@ public:
     PageState page_state() const { return m_page_state; }
     TalkState talk_state() const { return m_talk_state; }
     bool talker_changes() const { return m_talker_changes; }
-    float text_alpha() const { return m_text_alpha; }
     float talker_alpha() const { return m_talker_alpha; }
     float page_shown_time() const { return m_page_shown_time; }
-    float auto_change_countdown() const { return m_auto_change_countdown; }
-    const std::string& current_talker() const { return m_current_talker; }
     const std::shared_ptr<fw::Image>& background() const { return m_background; }
     engine::ImagePushButton& next() const { return *m_next; }
     engine::ImagePushButton& prev() const { return *m_prev; }
@@ -156,7 +153,6 @@ public:
     engine::TextSpotProp& phrase_text_binding() const { return *m_phrase_text; }
     bool has_idle_render() const;
     bool has_talk_render() const;
-    std::uint32_t voice_instance() const { return m_voice_instance; }
 
 private:
     friend class DialogScreen;

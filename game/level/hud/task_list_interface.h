@@ -245,7 +245,6 @@ public:
     float appear_alpha_speed() const { return m_appear_alpha_speed; }
     const lib::MovementParams& joining() const { return m_joining; }
     const lib::MovementParams& joining_x() const { return m_joining_x; }
-    const std::shared_ptr<fw::Image>& title_image() const { return m_title_image; }
     // Contents of elements that found no room, kept for the next try.
     const std::map<int, TaskElementImages>& pending_contents() const { return m_pending; }
     const TaskElementHintImage& hint_image() const { return m_hint_image; }

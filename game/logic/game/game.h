@@ -287,8 +287,6 @@ public:
     void set_shape_function(ShapeFunction f) { m_shape_function = std::move(f); }
     void set_objs_data_manager(ObjsDataManager m) { m_objs_data_manager = std::move(m); }
     void set_campaign_data(CampaignProgressData* data) { m_campaign_data = data; }
-    void set_obj_added_handler(GameCreator::ObjAddedHandler h) { m_obj_added_handler = std::move(h); }
-    void set_obj_removed_handler(GameCreator::ObjRemovedHandler h) { m_obj_removed_handler = std::move(h); }
     // Only the object list and the bad clicks, for tools and tests that keep objects
     // without a whole level; loading attaches every object read.
     void save_objs(io::OStream& out) const;

@@ -151,7 +151,6 @@ public:
     const DynObjInfos& description_dyn_objs() const { return m_description_dyn_objs; }
     DynObjInfos& description_dyn_objs() { return m_description_dyn_objs; }
     const DynObjInfos& stored_dyn_objs() const { return m_stored_dyn_objs; }
-    const DynObjInfos& stored_snapshot() const { return m_stored_snapshot; }
     const std::string& music_playlist() const { return m_music_playlist; }
     const std::string& ambient_sounds() const { return m_ambient_sounds; }
     std::int32_t prize() const { return m_prize; }

@@ -47,7 +47,6 @@ public:
     const std::string& start_sound() const { return m_start_sound; }
     bool advance_pending() const { return m_advance_pending; }
     bool unlock_pending() const { return m_unlock_pending; }
-    bool mini_game_requested() const { return m_mini_game_requested; }
     const InterpolatorsManager& interpolators() const { return m_interpolators; }
 
     // The kind's record; a kind of another class logs and gives a default one.

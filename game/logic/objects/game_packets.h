@@ -53,9 +53,6 @@ public:
     void send(const GameAction& action) { send_packet(action); }
     std::size_t subscribers(int id) const;
 
-    // Expires with the sender: whoever holds it can tell that the sender is gone.
-    std::weak_ptr<void> lifetime() const { return m_lifetime; }
-
 private:
     friend class GamePacketClient;
 
@@ -135,7 +132,6 @@ private:
     };
     SerialIndex m_by_serial;
     std::uint64_t m_next_serial = 1;
-    std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
 };
 
 // In the header so that a send costs no more than its calls where packets are sent

@@ -46,7 +46,6 @@ public:
     const AnimatedObjStates& steps() const { return m_steps; }
     const std::vector<NewObj>& new_objs() const { return m_new_objs; }
     bool animating() const { return m_animating; }
-    float animation_end() const { return m_animation_end; }
     int limitation() const { return m_limitation; }
     bool can_animate() const;
 

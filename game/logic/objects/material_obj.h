@@ -67,7 +67,6 @@ public:
     // Name, place point, first position, creation data and (by its id) the parent.
     void set_from_place_data(const ObjPlaceData& data, LevelContext* game_for_parent);
     void set_name(StrDup name) { m_name = name; }
-    void set_place_point(const math::Point2F& p) { m_place_point = p; }
     void set_position(const Position& p)
     {
         m_position = p;

@@ -44,7 +44,6 @@ public:
     void on_bad_click(const GameAction& action);
 
     std::shared_ptr<MaterialObj> obj() const { return m_obj.lock(); }
-    float last_move_time() const { return m_last_move_time; }
 
 private:
     void start_fresh();

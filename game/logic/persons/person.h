@@ -75,7 +75,6 @@ public:
     const math::Point2I& target_position() const { return m_target_position; }
     const PersonMovement& movement() const { return m_movement; }
     const std::shared_ptr<TaskList>& task_list_orig() const { return m_task_list_orig; }
-    const std::string& title_key_orig() const { return m_title_key_orig; }
     bool finished() const { return m_finished; }
     bool bonus_task_fail() const { return m_bonus_task_fail; }
     bool bonus_task_complete() const { return m_bonus_task_complete; }

@@ -47,9 +47,6 @@ public:
     const std::shared_ptr<fw::MemoryImage>& image_orig() const { return m_image_orig; }
     const game::lib::SoftEdgeParams& brush() const { return m_brush; }
     bool active() const { return m_active; }
-    math::Point2F last_point() const { return m_last_point; }
-    // Per pixel (x + y * width): its distance from the nearest trace so far.
-    const std::vector<float>& distances() const { return m_distances; }
 
 private:
     std::shared_ptr<fw::MemoryImage> m_image_orig;

@@ -89,7 +89,6 @@ public:
     const std::array<ElementSide, 4>& sides() const { return m_sides; }
     Joint& joint(std::int32_t side, std::int32_t index);
     JointId& link(std::int32_t side, std::int32_t index) { return joint(side, index).link; }
-    const AttachInfo& attach_info() const { return m_attach_info; }
     const std::shared_ptr<fw::MemoryImage>& image() const { return m_image; }
     int width() const;
     int height() const;
@@ -99,7 +98,6 @@ public:
     // An opaque pixel of the picture lies at the point.
     bool hit(const math::Point2I& point) const;
     bool has_attaching_effects() const { return !m_effects.empty(); }
-    const std::vector<std::shared_ptr<AttachingEffect>>& attaching_effects() const { return m_effects; }
     float welding_progress() const { return m_welding_progress; }
     // The colour of the ends it reaches, once welded in.
     fw::Color target_color() const;

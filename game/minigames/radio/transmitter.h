@@ -52,7 +52,6 @@ public:
     std::string code_of(wchar_t character) const;
 
     int message_char_index() const { return m_message_char_index; }
-    int matched_symbols() const { return m_matched_symbols; }
     int mistakes() const { return m_mistakes; }
     const std::wstring& message_sent() const { return m_message_sent; }
     const std::string& dots_line() const { return m_dots_line; }

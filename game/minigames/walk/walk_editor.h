@@ -65,7 +65,6 @@ public:
     void load_enemy_paths();
 
     const WalkEnemyPaths& paths() const { return m_paths; }
-    void set_paths(WalkEnemyPaths paths) { m_paths = std::move(paths); }
     const PathPointID& selected_point() const { return m_path_point_id; }
     bool modified() const { return m_modified; }
     bool has_current_point() const { return m_current_point.x >= 0; }

@@ -61,7 +61,6 @@ public:
 
     const WalkEnemyPath& path() const { return m_path; }
     int point_index() const { return m_point_index; }
-    int rotation_index() const { return m_rotation_index; }
     const std::shared_ptr<PersonAction>& action() const { return m_action; }
     const std::shared_ptr<PersonAction>& action_put_aside() const { return m_action_prev; }
 

@@ -58,7 +58,6 @@ public:
     float base_speed() const { return m_base_speed; }
     float speed() const { return m_speed; }
     const logic::KeyFrames& flight_keys() const { return m_flight.key_frames(); }
-    const math::Vector2F& flight_position() const { return m_flight.values(); }
     std::size_t stars_due() const { return m_star_times.size(); }
 
 private:

@@ -81,8 +81,6 @@ public:
     // Where the ghost is drawn now: its cel at its scale round its position.
     math::RectF box() const;
     const engine::AnimationSpot& spot() const { return m_spot; }
-    // The number of path points of the path being flown, its start included.
-    std::size_t path_key_count() const { return m_path.size(); }
 
 private:
     void set_area(const math::Point2F& a, const math::Point2F& b, const math::Point2F& c, const math::Point2F& d);

@@ -38,7 +38,6 @@ public:
 
     // The tooltip shown while the person stands, or null.
     gui::Tooltip_Text_Button* tooltip() const { return m_tooltip.get(); }
-    bool holds_pause() const { return m_holds_pause; }
     // The tooltip's button was pressed.
     void on_tooltip_answered();
 

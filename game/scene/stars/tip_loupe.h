@@ -93,8 +93,6 @@ public:
     float hide_progress() const { return m_hide_progress; }
     // The captured scene fragment the lens shows (null when none was taken).
     const std::shared_ptr<fw::Image>& fragment() const { return m_fragment; }
-    // Whether the loupe holds the cursor hidden and the clicks on objects off.
-    bool holds_cursor() const { return m_cursor_hidden; }
 
 private:
     void place_on_target();
