@@ -10,6 +10,7 @@
 #include "game/core/campaign/level_actions.h"
 #include "game/core/campaign/profiles.h"
 #include "game/core/campaign/session.h"
+#include "game/flow/empty_screen.h"
 #include "game/level/game_desktop.h"
 #include "game/level/game_screen.h"
 #include "game/shell/game_app.h"
@@ -39,12 +40,24 @@ struct SteppedGame : korvo::game::shell::GameApp {
         *clock += 16;
         UpdateApp();
     }
+    // The level on top, or under the overlay of a lesson the level showed at once (one of
+    // the candle set's, when a piece of it is among the level's objects).
     korvo::game::level::GameScreen* level_on_top() const
     {
         korvo::game::shell::ScreenSystem* screens = game_screen_system();
-        return screens && !screens->stack().empty()
-                   ? dynamic_cast<korvo::game::level::GameScreen*>(screens->stack().back().get())
-                   : nullptr;
+        if (!screens || screens->stack().empty())
+            return nullptr;
+        const auto& stack = screens->stack();
+        std::size_t at = stack.size() - 1;
+        if (at > 0 && lesson_on_top())
+            --at;
+        return dynamic_cast<korvo::game::level::GameScreen*>(stack[at].get());
+    }
+    bool lesson_on_top() const
+    {
+        korvo::game::shell::ScreenSystem* screens = game_screen_system();
+        return screens && !screens->stack().empty() &&
+               dynamic_cast<korvo::game::flow::EmptyScreen*>(screens->stack().back().get()) != nullptr;
     }
     std::shared_ptr<std::uint64_t> clock = std::make_shared<std::uint64_t>(100000);
 };
@@ -101,6 +114,12 @@ inline bool load_level_screen(SteppedGame& game, const std::string& name, int& s
 // Back to the screen below; the level's saved game goes, so each load begins anew.
 inline void leave_level_screen(SteppedGame& game, const std::string& name)
 {
+    // A lesson's overlay goes first.
+    if (game.lesson_on_top() && game.level_on_top()) {
+        korvo::game::shell::pop_screen();
+        for (int i = 0; i < 100 && game.lesson_on_top(); ++i)
+            game.step();
+    }
     korvo::game::shell::pop_screen();
     for (int i = 0; i < 100 && game.level_on_top(); ++i)
         game.step();
