@@ -24,6 +24,17 @@ set(outputs)
 set(svg_cache ${CMAKE_BINARY_DIR}/svg-cache)
 set(rasterise ${CMAKE_COMMAND} -DRSVG=${RSVG_CONVERT} -DCACHE=${svg_cache})
 set(rasterise_script ${CMAKE_SOURCE_DIR}/cmake/RasteriseSvg.cmake)
+# One picture drawn from its SVG at build time: at the size the SVG gives, or at the third
+# argument's WIDTHxHEIGHT.
+function(rasterise_svg svg png)
+  set(size)
+  if(ARGC GREATER 2)
+    set(size -DSIZE=${ARGV2})
+  endif()
+  add_custom_command(OUTPUT ${png}
+    COMMAND ${rasterise} -DSVG=${svg} -DPNG=${png} ${size} -P ${rasterise_script}
+    DEPENDS ${svg} ${rasterise_script} VERBATIM)
+endfunction()
 
 # The catalogue and the levels share one "Logic" folder; the readers find it under any
 # case. A "logic" folder left by an older build would be found first (an exact match
@@ -41,15 +52,9 @@ foreach(svg IN LISTS object_svgs)
   set(icon ${objects_images}/Representations/Icons/${name}.png)
   set(part ${objects_images}/Representations/Parts/${name}.png)
   # Three commands, so that Ninja draws them side by side.
-  add_custom_command(OUTPUT ${png}
-    COMMAND ${rasterise} -DSVG=${svg} -DPNG=${png} -P ${rasterise_script}
-    DEPENDS ${svg} ${rasterise_script} VERBATIM)
-  add_custom_command(OUTPUT ${icon}
-    COMMAND ${rasterise} -DSVG=${svg} -DPNG=${icon} -DSIZE=48x48 -P ${rasterise_script}
-    DEPENDS ${svg} ${rasterise_script} VERBATIM)
-  add_custom_command(OUTPUT ${part}
-    COMMAND ${rasterise} -DSVG=${svg} -DPNG=${part} -DSIZE=32x32 -P ${rasterise_script}
-    DEPENDS ${svg} ${rasterise_script} VERBATIM)
+  rasterise_svg(${svg} ${png})
+  rasterise_svg(${svg} ${icon} 48x48)
+  rasterise_svg(${svg} ${part} 32x32)
   list(APPEND outputs ${png} ${icon} ${part})
 endforeach()
 
@@ -78,9 +83,7 @@ foreach(dir IN LISTS scene_dirs)
     foreach(svg IN LISTS layers)
       get_filename_component(name ${svg} NAME_WE)
       set(png ${work}/scenes/${scene}/${folder}/${name}.png)
-      add_custom_command(OUTPUT ${png}
-        COMMAND ${rasterise} -DSVG=${svg} -DPNG=${png} -P ${rasterise_script}
-        DEPENDS ${svg} ${rasterise_script} VERBATIM)
+      rasterise_svg(${svg} ${png})
       list(APPEND args_${scene} ${png})
       list(APPEND pngs_${scene} ${png})
     endforeach()
@@ -138,9 +141,7 @@ file(GLOB animation_svgs CONFIGURE_DEPENDS ${KORVO_DATA_SRC}/animations/*.svg)
 foreach(svg IN LISTS animation_svgs)
   get_filename_component(name ${svg} NAME_WE)
   set(png ${KORVO_DATA_DIR}/Gui/Animations/${name}.png)
-  add_custom_command(OUTPUT ${png}
-    COMMAND ${rasterise} -DSVG=${svg} -DPNG=${png} -P ${rasterise_script}
-    DEPENDS ${svg} ${rasterise_script} VERBATIM)
+  rasterise_svg(${svg} ${png})
   list(APPEND outputs ${png})
 endforeach()
 file(GLOB animation_sources CONFIGURE_DEPENDS ${KORVO_DATA_SRC}/animations/*.xml)
@@ -159,9 +160,7 @@ set(menu_anim_dir ${KORVO_DATA_DIR}/Gui/Screens/MainMenu)
 file(GLOB menu_anim_svgs CONFIGURE_DEPENDS ${KORVO_DATA_SRC}/animations/main_menu/*.svg)
 foreach(svg IN LISTS menu_anim_svgs)
   get_filename_component(name ${svg} NAME_WE)
-  add_custom_command(OUTPUT ${menu_anim_dir}/${name}.png
-    COMMAND ${rasterise} -DSVG=${svg} -DPNG=${menu_anim_dir}/${name}.png -P ${rasterise_script}
-    DEPENDS ${svg} ${rasterise_script} VERBATIM)
+  rasterise_svg(${svg} ${menu_anim_dir}/${name}.png)
   list(APPEND outputs ${menu_anim_dir}/${name}.png)
 endforeach()
 file(GLOB menu_anim_sources CONFIGURE_DEPENDS ${KORVO_DATA_SRC}/animations/main_menu/*.xml)
@@ -188,9 +187,7 @@ foreach(dir IN LISTS level_action_dirs)
   file(GLOB scene_svgs CONFIGURE_DEPENDS ${dir}/*.svg)
   foreach(svg IN LISTS scene_svgs)
     get_filename_component(texture ${svg} NAME_WE)
-    add_custom_command(OUTPUT ${scene_dir}/${texture}.png
-      COMMAND ${rasterise} -DSVG=${svg} -DPNG=${scene_dir}/${texture}.png -P ${rasterise_script}
-      DEPENDS ${svg} ${rasterise_script} VERBATIM)
+    rasterise_svg(${svg} ${scene_dir}/${texture}.png)
     list(APPEND outputs ${scene_dir}/${texture}.png)
   endforeach()
   add_custom_command(OUTPUT ${scene_dir}/animation.a3d
@@ -215,9 +212,7 @@ list(APPEND outputs ${load_a3d}/loading.a3d ${load_a3d}/spinner.png ${load_a3d}/
 # stand-in picture (the game puts the scene on it) beside.
 set(loupe_dir ${KORVO_DATA_DIR}/Gui/Game/Tip/Loupe)
 foreach(name rim PRINTSCREEN)
-  add_custom_command(OUTPUT ${loupe_dir}/${name}.png
-    COMMAND ${rasterise} -DSVG=${KORVO_DATA_SRC}/tip_loupe/${name}.svg -DPNG=${loupe_dir}/${name}.png -P ${rasterise_script}
-    DEPENDS ${KORVO_DATA_SRC}/tip_loupe/${name}.svg ${rasterise_script} VERBATIM)
+  rasterise_svg(${KORVO_DATA_SRC}/tip_loupe/${name}.svg ${loupe_dir}/${name}.png)
   list(APPEND outputs ${loupe_dir}/${name}.png)
 endforeach()
 add_custom_command(OUTPUT ${loupe_dir}/animation.a3d
@@ -336,9 +331,7 @@ foreach(svg IN LISTS gui_svgs)
     string(TOUPPER ${first} first)
     set(to ${KORVO_DATA_DIR}/Gui/${first}${rest})
   endif()
-  add_custom_command(OUTPUT ${to}/${name}.png
-    COMMAND ${rasterise} -DSVG=${svg} -DPNG=${to}/${name}.png -P ${rasterise_script}
-    DEPENDS ${svg} ${rasterise_script} VERBATIM)
+  rasterise_svg(${svg} ${to}/${name}.png)
   list(APPEND outputs ${to}/${name}.png)
 endforeach()
 
@@ -350,12 +343,8 @@ foreach(svg IN LISTS trophy_svgs)
   get_filename_component(name ${svg} NAME_WE)
   set(png ${KORVO_DATA_DIR}/Gui/Trophy/${name}.png)
   set(icon ${KORVO_DATA_DIR}/Gui/Trophy/Icons/${name}.png)
-  add_custom_command(OUTPUT ${png}
-    COMMAND ${rasterise} -DSVG=${svg} -DPNG=${png} -P ${rasterise_script}
-    DEPENDS ${svg} ${rasterise_script} VERBATIM)
-  add_custom_command(OUTPUT ${icon}
-    COMMAND ${rasterise} -DSVG=${svg} -DPNG=${icon} -DSIZE=80x80 -P ${rasterise_script}
-    DEPENDS ${svg} ${rasterise_script} VERBATIM)
+  rasterise_svg(${svg} ${png})
+  rasterise_svg(${svg} ${icon} 80x80)
   list(APPEND outputs ${png} ${icon})
 endforeach()
 
@@ -367,9 +356,7 @@ foreach(svg IN LISTS comics_svgs)
   get_filename_component(story ${svg} DIRECTORY)
   get_filename_component(story ${story} NAME)
   set(to ${KORVO_DATA_DIR}/Gui/Comics/${story})
-  add_custom_command(OUTPUT ${to}/${name}.png
-    COMMAND ${rasterise} -DSVG=${svg} -DPNG=${to}/${name}.png -P ${rasterise_script}
-    DEPENDS ${svg} ${rasterise_script} VERBATIM)
+  rasterise_svg(${svg} ${to}/${name}.png)
   list(APPEND outputs ${to}/${name}.png)
 endforeach()
 
@@ -379,9 +366,7 @@ file(GLOB level_button_svgs CONFIGURE_DEPENDS ${KORVO_DATA_SRC}/gui/buttons/leve
 foreach(svg IN LISTS level_button_svgs)
   get_filename_component(name ${svg} NAME_WE)
   set(to ${KORVO_DATA_DIR}/Gui/Buttons/Levels)
-  add_custom_command(OUTPUT ${to}/${name}.png
-    COMMAND ${rasterise} -DSVG=${svg} -DPNG=${to}/${name}.png -P ${rasterise_script}
-    DEPENDS ${svg} ${rasterise_script} VERBATIM)
+  rasterise_svg(${svg} ${to}/${name}.png)
   list(APPEND outputs ${to}/${name}.png)
 endforeach()
 
@@ -390,9 +375,7 @@ endforeach()
 file(GLOB small_logo_svgs CONFIGURE_DEPENDS ${KORVO_DATA_SRC}/logo/small/*.svg)
 foreach(svg IN LISTS small_logo_svgs)
   get_filename_component(name ${svg} NAME_WE)
-  add_custom_command(OUTPUT ${KORVO_DATA_DIR}/Logo/${name}.png
-    COMMAND ${rasterise} -DSVG=${svg} -DPNG=${KORVO_DATA_DIR}/Logo/${name}.png -P ${rasterise_script}
-    DEPENDS ${svg} ${rasterise_script} VERBATIM)
+  rasterise_svg(${svg} ${KORVO_DATA_DIR}/Logo/${name}.png)
   list(APPEND outputs ${KORVO_DATA_DIR}/Logo/${name}.png)
 endforeach()
 
@@ -411,9 +394,7 @@ foreach(svg IN LISTS region_svgs)
   else()
     set(to ${KORVO_DATA_DIR}/Gui/Game/Tutor/RegionsWithoutDark)
   endif()
-  add_custom_command(OUTPUT ${to}/${name}.png
-    COMMAND ${rasterise} -DSVG=${svg} -DPNG=${to}/${name}.png -P ${rasterise_script}
-    DEPENDS ${svg} ${rasterise_script} VERBATIM)
+  rasterise_svg(${svg} ${to}/${name}.png)
   list(APPEND outputs ${to}/${name}.png)
 endforeach()
 
@@ -425,9 +406,7 @@ foreach(svg IN LISTS carving_instrument_svgs)
   get_filename_component(instrument ${svg} DIRECTORY)
   get_filename_component(instrument ${instrument} NAME)
   set(to ${KORVO_DATA_DIR}/Gui/Carving/${instrument})
-  add_custom_command(OUTPUT ${to}/${name}.png
-    COMMAND ${rasterise} -DSVG=${svg} -DPNG=${to}/${name}.png -P ${rasterise_script}
-    DEPENDS ${svg} ${rasterise_script} VERBATIM)
+  rasterise_svg(${svg} ${to}/${name}.png)
   list(APPEND outputs ${to}/${name}.png)
 endforeach()
 # The pick lock's door handle is loaded by path, where no resource list gives its grid:
@@ -461,9 +440,7 @@ foreach(svg IN LISTS minigame_svgs)
   string(SUBSTRING ${game} 1 -1 rest)
   string(TOUPPER ${first} first)
   set(to ${KORVO_DATA_DIR}/Gui/${first}${rest}/Elements)
-  add_custom_command(OUTPUT ${to}/${name}.png
-    COMMAND ${rasterise} -DSVG=${svg} -DPNG=${to}/${name}.png -P ${rasterise_script}
-    DEPENDS ${svg} ${rasterise_script} VERBATIM)
+  rasterise_svg(${svg} ${to}/${name}.png)
   list(APPEND outputs ${to}/${name}.png)
 endforeach()
 
@@ -488,9 +465,7 @@ foreach(source IN LISTS minigame_animation_files)
       DEPENDS a3d_anim ${source} VERBATIM)
     list(APPEND outputs ${to}/${name}.a3d)
   else()
-    add_custom_command(OUTPUT ${to}/${name}.png
-      COMMAND ${rasterise} -DSVG=${source} -DPNG=${to}/${name}.png -P ${rasterise_script}
-      DEPENDS ${source} ${rasterise_script} VERBATIM)
+    rasterise_svg(${source} ${to}/${name}.png)
     list(APPEND outputs ${to}/${name}.png)
   endif()
 endforeach()
