@@ -1,8 +1,9 @@
 #pragma once
-// The adapters through which parts of the level desktop reach it: each answers its
-// part's host interface from the desktop's members, so the desktop's header needs
-// neither the parts' headers nor their hosts' members. Only the desktop's own sources
-// include this.
+// The desktop's parts and the adapters through which they reach it, as the one record the
+// desktop owns: each adapter answers its part's host interface from the desktop's members,
+// so the desktop's header needs neither the parts' headers nor their hosts' members. What
+// an adapter answers beyond a member or two is in game_desktop_hosts.cpp. Only the
+// desktop's own sources include this.
 #include "game/level/desktop/desktop_actions.h"
 #include "game/level/desktop/desktop_cursor.h"
 #include "game/level/desktop/desktop_editor.h"
@@ -236,7 +237,7 @@ struct GameDesktop::Parts {
             GameDesktop& d;
         };
 
-        // ---- what the developer's keys are given (game_desktop_view.cpp) ----
+        // ---- what the developer's keys are given ----
         struct Keys : DeveloperKeysHost {
             explicit Keys(GameDesktop& desktop) : d(desktop) {}
             bool developer_keys_on() const override;
@@ -295,12 +296,12 @@ struct GameDesktop::Parts {
             explicit View(GameDesktop& desktop) : d(desktop) {}
             math::Point2<int> view_origin() const override { return d.absolute_position(); }
             void move_planes(float dx) override { d.m_game->move_planes(dx); }
-            // The desktop less the HUD panel (game_desktop_view.cpp).
+            // The desktop less the HUD panel.
             ScrollArea scroll_area() const override;
             GameDesktop& d;
         };
 
-        // ---- what the actors and fouls are given (game_desktop_effects.cpp) ----
+        // ---- what the actors and fouls are given ----
         struct Effects : DesktopEffectsHost {
             explicit Effects(GameDesktop& desktop) : d(desktop) {}
             scene::SceneDesktop& effects_scene() override { return d.scene(); }
@@ -324,7 +325,7 @@ struct GameDesktop::Parts {
             GameDesktop& d;
         };
 
-        // ---- what the cursor's choice is given (game_desktop_view.cpp) ----
+        // ---- what the cursor's choice is given ----
         struct Cursor : DesktopCursorHost {
             explicit Cursor(GameDesktop& desktop) : d(desktop) {}
             gui::CursorManager* cursor_manager() const override { return d.scene().cursor_manager(); }
@@ -352,7 +353,6 @@ struct GameDesktop::Parts {
             }
             std::string overlays_level_folder() const override { return d.m_level_info.folder_path; }
             ViewRect overlays_view() const override { return d.m_parts->view->view(); }
-            // game_desktop.cpp
             void play_open_obj_stars(const std::shared_ptr<logic::Obj>& obj) override;
             GameDesktop& d;
         };
@@ -361,7 +361,6 @@ struct GameDesktop::Parts {
         struct Renderers : DesktopRenderersHost {
             explicit Renderers(GameDesktop& desktop) : d(desktop) {}
             const logic::Game& renderers_game() const override { return *d.m_game; }
-            // game_desktop.cpp
             bool plane_drawn(std::int32_t plane) const override;
             void draw_lighting(fw::Graphics& graphics) override { d.m_parts->looks->draw_lighting(graphics); }
             math::Point2<int> desktop_size() const override { return {d.dimensions().x, d.dimensions().y}; }

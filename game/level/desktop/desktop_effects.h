@@ -10,6 +10,8 @@
 //   effects.set_up(restored);         // the level's start
 //   effects.update(dt);               // every frame the level runs
 //   effects.start_scene_foul(core::FoulsSettings::ghosts);
+#include "k/math/rect.h"
+
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -17,8 +19,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "k/math/rect.h"
 
 namespace fw {
 class Graphics;
