@@ -242,8 +242,6 @@ public:
         return this->m_value;
     }
     operator const T&() const { return get(); }
-    // Mirrors again on the next read (a new recording or playback).
-    void reset_mirror() { m_mirrored = false; }
 
 private:
     bool m_mirrored = false;

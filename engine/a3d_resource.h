@@ -24,7 +24,6 @@ public:
     explicit FileStamp(const std::string& path);
     // True once when the file changed since the stamp was taken (or last answered true).
     bool changed();
-    bool watching() const { return !m_path.empty(); }
 
 private:
     struct Stamp {

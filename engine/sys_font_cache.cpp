@@ -12,7 +12,7 @@ SysFontCache::FontPtr SysFontCache::font(const std::string& face_name, int size)
 {
     FontPtr& slot = m_fonts[face_name][size];
     if (!slot)
-        slot = std::make_shared<fw::SysFont>(m_app, face_name, size, fw::ANSI_CHARSET, false, false, false);
+        slot = std::make_shared<fw::SysFont>(face_name, size, fw::ANSI_CHARSET, false, false, false);
     return slot;
 }
 

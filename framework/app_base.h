@@ -94,13 +94,11 @@ public:
     bool minimized() const { return m_minimized; }
     // A developer switch: textured triangles draw as wireframe.
     bool wireframe() const { return m_wireframe; }
-    void set_wireframe(bool on) { m_wireframe = on; }
     // Raised before the widgets draw; the renderer's end of frame reads and clears it.
     int32_t draw_pass_count() const { return m_draw_pass_count; }
     void clear_draw_pass_count() { m_draw_pass_count = 0; }
     // Image resources purge their pixels after loading while this is on.
     bool purge_after_load() const { return m_purge_after_load; }
-    void set_purge_after_load(bool on) { m_purge_after_load = on; }
 
     // ---- sound ----
     // Volumes from 0 to 1, passed on (0 while muted).
@@ -165,7 +163,6 @@ public:
     void Redraw();
     virtual void Shutdown();
     bool is_shutdown() const { return m_shutdown; }
-    bool is_initialized() const { return m_initialized; }
 
     // Widgets deleted after the update that removed them.
     void SafeDeleteWidget(Widget* widget);
@@ -207,15 +204,13 @@ public:
     void set_update_multiplier(double multiplier) { m_update_multiplier = multiplier; }
     bool paused() const { return m_paused; }
     void set_paused(bool paused) { m_paused = paused; }
-    // Counts of updates run, frames the widgets changed in, draws and presents.
+    // Counts of updates run, draws and presents.
     int32_t update_count() const { return m_update_count; }
-    int32_t dirty_count() const { return m_dirty_count; }
     int32_t draw_count() const { return m_draw_count; }
     int32_t present_count() const { return m_present_count; }
     // Drops the time gathered towards the next step.
     void reset_accumulated_time() { m_accumulator = 0; }
     // false: a window without a renderer (headless tools, tests).
-    bool wants_device() const { return m_want_device; }
     void set_want_device(bool on) { m_want_device = on; }
     // true: the sound manager opens no audio device.
     bool no_sound() const { return m_no_sound; }
@@ -267,12 +262,10 @@ public:
     void set_force_windowed(bool on) { m_force_windowed = on; }
     // The main window is the active window.
     bool active() const { return m_active; }
-    bool mouse_in() const { return m_mouse_in; }
     // Ctrl+Alt+D: the developer keys (HandleDebugKey) on or off.
     bool debug_keys() const { return m_debug_keys; }
     // The modifier keys as the message being applied left them.
     bool ctrl_down() const { return m_ctrl_down; }
-    bool alt_down() const { return m_alt_down; }
     bool shift_down() const { return m_shift_down; }
     void set_held_keys(bool ctrl, bool alt, bool shift);
     // Whether the cursor images are drawn instead of the system's cursors.
@@ -285,7 +278,6 @@ public:
     bool narrowed() const { return m_narrowed; }
     void set_view_size(int32_t width, int32_t height);
     // Where the windowed window goes (kept inside the work area); -1 when it is centred.
-    platform::os::Point preferred_position() const { return {m_preferred_x, m_preferred_y}; }
     void set_preferred_position(int x, int y);
 
     // ---- developer aids (reached through the debug keys, Ctrl+Alt+D) ----
@@ -455,7 +447,6 @@ private:
     double m_update_multiplier = 1.0;
     bool m_paused = false;
     int32_t m_update_count = 0;
-    int32_t m_dirty_count = 0;
     int32_t m_draw_count = 0;
     int32_t m_present_count = 0;
     int m_update_state = UPDATESTATE_MESSAGES;

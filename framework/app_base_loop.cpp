@@ -272,8 +272,8 @@ void AppBase::UpdateFrames()
 {
     korvo::ProfileScope scope("UpdateFrames()");
     ++m_update_count;
-    if (!m_minimized && m_widget_manager->UpdateFrame())
-        ++m_dirty_count;
+    if (!m_minimized)
+        m_widget_manager->UpdateFrame();
 }
 
 bool AppBase::DrawDirtyStuff()

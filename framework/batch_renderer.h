@@ -122,7 +122,6 @@ public:
     // What the pending vertices are drawn as: triangle lists unless told otherwise. A
     // batch of strips or fans holds one run at a time (write cuts runs in threes).
     void set_primitive_type(D3DPRIMITIVETYPE type) { m_type = type; }
-    D3DPRIMITIVETYPE primitive_type() const { return m_type; }
     // The primitives n vertices make as one run of the type.
     static UINT primitives(D3DPRIMITIVETYPE type, uint32_t n)
     {

@@ -15,7 +15,6 @@ namespace fw {
 
 using namespace korvo::g::d3d;
 
-int D3dScreenImage::s_open = 0;
 
 Rect presentation_rect(int a, int b, int c, int d)
 {
@@ -115,7 +114,6 @@ void SavedTarget::drop()
 
 void D3dScreenImage::begin_draw()
 {
-    ++s_open;
     Device* device = m_renderer ? m_renderer->device() : nullptr;
     if (!device || !device->d3d_device() || device->is_lost())
         return;
@@ -136,7 +134,6 @@ void D3dScreenImage::begin_draw()
 
 void D3dScreenImage::end_draw()
 {
-    --s_open;
     Device* device = m_renderer ? m_renderer->device() : nullptr;
     if (!m_off_surface || !device || !device->d3d_device())
         return;

@@ -86,7 +86,6 @@ public:
 
     const Rect& presentation_rect() const { return m_presentation; }
     bool has_off_screen() const { return m_off_screen != nullptr; }
-    static int open_calls() { return s_open; }
 
 private:
     Rect m_presentation;
@@ -94,7 +93,6 @@ private:
     platform::d3d9::IDirect3DSurface9* m_off_surface = nullptr;
     SavedTarget m_saved;
     int m_client_width = 0, m_client_height = 0;
-    static int s_open;
 };
 
 // Where a logical screen of a × b lands in a client area of c × d: the whole area

@@ -145,7 +145,6 @@ public:
     std::recursive_mutex& lock() const;
     int32_t refresh_rate() const { return m_refresh_rate; }
     int32_t frame_period() const { return m_frame_period; }
-    int32_t scene_depth() const { return m_scene_depth; }
     const std::string& last_error() const { return m_last_error; }
     std::size_t image_count() const { return m_images.size(); }
     int32_t client_width() const { return m_client_width; }

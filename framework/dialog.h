@@ -93,7 +93,6 @@ public:
 
     // The id of the button chosen, no_result while none was.
     int result() const { return m_result; }
-    bool is_done() const { return m_result != no_result; }
 
     // The height the dialog needs at a width: header, wrapped lines and the buttons.
     int GetPreferredHeight(int width) const;

@@ -60,7 +60,6 @@ public:
     void SetFont(std::shared_ptr<Font> font);
     const std::shared_ptr<Font>& font() const { return m_font; }
     void AddWidthCheckFont(std::shared_ptr<Font> font, int max_pixels);
-    void ClearWidthCheckFonts() { m_width_check_fonts.clear(); }
     // The widest text in pixels with the widget's own font; -1 for no limit.
     void set_max_pixels(int pixels) { m_max_pixels = pixels; }
     // The most characters; -1 for no limit.

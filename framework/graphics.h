@@ -65,7 +65,6 @@ public:
 
     void PushState();
     void PopState();
-    std::size_t state_depth() const { return m_stack.size(); }
 
     void SetColor(const Color& c) { color = c; }
     const Color& GetColor() const { return color; }
@@ -83,14 +82,11 @@ public:
     void SetClipRect(int x, int y, int width, int height);
     void ClearClipRect();
     void set_two_sided(bool on) { two_sided = on; }
-    bool is_two_sided() const { return two_sided; }
     void set_mask(Image* image) { mask = image; }
     // The second stage's texture (the mask) of the next triangle drawings; null turns the stage off.
     void set_second_texture(Image* image) { mask = image; }
-    Image* second_texture() const { return mask; }
     // Stage 0 or 1, axis 0 (u) or 1 (v): repeat rather than clamp (power-of-two textures only).
     void set_texture_wrap(int stage, int axis, bool on) { wrap[stage & 1][axis & 1] = on; }
-    bool texture_wrap(int stage, int axis) const { return wrap[stage & 1][axis & 1]; }
     // Exponential fog of the triangle drawing.
     void set_fog(bool enabled, float density, const Color& colour)
     {
@@ -98,18 +94,12 @@ public:
         fog_density = density;
         fog_color = colour;
     }
-    bool get_fog_enabled() const { return fog_enabled; }
-    float get_fog_density() const { return fog_density; }
-    const Color& get_fog_color() const { return fog_color; }
     // The transforms of the object-space triangle drawing (rows as vectors, as
     // the device takes them); they stay set until changed.
     void set_view_matrix(const korvo::math::Matrix4& m);
     void set_projection_matrix(const korvo::math::Matrix4& m);
     void set_world_matrix(const korvo::math::Matrix4& m);
     void set_texture_matrix(int stage, const korvo::math::Matrix4& m);
-    Matrix4x4& view_matrix() { return view; }
-    Matrix4x4& projection_matrix() { return projection; }
-    Matrix4x4& world_matrix() { return world; }
     Matrix4x4& texture_matrix(int stage) { return texture[stage & 1]; }
 
     // ---- drawing ----

@@ -16,7 +16,6 @@ struct ScreenRatio {
     // Width and height divided by their greatest common divisor (Euclid's); 0 by 0,
     // which has no ratio, gives 1:1.
     ScreenRatio& reduce_ratio(std::int32_t width, std::int32_t height);
-    void reduce(std::int32_t width, std::int32_t height) { reduce_ratio(width, height); }
 
     constexpr bool operator==(const ScreenRatio&) const = default;
 };

@@ -29,13 +29,11 @@ public:
 
     int id() const { return m_id; }
     void set_scroll_listener(ScrollListener* listener) { m_listener = listener; }
-    ScrollListener* scroll_listener() const { return m_listener; }
 
     // The arrow buttons (not owned; null for none): placed at the bar's ends, as
     // wide as the bar and as high as they are (as wide when they have no height).
     void SetButtons(ScrollbuttonWidget* up, ScrollbuttonWidget* down);
     ScrollbuttonWidget* up_button() const { return m_up_button; }
-    ScrollbuttonWidget* down_button() const { return m_down_button; }
 
     void SetMaxValue(double max_value);
     void SetPageSize(double page_size);

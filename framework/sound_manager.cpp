@@ -64,7 +64,6 @@ void SoundInstance::stop()
 void SoundInstance::release()
 {
     stop();
-    m_released = true;
 }
 
 bool SoundInstance::is_playing() const

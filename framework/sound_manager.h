@@ -31,8 +31,7 @@ public:
 
     bool play(bool looping, bool auto_release);
     void stop();
-    void release(); // stops it and marks it released
-    bool is_released() const { return m_released; }
+    void release(); // stops it
     bool is_playing() const;
     void set_volume(double volume);
     void set_position(float seconds);
@@ -46,7 +45,6 @@ private:
     std::shared_ptr<const platform::audio::SoundBuffer> m_sound;
     unsigned m_voice = 0;
     double m_volume = 1.0;
-    bool m_released = false;
 };
 
 class SoundManager {

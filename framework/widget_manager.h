@@ -121,7 +121,6 @@ public:
     // The application lost the keyboard: every key still down goes up.
     void LostFocus();
     platform::os::Point last_mouse() const { return {m_last_x, m_last_y}; }
-    bool mouse_in() const { return m_mouse_in; }
 
     // A widget is going away: forget every reference to it.
     void forget(Widget* widget);
@@ -129,7 +128,6 @@ public:
     // Told whether the hand cursor is wanted each time that changes: the widget under
     // the mouse has the hand-cursor flag, or no longer has. The application installs it.
     void set_hand_cursor_hook(std::function<void(bool hand)> hook) { m_hand_hook = std::move(hook); }
-    bool hand_cursor_wanted() const { return m_hand_wanted; }
     // Re-reads the flag of the widget under the mouse.
     void refresh_hand_cursor();
 

@@ -99,7 +99,6 @@ public:
     ~GroupResourceManager() override;
 
     void set_thread_count(int n) { m_thread_count = n; }
-    int thread_count() const { return m_thread_count; }
     // Reads the cache file (or the second one when the first holds no group), starts the
     // threads and puts the bottom group "" on the stack.
     void start(const std::string& cache_path, const std::string& second_path, std::int32_t stamp);
@@ -120,7 +119,6 @@ public:
     std::vector<std::string> group_names() const;
     void push_group(const std::string& name);
     void pop_group();
-    GroupPtr active_group() const { return m_active_group; }
 
     void request_group(const std::string& name, std::int32_t kind);
     void unload_group(const std::string& name);

@@ -37,7 +37,6 @@ public:
     {
         m_callbacks[name] = std::move(callback);
     }
-    void remove_change_callback(const std::string& name) { m_callbacks.erase(name); }
     // Calls every change callback in name order (after an in-place reload).
     void notify_changed();
 

@@ -37,7 +37,6 @@ public:
     const char* context() const { return m_context; }
     void set_context(const char* context) { m_context = context; }
     const ErrorInfo* inner() const { return m_inner; }
-    void set_inner(const ErrorInfo* inner) { m_inner = inner; }
 
 protected:
     // The base part: the inner description, then " ('context')".

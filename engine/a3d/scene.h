@@ -102,13 +102,11 @@ public:
     const std::string& name() const { return m_name; }
     void set_name(std::string name) { m_name = std::move(name); }
     const std::string& video_name() const { return m_video_name; }
-    void set_video_name(std::string name) { m_video_name = std::move(name); }
     std::vector<TextureFrame>& frames() { return m_frames; }
     const std::vector<TextureFrame>& frames() const { return m_frames; }
     std::vector<MapImagePtr>& frame_images() { return m_frame_images; }
     const MapImagePtr& image() const { return m_image; }
     const std::string& folder() const { return m_folder; }
-    void set_folder(std::string folder) { m_folder = std::move(folder); }
     std::int32_t frame_index() const { return m_frame_index; }
     bool wrap_u() const { return m_wrap_u != 0; }
     bool wrap_v() const { return m_wrap_v != 0; }
@@ -198,7 +196,6 @@ public:
     // left, top, right, bottom
     const float* viewport() const { return m_viewport; }
     void set_viewport(float left, float top, float right, float bottom);
-    float near_plane() const { return m_near; }
     float far_plane() const { return m_far; }
     void set_planes(float near_z, float far_z)
     {

@@ -56,7 +56,6 @@ public:
     void resume() { m_paused = false; }
     bool is_playing() const { return m_playing && !m_paused; }
     bool is_stopped() const { return m_stopped; }
-    bool is_paused() const { return m_paused; }
 
     void set_loop(bool on) { m_loop = on; }
     bool is_looped() const { return m_loop; }

@@ -37,7 +37,6 @@ public:
     void set_ready_callback(std::function<void()> callback);
     float progress() const { return m_shown; }
     float expected_seconds() const { return m_expected; }
-    bool is_done() const { return m_done; }
 
     // For derived loading screens.
     virtual void on_load_estimate(float expected_seconds, std::int32_t count) {}

@@ -89,7 +89,6 @@ public:
     float fade_time() const { return m_fade_time; }
     void set_skip_allowed(bool allowed) { m_skip_allowed = allowed; }
     void forbid_skip() { m_skip_allowed = false; }
-    bool skip_allowed() const { return m_skip_allowed; }
     void set_finish_callback(std::function<void()> callback) { m_finish = std::move(callback); }
     // Ends the sequence when skipping is allowed.
     void cancel();

@@ -77,7 +77,6 @@ public:
     Skin(const Skin&) = delete;
     Skin& operator=(const Skin&) = delete;
 
-    bool is_common() const { return m_common; }
     const std::map<std::string, std::wstring>& file_values() const { return m_values; }
     // The file's value of node and attribute (narrowed), or the default.
     std::string file_value(const std::string& node, const std::string& attr, const std::string& default_value) const;

@@ -103,9 +103,7 @@ public:
     void set_line_alignment(int alignment) { m_line_alignment = alignment; }
     int line_alignment() const { return m_line_alignment; }
     void set_horizontal_alignment(int alignment) { m_block_alignment = alignment; }
-    int horizontal_alignment() const { return m_block_alignment; }
     void set_vertical_alignment(int alignment) { m_vertical_alignment = alignment; }
-    int vertical_alignment() const { return m_vertical_alignment; }
     // These two take effect at the next layout.
     void set_break_words(bool on) { m_break_words = on; }
     bool break_words() const { return m_break_words; }

@@ -48,7 +48,6 @@ public:
     // Waits until no worker decodes the clip, then destroys it.
     void destroy_video_clip(TheoraVideoClip* clip);
     std::size_t clip_count();
-    int worker_count() const { return int(m_workers.size()); }
 
     // Wakes the workers (a frame was released or a request made). Never called while
     // holding a clip's lock: the workers take the manager's lock before a clip's.

@@ -200,8 +200,6 @@ public:
     virtual bool write_factory(OStream& out, std::string_view name) = 0;
     virtual AbstractFactory* read_factory(IStream& in, bool required) = 0;
 
-    std::size_t factories_read() const { return m_factories_read.size(); }
-
 protected:
     // Tag and id (and reserved word); false when the stream failed.
     bool read_tag_and_id(IStream& in, std::uint32_t& id);

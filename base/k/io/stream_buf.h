@@ -94,7 +94,6 @@ public:
     // Writes pending output and leaves the current mode; false when the write failed,
     // now or at any time since the file was opened (bytes once lost stay lost).
     bool flush_pending();
-    bool write_failed() const { return m_write_failed; }
 
 protected:
     int_type underflow() override;

@@ -47,18 +47,10 @@ public:
     std::size_t size() const { return m_keys.size(); }
     const std::vector<Key>& keys() const { return m_keys; }
 
-    float weighting() const { return m_weighting; }
-    float flattening() const { return m_flattening; }
-    float skew() const { return m_skew; }
-    void set_weighting(float v) { m_weighting = v; m_prepared = false; }
-    void set_flattening(float v) { m_flattening = v; m_prepared = false; }
-    void set_skew(float v) { m_skew = v; m_prepared = false; }
 
     // Tangent of the first key (out) and of the last key (in), when given.
     void set_start_tangent(const T& t) { m_start_tangent = t; m_start_given = true; m_prepared = false; }
     void set_end_tangent(const T& t) { m_end_tangent = t; m_end_given = true; m_prepared = false; }
-    void clear_start_tangent() { m_start_given = false; m_prepared = false; }
-    void clear_end_tangent() { m_end_given = false; m_prepared = false; }
 
     // The curve at time x. Needs at least one key.
     T value(float x)

@@ -121,9 +121,6 @@ public:
 
     // An optional clip rectangle that every operation on this image keeps to.
     void set_clip_rect(const Rect& clip) { m_clip = clip; m_clip_on = true; }
-    void clear_clip_rect() { m_clip_on = false; }
-    bool clip_on() const { return m_clip_on; }
-    const Rect& clip_rect() const { return m_clip; }
 
     int width() const { return m_width; }
     int height() const { return m_height; }

@@ -30,7 +30,6 @@ const ImageInfo& ImageCatalogue::info(const std::string& file_name)
     if (!korvo::path_stays_in_root(file_name)) {
         default_error_channel.entry() << "The image name \"" << file_name << "\" leaves the images folder: refused"
                                       << std::endl;
-        ++m_files_missing;
     } else {
         std::string path = m_folder + "/" + file_name;
         if (std::filesystem::path(file_name).extension().empty())
@@ -45,8 +44,6 @@ const ImageInfo& ImageCatalogue::info(const std::string& file_name)
                                   static_cast<std::size_t>(x)] = fw::alpha_of(image->GetPixel(x, y)) != 0 ? 1 : 0;
             info->loaded = true;
             ++m_files_read;
-        } else {
-            ++m_files_missing;
         }
     }
     return *m_cache.emplace(file_name, std::move(info)).first->second;

@@ -43,13 +43,11 @@ public:
 
     const std::string& folder() const { return m_folder; }
     std::size_t files_read() const { return m_files_read; }
-    std::size_t files_missing() const { return m_files_missing; }
 
 private:
     std::string m_folder;
     std::map<std::string, std::unique_ptr<ImageInfo>> m_cache;
     std::size_t m_files_read = 0;
-    std::size_t m_files_missing = 0;
 };
 
 

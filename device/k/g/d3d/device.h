@@ -191,7 +191,6 @@ public:
 
     AdapterCaps* adapter_caps() const { return m_adapter; }
     DeviceCaps* device_caps() const { return m_kind; }
-    BackBufferCaps* back_buffer_caps() const { return m_back_buffer; }
     DeviceType device_kind() const { return m_device_kind; }
     const D3DPRESENT_PARAMETERS& present_parameters() const { return *m_params; }
 

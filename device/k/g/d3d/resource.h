@@ -36,7 +36,6 @@ class ResourceD3D : public Resource {
 public:
     using Resource::Resource;
     ~ResourceD3D() override { release_object(); }
-    Interface* d3d_object() const { return m_object; }
 
 protected:
     void release_object()
