@@ -629,7 +629,7 @@ void GameDesktop::set_mouse_pos(const math::Point2F& scene_point)
     app->window()->warp_pointer(widgets ? widgets->to_client(logical) : logical);
 }
 
-bool GameDesktop::ghost_foul_alive() const { return !m_parts->renderers->living_ghosts().empty(); }
+bool GameDesktop::has_ghosts() const { return !m_parts->renderers->living_ghosts().empty(); }
 
 // ---- the looks and the editor ----
 

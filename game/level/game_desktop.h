@@ -161,7 +161,7 @@ public:
     math::RectI free_rect() const;
     // A big ghost was hit now; whether one still flies.
     void note_ghost_hit();
-    bool ghost_foul_alive() const;
+    bool has_ghosts() const;
     // A sound of the level through the desktop's player (one of its numbered variants).
     void play_scene_sound(const std::string& name, bool random_variant) const;
 

@@ -62,7 +62,7 @@ struct GameDesktop::Parts {
             math::Point2<int> cursor_pos() const override { return d.m_parts->view->mouse_pos(); }
             bool game_paused() const override { return d.game_paused(); }
             bool cursor_visible() const override { return Parts::Hosts::cursor_visible(); }
-            bool ghost_foul_alive() const override { return d.ghost_foul_alive(); }
+            bool has_ghosts() const override { return d.has_ghosts(); }
             void draw_after_background(fw::Graphics& g, float dt) override
             {
                 d.m_parts->effects->draw_hud_ghosts(g, dt);
@@ -138,7 +138,7 @@ struct GameDesktop::Parts {
             void drop_saved_game() override { d.drop_saved_game(); }
             void restore_level_start() override;
             bool level_lost() override { return d.level_lost(); }
-            bool ghost_foul_alive() const override { return d.ghost_foul_alive(); }
+            bool has_ghosts() const override { return d.has_ghosts(); }
             flow::LevelRestarter& end_restarter() override { return *this; }
             std::shared_ptr<fw::MemoryImage> scene_snapshot() override { return d.snapshot(); }
             std::shared_ptr<fw::MemoryImage> hud_snapshot() override;
@@ -334,7 +334,7 @@ struct GameDesktop::Parts {
             std::string logic_cursor() const override { return d.m_game->cursor(); }
             int hud_cursor_type() const override;
             int location_cursor_type() const override;
-            bool ghosts_flying() const override { return d.ghost_foul_alive(); }
+            bool ghosts_flying() const override { return d.has_ghosts(); }
             bool hittable_ghost_under_cursor() const override;
             float game_time() const override { return d.game_time(); }
             float last_ghost_hit_time() const override { return d.m_parts->effects->last_ghost_hit_time(); }

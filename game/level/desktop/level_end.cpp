@@ -287,7 +287,7 @@ void LevelEnd::fade_music()
 void LevelEnd::failed()
 {
     // The failed screen waits until the last big ghost has gone.
-    if (m_failed_handled || m_host.ghost_foul_alive())
+    if (m_failed_handled || m_host.has_ghosts())
         return;
     restore_player_after_failure();
     if (m_mission_failed_notify)

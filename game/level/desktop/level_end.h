@@ -76,7 +76,7 @@ public:
     // The player's files as they were at the level's start (the restart copy).
     virtual void restore_level_start() = 0;
     virtual bool level_lost() = 0;
-    virtual bool ghost_foul_alive() const = 0;
+    virtual bool has_ghosts() const = 0;
     // The pictures of the closing picture: the scene without the HUD, and the HUD alone
     // (none without one).
     virtual std::shared_ptr<fw::MemoryImage> scene_snapshot() = 0;

@@ -297,7 +297,7 @@ void Interface::Impl_::update_controls()
     for_each_control([](engine::Control& c) { c.set_enabled(true); });
     if (tip_button)
         tip_button->set_enabled(tip_available());
-    if (host.ghost_foul_alive()) {
+    if (host.has_ghosts()) {
         for_each_control([](engine::Control& c) { c.set_enabled(false); });
         menu_button->set_enabled(true);
     }

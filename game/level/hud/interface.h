@@ -83,7 +83,7 @@ public:
     // The level's pause counter is raised (a dialog, the break screen, lost focus).
     virtual bool game_paused() const = 0;
     // A ghost foul lives on the scene: only the menu button stays usable.
-    virtual bool ghost_foul_alive() const { return false; }
+    virtual bool has_ghosts() const { return false; }
     // Drawn on the panel right after its background (the small ghosts of the fouls).
     virtual void draw_after_background(fw::Graphics&, float /*dt*/) {}
     // The screen rectangle of that crowd of ghosts; empty without one.

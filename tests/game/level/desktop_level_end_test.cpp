@@ -50,7 +50,7 @@ struct FakeDesktop : level::LevelEndHost, flow::LevelRestarter {
     void drop_saved_game() override { events.push_back("drop saved game"); }
     void restore_level_start() override { events.push_back("restore start"); }
     bool level_lost() override { return lost; }
-    bool ghost_foul_alive() const override { return ghosts_alive; }
+    bool has_ghosts() const override { return ghosts_alive; }
     std::shared_ptr<fw::MemoryImage> scene_snapshot() override { return nullptr; }
     std::shared_ptr<fw::MemoryImage> hud_snapshot() override { return nullptr; }
     flow::LevelRestarter& end_restarter() override { return *this; }

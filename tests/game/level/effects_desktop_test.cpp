@@ -338,7 +338,7 @@ TEST_F(LevelEffects, AGhostFoulTakesAFoulAndHoldsClicksOnObjectsWhileItLives)
     desktop->send_simple_packet(logic::game_action_foul);
     ASSERT_EQ(desktop->renderers().living_ghosts().size(), 1u) << log.text();
     EXPECT_EQ(progress().num_fouls(logic::CampaignProgressData::location_level), fouls - 1);
-    EXPECT_TRUE(desktop->ghost_foul_alive());
+    EXPECT_TRUE(desktop->has_ghosts());
     EXPECT_FALSE(click_reaches_level(300, 300)) << "the ghost holds the click back";
     EXPECT_EQ(sounds.back(), "data/sound/game/foul");
 

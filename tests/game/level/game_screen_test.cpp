@@ -384,7 +384,7 @@ TEST_F(GhostLevelScreen, ALevelLostWhileItsGhostsAreOutGivesBackItsFoulsWhenItIs
         lose_to_ghosts(*screen);
         ASSERT_EQ(fouls(), 0);
         ASSERT_EQ(screen->desktop()->game().mission()->state(), logic::Mission::failed);
-        ASSERT_TRUE(screen->desktop()->ghost_foul_alive());
+        ASSERT_TRUE(screen->desktop()->has_ghosts());
         ASSERT_TRUE(requests.empty()) << "the failed screen waits for the ghosts";
         session->profiles().save(); // as any step of the campaign may meanwhile
 

@@ -54,7 +54,7 @@ struct FakeHost : InterfaceHost {
     int level_score() const override { return score; }
     Point2<int> cursor_pos() const override { return cursor; }
     bool game_paused() const override { return paused; }
-    bool ghost_foul_alive() const override { return ghost; }
+    bool has_ghosts() const override { return ghost; }
     bool may_leave_level() const override { return may_leave; }
     bool owner_screen_on_top() const override { return true; }
     void send_packet(const logic::GameAction& action) override { ++sent[action.id()]; }

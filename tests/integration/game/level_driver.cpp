@@ -478,7 +478,7 @@ std::optional<math::Point2<int>> point_on_button(engine::Control& button)
 void LevelDriver::click_ghosts_away(level::GameDesktop& desktop)
 {
     // A big ghost holds the HUD's buttons but the menu: a player clicks it away first.
-    for (int tries = 0; tries < 600 && desktop.ghost_foul_alive(); ++tries) {
+    for (int tries = 0; tries < 600 && desktop.has_ghosts(); ++tries) {
         const auto ghosts = desktop.renderers().living_ghosts();
         if (ghosts.empty())
             break;
