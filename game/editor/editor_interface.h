@@ -44,10 +44,6 @@ class PlaceRenderer;
 } // namespace korvo::game::scene
 
 namespace korvo::game::editor {
-class PlaceRenderer;
-}
-
-namespace korvo::game::editor {
 
 class EditorAdding;
 class EditorDll;

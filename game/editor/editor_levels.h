@@ -24,10 +24,6 @@ class ObjDrawer;
 } // namespace korvo::game::scene
 
 namespace korvo::game::editor {
-class ObjDrawer;
-}
-
-namespace korvo::game::editor {
 
 class EditorSelection;
 

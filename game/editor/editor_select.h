@@ -19,10 +19,6 @@ class ObjDrawer;
 } // namespace korvo::game::scene
 
 namespace korvo::game::editor {
-class ObjDrawer;
-}
-
-namespace korvo::game::editor {
 
 class EditorLists;
 class MoveablePoint;
