@@ -42,8 +42,8 @@ namespace {
 
 using namespace korvo::game::logic;
 using korvo::test::gen::ModesCatalogue;
-namespace mbm = korvo::game::lib::maximum_bipartite_matching;
-using Flags = korvo::game::lib::IndexedFlags;
+namespace mbm = korvo::game::logic::maximum_bipartite_matching;
+using Flags = korvo::game::logic::IndexedFlags;
 
 constexpr int task_size = 20;
 constexpr int scenery_count = 30;

@@ -20,7 +20,7 @@
 
 namespace {
 
-namespace mbm = korvo::game::lib::maximum_bipartite_matching;
+namespace mbm = korvo::game::logic::maximum_bipartite_matching;
 
 struct Shape {
     int x;

@@ -75,7 +75,7 @@ ObjsToCreate objs_to_create(Game& game, const LevelMarkingData& marking)
     std::vector<TakenObjInfo> taken;
     if (const CampaignProgressData* campaign = game.campaign_data())
         taken = campaign->level_taken_objs();
-    lib::IndexedFlags place_objs_taken(places.size(), false);
+    IndexedFlags place_objs_taken(places.size(), false);
     for (std::size_t i = 0; i < places.size(); ++i)
         for (const TakenObjInfo& info : taken)
             if (info.matches(places[i])) {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <numeric>
 
-namespace korvo::game::lib::maximum_bipartite_matching {
+namespace korvo::game::logic::maximum_bipartite_matching {
 
 using korvo::soft_check;
 
@@ -156,11 +156,11 @@ std::vector<int> Matching::reachable_x_nodes(int start)
     return result;
 }
 
-} // namespace korvo::game::lib::maximum_bipartite_matching
+} // namespace korvo::game::logic::maximum_bipartite_matching
 
 namespace korvo::game::logic {
 
-namespace mbm = lib::maximum_bipartite_matching;
+namespace mbm = maximum_bipartite_matching;
 
 namespace {
 

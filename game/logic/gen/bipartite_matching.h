@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-namespace korvo::game::lib::maximum_bipartite_matching {
+namespace korvo::game::logic::maximum_bipartite_matching {
 
 struct Graph {
     Graph() = default;
@@ -68,7 +68,7 @@ private:
     void clear_marks();
 };
 
-} // namespace korvo::game::lib::maximum_bipartite_matching
+} // namespace korvo::game::logic::maximum_bipartite_matching
 
 namespace korvo::game::logic {
 
@@ -79,10 +79,10 @@ class TaskMatchingCheck {
 public:
     bool check(const ObjsDataManager& catalogue, const std::vector<ObjDataList>& mandatory,
                const ObjDataList& optional, int optional_need, const Places& places);
-    const lib::maximum_bipartite_matching::Matching& matching() const { return m_matching; }
+    const maximum_bipartite_matching::Matching& matching() const { return m_matching; }
 
 private:
-    lib::maximum_bipartite_matching::Matching m_matching;
+    maximum_bipartite_matching::Matching m_matching;
 };
 
 // One key group of a task: the objects that carry its keys, how often each already
@@ -111,14 +111,14 @@ public:
     const std::vector<GroupInfo>& groups_info() const { return m_groups_info; }
     // y nodes 0 .. empty_places.size() - 1 are the places; the ones after them are the
     // spare nodes that stand for "this optional candidate is not needed".
-    const lib::maximum_bipartite_matching::Matching& matching() const { return m_matching; }
+    const maximum_bipartite_matching::Matching& matching() const { return m_matching; }
 
     // The split of one group's demand (exposed for the generators that place by it).
     static GroupInfo split_demand(const GroupDemand& group);
 
 private:
     std::vector<GroupInfo> m_groups_info;
-    lib::maximum_bipartite_matching::Matching m_matching;
+    maximum_bipartite_matching::Matching m_matching;
 };
 
 } // namespace korvo::game::logic

@@ -67,7 +67,7 @@ bool fill_random_place(FitMemo& memo, FittingKinds& pool, std::size_t& pool_left
     while (pool_left > 0 && !free_indices.empty()) {
         const std::size_t slot = static_cast<std::size_t>(korvo::rand()) % free_indices.size();
         Place& place = places[static_cast<std::size_t>(free_indices[slot])];
-        lib::erase_unordered(free_indices, slot);
+        erase_unordered(free_indices, slot);
         const int keys = memo.keys_id(place.keys);
         const std::size_t count = pool.count(keys);
         if (count > 0) {
@@ -152,9 +152,9 @@ void NecessaryObjectsDifferences::generate(GeneratedObjs& result, const ObjsData
     // A negative count asks for no differences (it would otherwise, taken unsigned,
     // make every candidate a difference).
     const std::uint32_t need = task_list_elements_need();
-    const long long kept = lib::share_of(candidates.size(), not_everpresent_objects_percentage);
+    const long long kept = share_of(candidates.size(), not_everpresent_objects_percentage);
     const long long k = std::max<long long>(need, kept);
-    const std::vector<int> drawn = lib::random_subset(candidates, k);
+    const std::vector<int> drawn = random_subset(candidates, k);
 
     std::int32_t differences = 0;
     for (std::size_t d = 0; d < drawn.size(); ++d) {

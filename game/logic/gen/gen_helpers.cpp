@@ -688,7 +688,7 @@ void FittingPlaces::erase_unordered(std::size_t index)
             tree.add(index, moved_fits - m_answers[a][left]);
         tree.pop_back();
     }
-    lib::erase_unordered(m_ids, index);
+    logic::erase_unordered(m_ids, index);
 }
 
 bool FitMemo::takeable(const ObjData& obj)
@@ -1055,7 +1055,7 @@ std::pair<int, int> pick_random_obj_and_place(FittingPlaces& fitting, ObjDataLis
             places[p].m_obj_creation_data.obj_name = candidate->name;
             return {static_cast<int>(p), a};
         }
-        lib::erase_unordered(candidates, static_cast<std::size_t>(a));
+        erase_unordered(candidates, static_cast<std::size_t>(a));
     }
     return {-1, -1};
 }
@@ -1078,7 +1078,7 @@ std::pair<int, int> pick_random_obj_and_place(FittingPlaces& fitting, std::vecto
             places[p].m_obj_creation_data.obj_name = (*entries[at])->name;
             return {static_cast<int>(p), a};
         }
-        lib::erase_unordered(candidates, static_cast<std::size_t>(a));
+        erase_unordered(candidates, static_cast<std::size_t>(a));
     }
     return {-1, -1};
 }
@@ -1097,9 +1097,9 @@ std::optional<PlacedCandidate> place_random_candidate(FittingPlaces& fitting, st
     // The place leaves the list: its record moves out rather than being copied.
     PlacedCandidate result{*fitting.memo().catalogue_entries()[candidates[static_cast<std::size_t>(a)]],
                            std::move(place)};
-    lib::erase_unordered(places, static_cast<std::size_t>(p));
+    erase_unordered(places, static_cast<std::size_t>(p));
     fitting.erase_unordered(static_cast<std::size_t>(p));
-    lib::erase_unordered(candidates, static_cast<std::size_t>(a));
+    erase_unordered(candidates, static_cast<std::size_t>(a));
     return result;
 }
 
@@ -1125,9 +1125,9 @@ std::optional<PlacedCandidate> place_random_candidate(FitMemo& memo, FittingPlac
         objs.emplace_back(place.obj_name(), place, c);
     // The place leaves the list: its record moves out rather than being copied.
     PlacedCandidate result{candidates[static_cast<std::size_t>(a)], std::move(place)};
-    lib::erase_unordered(places, static_cast<std::size_t>(p));
+    erase_unordered(places, static_cast<std::size_t>(p));
     fitting.erase_unordered(static_cast<std::size_t>(p));
-    lib::erase_unordered(candidates, static_cast<std::size_t>(a));
+    erase_unordered(candidates, static_cast<std::size_t>(a));
     return result;
 }
 
@@ -1142,7 +1142,7 @@ void erase_candidates_with_presentation(const ObjsDataManager& catalogue, ObjDat
 {
     for (std::size_t i = candidates.size(); i-- > 0;)
         if (candidates[i] && obj_data_has_presentation(*candidates[i], presentation))
-            lib::erase_unordered(candidates, i);
+            erase_unordered(candidates, i);
 }
 
 PlaceAndObj choose_place_and_obj(const ObjsDataManager& catalogue, const ObjDataList& candidates,
@@ -1213,10 +1213,10 @@ void drop_not_everpresent(Places& placements, float percentage)
         if (!placements[i].everpresent)
             droppable.push_back(static_cast<int>(i));
     std::vector<int> drawn =
-        lib::random_subset(droppable, lib::share_of(droppable.size(), 100.0 - static_cast<double>(percentage)));
+        random_subset(droppable, share_of(droppable.size(), 100.0 - static_cast<double>(percentage)));
     std::sort(drawn.begin(), drawn.end(), std::greater<int>());
     for (int index : drawn)
-        lib::erase_unordered(placements, static_cast<std::size_t>(index));
+        erase_unordered(placements, static_cast<std::size_t>(index));
 }
 
 } // namespace korvo::game::logic

@@ -24,7 +24,7 @@
 #include <utility>
 #include <vector>
 
-namespace korvo::game::lib {
+namespace korvo::game::logic {
 
 // Removes one entry by moving the last entry into its slot (the order changes).
 template <class T>
@@ -69,10 +69,6 @@ std::vector<T> random_subset(const std::vector<T>& values, long long k)
     }
     return result;
 }
-
-} // namespace korvo::game::lib
-
-namespace korvo::game::logic {
 
 using ObjDataPtr = ObjsDataManager::ObjDataPtr;
 using ObjDataList = ObjsDataManager::ObjDataList;
@@ -372,7 +368,7 @@ void order_as_pool(std::vector<Place>& places, NameOf name_of)
 // A list of kinds that generation draws from, with, for every key set asked about, a
 // count of the fitting entries by position: the n-th fitting entry in list order is
 // found without a pass over the list, so filling every place costs a pass per key
-// set, not per place. Entries leave the list either as lib::erase_unordered does (the
+// set, not per place. Entries leave the list either as erase_unordered does (the
 // last entry takes the freed slot) or by leaving their slot empty. Names are unique
 // in the list (a name listed twice stands for its first entry).
 class FittingKinds {
@@ -444,7 +440,7 @@ private:
 // for every kind asked about, a count of the places it fits by position. Kinds that
 // fit the same of the places' key sets share one count, so a draw among the places a
 // kind fits costs a walk of log n steps, not a pass over the places. Places leave as
-// lib::erase_unordered does, through erase_unordered here and on the caller's list.
+// erase_unordered does, through erase_unordered here and on the caller's list.
 class FittingPlaces {
 public:
     FittingPlaces(FitMemo& memo, const Places& places);

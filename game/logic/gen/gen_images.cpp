@@ -201,7 +201,7 @@ private:
 // The working marking with, beside every place, its key set id (FitMemo::keys_ids) and
 // the kind the marking put there (null for an empty place or an unknown kind): each is
 // looked up once per generation, not once per drawn picture. All three lose a place as
-// lib::erase_unordered does.
+// erase_unordered does.
 struct WorkingPlaces {
     WorkingPlaces(FitMemo& memo, const Places& offered) : places(offered), keys(memo.keys_ids(places))
     {
@@ -211,9 +211,9 @@ struct WorkingPlaces {
     }
     void erase(std::size_t index)
     {
-        lib::erase_unordered(places, index);
-        lib::erase_unordered(keys, index);
-        lib::erase_unordered(kinds, index);
+        erase_unordered(places, index);
+        erase_unordered(keys, index);
+        erase_unordered(kinds, index);
     }
 
     Places places;
@@ -227,7 +227,7 @@ void erase_candidates_with_presentation(FitMemo& memo, std::vector<std::uint32_t
     const std::span<const ObjDataPtr* const> entries = memo.catalogue_entries();
     for (std::size_t i = candidates.size(); i-- > 0;)
         if (const ObjDataPtr& kind = *entries[candidates[i]]; kind && obj_data_has_presentation(*kind, presentation))
-            lib::erase_unordered(candidates, i);
+            erase_unordered(candidates, i);
 }
 
 } // namespace
@@ -238,7 +238,7 @@ void NecessaryObjectsImages::generate(GeneratedObjs& result, const ObjsDataManag
 {
     const std::uint32_t need = task_list_elements_need();
     const long long wanted = ask_all ? static_cast<long long>(presentation_names.size()) : need;
-    const std::vector<Name> drawn = lib::random_subset(presentation_names, wanted);
+    const std::vector<Name> drawn = random_subset(presentation_names, wanted);
 
     std::vector<ObjPlaceData> objs;
     std::vector<bool> in_task;
@@ -357,10 +357,10 @@ void NecessaryObjectsImages::generate(GeneratedObjs& result, const ObjsDataManag
                 droppable.push_back(static_cast<int>(i));
         }
         const double share = (100.0 - not_everpresent_objects_percentage) * static_cast<double>(not_everpresent) / 100.0;
-        std::vector<int> dropped = lib::random_subset(droppable, share > 0.0 ? static_cast<long long>(share) : 0);
+        std::vector<int> dropped = random_subset(droppable, share > 0.0 ? static_cast<long long>(share) : 0);
         std::sort(dropped.begin(), dropped.end());
         for (auto it = dropped.rbegin(); it != dropped.rend(); ++it)
-            lib::erase_unordered(objs, static_cast<std::size_t>(*it));
+            erase_unordered(objs, static_cast<std::size_t>(*it));
     }
 
     result.objs = std::move(objs);

@@ -25,7 +25,7 @@ KORVO_REGISTER_FACTORY(korvo::game::logic::NecessaryObjectsKeys);
 
 namespace korvo::game::logic {
 
-namespace mbm = lib::maximum_bipartite_matching;
+namespace mbm = maximum_bipartite_matching;
 
 // ---- stream and XML forms ---------------------------------------------------------------
 
@@ -114,11 +114,11 @@ long long group_need(const KeysGroup& group)
 
 // The working marking with the key set id of every place beside it (FitMemo::keys_ids),
 // so that a place's keys are looked up once per generation, not once per group; both
-// lose a place as lib::erase_unordered does.
+// lose a place as erase_unordered does.
 void remove_place(Places& places, std::vector<int>& place_keys, std::size_t index)
 {
-    lib::erase_unordered(places, index);
-    lib::erase_unordered(place_keys, index);
+    erase_unordered(places, index);
+    erase_unordered(place_keys, index);
 }
 
 Place task_copy(const Place& place, Name obj_name)
@@ -201,7 +201,7 @@ void place_missing_objects(FitMemo& memo, const KeysGroup& group, long long n, c
                 fits[k] = 0;
                 --fits_left;
             }
-            lib::erase_unordered(list, i);
+            erase_unordered(list, i);
             continue;
         }
         const int p = free_places[static_cast<std::size_t>(korvo::rand()) % free_places.size()];
@@ -209,7 +209,7 @@ void place_missing_objects(FitMemo& memo, const KeysGroup& group, long long n, c
         task_list.add_group_keys(group.title_key, group.keys);
         taken[static_cast<std::size_t>(p)] = 1;
         used.push_back(p);
-        lib::erase_unordered(list, i);
+        erase_unordered(list, i);
         --n;
     }
     std::sort(used.begin(), used.end(), std::greater<int>());
@@ -259,7 +259,7 @@ void NecessaryObjectsKeys::generate(GeneratedObjs& result, const ObjsDataManager
             if (!m[p].obj_name().empty())
                 if (const ObjData* kind = memo.kind_named(m[p].obj_name()); kind && memo.fits(*kind, group_keys))
                     marked.push_back(static_cast<int>(p));
-        std::vector<int> drawn = lib::random_subset(marked, left);
+        std::vector<int> drawn = random_subset(marked, left);
         std::sort(drawn.begin(), drawn.end());
         for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
             const std::size_t p = static_cast<std::size_t>(*it);
@@ -305,9 +305,9 @@ void NecessaryObjectsKeys::generate(GeneratedObjs& result, const ObjsDataManager
         if (p < 0 || static_cast<std::size_t>(p) >= m.size())
             break;
         chosen.push_back(std::move(m[static_cast<std::size_t>(p)]));
-        lib::erase_unordered(m, static_cast<std::size_t>(p));
+        erase_unordered(m, static_cast<std::size_t>(p));
         fitting.erase_unordered(static_cast<std::size_t>(p));
-        lib::erase_unordered(fill_list, static_cast<std::size_t>(a));
+        erase_unordered(fill_list, static_cast<std::size_t>(a));
     }
 
     drop_not_everpresent(chosen, not_everpresent_objects_percentage);

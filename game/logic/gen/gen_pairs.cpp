@@ -142,7 +142,7 @@ void NecessaryObjectsPairs::generate(GeneratedObjs& result, const ObjsDataManage
     else if (task_mode == pairs_task_mode_titles)
         wanted = ask_all ? std::max<long long>(need, static_cast<long long>(title_keys.size())) : need;
 
-    const std::vector<std::string> drawn = lib::random_subset(title_keys, wanted);
+    const std::vector<std::string> drawn = random_subset(title_keys, wanted);
     const std::size_t initial = working.size();
     auto list = std::make_shared<TasksListPairs>(task_mode);
     list->set_output_group_0_size(output_group);
@@ -194,7 +194,7 @@ void NecessaryObjectsPairs::generate(GeneratedObjs& result, const ObjsDataManage
         }
         chosen.push_back(working[p]);
         candidates.erase(working[p].obj_name());
-        lib::erase_unordered(working, p);
+        erase_unordered(working, p);
     }
 
     auto below_filling = [&] {
@@ -209,9 +209,9 @@ void NecessaryObjectsPairs::generate(GeneratedObjs& result, const ObjsDataManage
             if (p < 0 || static_cast<std::size_t>(p) >= working.size())
                 break;
             chosen.push_back(working[static_cast<std::size_t>(p)]);
-            lib::erase_unordered(working, static_cast<std::size_t>(p));
+            erase_unordered(working, static_cast<std::size_t>(p));
             fitting.erase_unordered(static_cast<std::size_t>(p));
-            lib::erase_unordered(fill, static_cast<std::size_t>(a));
+            erase_unordered(fill, static_cast<std::size_t>(a));
         }
     }
 

@@ -483,8 +483,8 @@ bool PairBuilder::add_pair()
     const std::size_t a = m_items[first].place;
     const std::size_t b = m_items[second].place;
     for (std::size_t p : {std::max(a, b), std::min(a, b)}) {
-        lib::erase_unordered(m_working, p);
-        lib::erase_unordered(m_keys, p);
+        erase_unordered(m_working, p);
+        erase_unordered(m_keys, p);
     }
     return true;
 }

@@ -30,7 +30,7 @@ std::string taken_conflict(const Place& place, const char* reason)
 // The drawn positions plus the always-taken ones, ascending.
 std::vector<int> chosen_positions(const std::vector<int>& candidates, long long count, const std::vector<int>& always)
 {
-    std::vector<int> chosen = lib::random_subset(candidates, count);
+    std::vector<int> chosen = random_subset(candidates, count);
     chosen.insert(chosen.end(), always.begin(), always.end());
     std::sort(chosen.begin(), chosen.end());
     return chosen;
@@ -140,7 +140,7 @@ bool select_objs_for_task_element(const ObjsDataManager& catalogue, PlacesManage
 }
 
 void NecessaryObjectsTitles::generate(GeneratedObjs& out, const ObjsDataManager& catalogue, const Places& places_,
-                                      const lib::IndexedFlags& place_objs_taken, float random_filling_percentage,
+                                      const IndexedFlags& place_objs_taken, float random_filling_percentage,
                                       float not_everpresent_objects_percentage)
 {
     out.objs.clear();
@@ -207,8 +207,8 @@ void NecessaryObjectsTitles::generate(GeneratedObjs& out, const ObjsDataManager&
         rest_index.push_back(i);
     }
     auto take_out_of_rest = [&](std::size_t position) {
-        lib::erase_unordered(rest, position);
-        lib::erase_unordered(rest_index, position);
+        erase_unordered(rest, position);
+        erase_unordered(rest_index, position);
     };
 
     // Fixed objects outside the task: everpresent ones always stay, those taken in
@@ -229,7 +229,7 @@ void NecessaryObjectsTitles::generate(GeneratedObjs& out, const ObjsDataManager&
         }
     }
     const std::vector<int> kept =
-        chosen_positions(candidates, lib::share_of(candidates.size(), not_everpresent_objects_percentage), always);
+        chosen_positions(candidates, share_of(candidates.size(), not_everpresent_objects_percentage), always);
     for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
         const std::size_t p = static_cast<std::size_t>(*it);
         Place& place = rest[p];
@@ -251,7 +251,7 @@ void NecessaryObjectsTitles::generate(GeneratedObjs& out, const ObjsDataManager&
     }
     const double fill_percentage =
         static_cast<double>(not_everpresent_objects_percentage) * random_filling_percentage / 100.0;
-    const std::vector<int> filled = chosen_positions(candidates, lib::share_of(candidates.size(), fill_percentage), always);
+    const std::vector<int> filled = chosen_positions(candidates, share_of(candidates.size(), fill_percentage), always);
     if (!filled.empty() && fitting.size() == 0)
         soft_check_failed("Ошибка при заполнении пустых точек:\nнет объектов для автозаполнения пустых точек");
     for (auto it = filled.rbegin(); it != filled.rend(); ++it) {

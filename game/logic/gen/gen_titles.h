@@ -36,7 +36,7 @@ public:
     // The same as the overrides, over the catalogue alone.
     bool check_marking(const ObjsDataManager& catalogue, const Places& places);
     void generate(GeneratedObjs& result, const ObjsDataManager& catalogue, const Places& places,
-                  const lib::IndexedFlags& place_objs_taken, float random_filling_percentage,
+                  const IndexedFlags& place_objs_taken, float random_filling_percentage,
                   float not_everpresent_objects_percentage);
 
     TaskElements task_elements;

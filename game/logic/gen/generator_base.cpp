@@ -11,7 +11,7 @@ bool CatalogueGenerator::check_marking(LevelContext& game, const Places& places)
 }
 
 void CatalogueGenerator::generate_objs(GeneratedObjs& result, LevelContext& game, const Places& places,
-                                       const lib::IndexedFlags& place_objs_taken, float random_filling_percentage,
+                                       const IndexedFlags& place_objs_taken, float random_filling_percentage,
                                        float not_everpresent_objects_percentage)
 {
     const GenerationRequest request{places, place_objs_taken, random_filling_percentage,

@@ -17,7 +17,7 @@ class ObjsDataManager;
 // One generation as the frame asks for it, with the catalogue set apart.
 struct GenerationRequest {
     const Places& places;
-    const lib::IndexedFlags& place_objs_taken; // one flag per place, same order
+    const IndexedFlags& place_objs_taken; // one flag per place, same order
     float random_filling_percentage = 0;
     float not_everpresent_objects_percentage = 0;
     bool ask_all = false; // the developer switch "debug/@check_level_complete_ability"
@@ -27,7 +27,7 @@ class CatalogueGenerator : public NecessaryObjects {
 public:
     bool check_marking(LevelContext& game, const Places& places) final;
     void generate_objs(GeneratedObjs& result, LevelContext& game, const Places& places,
-                       const lib::IndexedFlags& place_objs_taken, float random_filling_percentage,
+                       const IndexedFlags& place_objs_taken, float random_filling_percentage,
                        float not_everpresent_objects_percentage) final;
 
 protected:

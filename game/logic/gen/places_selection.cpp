@@ -42,7 +42,7 @@ void erase_fillers_named(ObjDataList& fillers, Name name)
 {
     for (std::size_t i = fillers.size(); i-- > 0;)
         if (fillers[i] && fillers[i]->name == name)
-            lib::erase_unordered(fillers, i);
+            erase_unordered(fillers, i);
 }
 
 namespace {
@@ -136,7 +136,7 @@ private:
 
 // The two forms of fillers a search strikes kinds from: a plain list, and the counted
 // list of a generation, whose names are unique.
-void erase_filler_at(ObjDataList& fillers, std::size_t index) { lib::erase_unordered(fillers, index); }
+void erase_filler_at(ObjDataList& fillers, std::size_t index) { erase_unordered(fillers, index); }
 void erase_filler_at(FittingKinds& fillers, std::size_t index) { fillers.erase_unordered(index); }
 void erase_fillers_named(FittingKinds& fillers, Name name)
 {
@@ -200,11 +200,11 @@ PlacesSelections find_objects(const ObjsDataManager& catalogue, const PlacesMana
         num_left = 0;
     } else {
         PlacesSelection selection;
-        const std::vector<int> drawn = lib::random_subset(everpresent, num_left);
+        const std::vector<int> drawn = random_subset(everpresent, num_left);
         append_needed_taken(selection, drawn);
         num_left -= static_cast<long long>(drawn.size());
         if (num_left > 0 && !others.empty()) {
-            const std::vector<int> more = lib::random_subset(others, num_left);
+            const std::vector<int> more = random_subset(others, num_left);
             append_needed_taken(selection, more);
             num_left -= static_cast<long long>(more.size());
         }

@@ -35,7 +35,7 @@ public:
 
 private:
     Places m_places;
-    lib::IndexedFlags m_used;
+    IndexedFlags m_used;
 };
 
 struct PlacesSelection {

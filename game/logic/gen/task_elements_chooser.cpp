@@ -49,7 +49,7 @@ void TaskElementsChooser::select_element(std::size_t index)
     if (!soft_check(index < list.size(), "element_index < m_elements_avail[from_task_list].size()"))
         return;
     const TaskElementPtr element = list[index];
-    lib::erase_unordered(list, index);
+    erase_unordered(list, index);
     add_to_selection(element, from_task_list);
     update_availability();
 }
@@ -196,7 +196,7 @@ void TaskElementsChooser::update_availability()
             record.second->progress = progress;
         } else {
             record.second->set_completed();
-            lib::erase_unordered(m_groups_in_progress, i);
+            erase_unordered(m_groups_in_progress, i);
         }
     }
     for (bool value : {false, true}) {
@@ -204,7 +204,7 @@ void TaskElementsChooser::update_availability()
         for (std::size_t i = unused.size(); i-- > 0;) {
             if (unused[i] && is_available(*unused[i])) {
                 m_elements_avail[value].push_back(unused[i]);
-                lib::erase_unordered(unused, i);
+                erase_unordered(unused, i);
             }
         }
     }

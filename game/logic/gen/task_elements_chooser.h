@@ -22,7 +22,7 @@ struct TaskElementsSelection {
     TaskElements task_elements;
     // One flag per drawn element: true for an entry of the task list itself, false
     // for a member of a drawn group element (placed, but not listed).
-    lib::IndexedFlags from_task_list;
+    IndexedFlags from_task_list;
 };
 
 class TaskElementsChooser : public ConditionByTaskElements_CheckingData {

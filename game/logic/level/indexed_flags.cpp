@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <bit>
 
-namespace korvo::game::lib {
+namespace korvo::game::logic {
 
 void IndexedFlags::resize(std::size_t count, bool value)
 {
@@ -62,4 +62,4 @@ std::size_t IndexedFlags::next(std::size_t from, bool value) const
     return at < m_size ? at : m_size; // the clear bits past the size are no false flags
 }
 
-} // namespace korvo::game::lib
+} // namespace korvo::game::logic

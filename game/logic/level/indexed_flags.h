@@ -9,7 +9,7 @@
 #include <iterator>
 #include <vector>
 
-namespace korvo::game::lib {
+namespace korvo::game::logic {
 
 class IndexedFlags {
 public:
@@ -98,4 +98,4 @@ private:
     std::size_t m_true = 0;
 };
 
-} // namespace korvo::game::lib
+} // namespace korvo::game::logic

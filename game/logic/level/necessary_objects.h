@@ -50,7 +50,7 @@ public:
     // One new game: fills result (objs cleared by the caller's fresh record). The places
     // offered, one taken flag per place (same order), and the two percentages.
     virtual void generate_objs(GeneratedObjs& result, LevelContext& game, const Places& places,
-                               const lib::IndexedFlags& place_objs_taken, float random_filling_percentage,
+                               const IndexedFlags& place_objs_taken, float random_filling_percentage,
                                float not_everpresent_objects_percentage) = 0;
     // Every object the data names or asks for exists in a usable form.
     virtual bool is_data_correct(const ObjsDataManager& catalogue) = 0;

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-namespace korvo::game::lib {
+namespace korvo::game::logic {
 
 template <class K>
 struct RangerBox {
@@ -277,4 +277,4 @@ private:
 
 };
 
-} // namespace korvo::game::lib
+} // namespace korvo::game::logic

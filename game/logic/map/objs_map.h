@@ -44,11 +44,11 @@ bool intersecting(const math::RectF& a, const math::RectF& b);
 
 class LevelObjsMap {
 public:
-    using Box = lib::RangerBox<float>;
+    using Box = RangerBox<float>;
     using ObjWeak = std::weak_ptr<MaterialObj>;
     // The index holds registration slots: no reference count moves when a box goes in
     // or out.
-    using Map = lib::HashRangersMap<float, std::uint32_t>;
+    using Map = HashRangersMap<float, std::uint32_t>;
 
     LevelObjsMap();
     ~LevelObjsMap();

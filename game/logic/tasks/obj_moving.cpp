@@ -17,7 +17,7 @@
 #include "k/io/stream.h"
 #include "k/log.h"
 
-namespace korvo::game::lib {
+namespace korvo::game::logic {
 
 ObjMovingBase::ObjMovingBase(float click_time) : m_click_mode(click_time > 0.0f), m_click_time(click_time) {}
 
@@ -71,10 +71,6 @@ void ObjMovingBase::track(const math::Point2F& obj_point, const math::Point2F& c
         move_obj(cursor - m_catching_offset);
 }
 
-} // namespace korvo::game::lib
-
-namespace korvo::game::logic {
-
 KORVO_REGISTER_FACTORY(korvo::game::logic::TaskPlaceObjManager);
 
 namespace {
@@ -124,7 +120,7 @@ private:
     bool m_complete = true;
 };
 
-class ObjMovingManager : public lib::ObjMovingBase {
+class ObjMovingManager : public ObjMovingBase {
 public:
     ObjMovingManager() : ObjMovingBase(0.5f) {}
 

@@ -10,9 +10,6 @@
 namespace korvo::game::logic {
 class MaterialObj;
 class TaskElementBase;
-} // namespace korvo::game::logic
-
-namespace korvo::game::lib {
 
 // Pressing catches, the object follows the cursor, releasing drops. In click mode a
 // quick click (press and release close in time and space) picks the object up, and
@@ -46,10 +43,6 @@ private:
     math::Point2F m_catching_point{};
     math::Point2F m_catching_offset{};
 };
-
-} // namespace korvo::game::lib
-
-namespace korvo::game::logic {
 
 // One (moving object, appearing object) pair of a place-objects task element: when
 // the moving object is dropped within 25 pixels of its twin, the placement is

@@ -268,7 +268,7 @@ void Carving::Impl::stamp(const math::Vector2I& cursor)
 
 bool Carving::Impl::instrument_passes(std::size_t instrument, float sx, float sy) const
 {
-    namespace matching = game::lib::maximum_bipartite_matching;
+    namespace matching = game::logic::maximum_bipartite_matching;
     const std::vector<math::Vector2I>& points = targets[instrument];
     const std::uint32_t n = std::uint32_t(points.size());
     auto graph = std::make_shared<matching::Graph>(n, n);

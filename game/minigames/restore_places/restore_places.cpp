@@ -438,7 +438,7 @@ void RestorePlaces::add_user_mark()
 
 void RestorePlaces::judge_iteration()
 {
-    namespace matching = game::lib::maximum_bipartite_matching;
+    namespace matching = game::logic::maximum_bipartite_matching;
     const auto current_items = items();
     const auto marks = user_marks();
     soft_check(items_num() == user_marks_num(), "items_num() == user_marks_num()");

@@ -173,7 +173,7 @@ TEST(GenFillers, ACountedListLosesTheKindsAPlainListLosesForEveryElement)
                     plain[at] = nullptr;
                     counted.clear(at);
                 } else {
-                    korvo::game::lib::erase_unordered(plain, at);
+                    korvo::game::logic::erase_unordered(plain, at);
                     counted.erase_unordered(at);
                 }
             }

@@ -473,7 +473,7 @@ TEST_F(GenHelpers, FittingKindsFindTheNthFittingEntryAsAPassWould)
             EXPECT_EQ(-1, counted.position(gone)) << "an emptied slot is not found by name";
         } else {
             const Name gone = plain[at] ? plain[at]->name : Name();
-            korvo::game::lib::erase_unordered(plain, at);
+            korvo::game::logic::erase_unordered(plain, at);
             counted.erase_unordered(at);
             if (!gone.empty()) {
                 EXPECT_EQ(-1, counted.position(gone)) << "an erased entry is not found by name";
@@ -611,7 +611,7 @@ TEST_F(GenHelpers, FittingPlacesFindTheNthFittingPlaceAsAPassWould)
         }
         ASSERT_EQ(plain.size(), counted.size());
         const std::size_t at = next(plain.size());
-        korvo::game::lib::erase_unordered(plain, at);
+        korvo::game::logic::erase_unordered(plain, at);
         counted.erase_unordered(at);
     }
     EXPECT_EQ(0u, counted.count(*obj("cup")));

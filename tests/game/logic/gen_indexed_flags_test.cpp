@@ -9,7 +9,7 @@
 
 namespace {
 
-using korvo::game::lib::IndexedFlags;
+using korvo::game::logic::IndexedFlags;
 
 std::vector<int> true_indices(const IndexedFlags& f) { return {f.true_begin(), f.true_end()}; }
 std::vector<int> false_indices(const IndexedFlags& f) { return {f.false_begin(), f.false_end()}; }
@@ -117,7 +117,7 @@ TEST(RandomSubset, DrawsDistinctEntriesInTheFixedDrawOrder)
     };
     for (const Case c : {Case{0, 0}, Case{-1, 0}, Case{3, 3}, Case{5, 5}, Case{7, 5}}) {
         korvo::test::RandomStateGuard seeded(7);
-        std::vector<int> drawn = korvo::game::lib::random_subset(values, c.k);
+        std::vector<int> drawn = korvo::game::logic::random_subset(values, c.k);
         ASSERT_EQ(c.want_size, drawn.size()) << "k = " << c.k;
         std::vector<int> sorted = drawn;
         std::sort(sorted.begin(), sorted.end());
@@ -137,19 +137,19 @@ TEST(RandomSubset, DrawsDistinctEntriesInTheFixedDrawOrder)
         pool.pop_back();
     }
     korvo::test::RandomStateGuard seeded(11);
-    EXPECT_EQ(expected, korvo::game::lib::random_subset(values, 3));
-    EXPECT_TRUE(korvo::game::lib::random_subset(std::vector<int>{}, 3).empty());
+    EXPECT_EQ(expected, korvo::game::logic::random_subset(values, 3));
+    EXPECT_TRUE(korvo::game::logic::random_subset(std::vector<int>{}, 3).empty());
 }
 
 TEST(EraseUnordered, MovesTheLastEntryIntoTheSlot)
 {
     std::vector<int> v{1, 2, 3, 4};
-    korvo::game::lib::erase_unordered(v, 1);
+    korvo::game::logic::erase_unordered(v, 1);
     EXPECT_EQ((std::vector<int>{1, 4, 3}), v);
-    korvo::game::lib::erase_unordered(v, 2);
+    korvo::game::logic::erase_unordered(v, 2);
     EXPECT_EQ((std::vector<int>{1, 4}), v) << "erasing the last entry just drops it";
     for (std::size_t past_end : {v.size(), v.size() + 3}) {
-        korvo::game::lib::erase_unordered(v, past_end);
+        korvo::game::logic::erase_unordered(v, past_end);
         EXPECT_EQ((std::vector<int>{1, 4}), v) << "an index past the end changes nothing: " << past_end;
     }
 }

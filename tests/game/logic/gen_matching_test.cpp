@@ -14,7 +14,7 @@
 namespace {
 
 using namespace korvo::game::logic;
-namespace mbm = korvo::game::lib::maximum_bipartite_matching;
+namespace mbm = korvo::game::logic::maximum_bipartite_matching;
 
 mbm::GraphPtr make_graph(std::uint32_t y_count, const std::vector<std::vector<int>>& adjacency)
 {

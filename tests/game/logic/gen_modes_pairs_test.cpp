@@ -193,7 +193,7 @@ public:
         long long wanted = m_mode == pairs_task_mode_num
                                ? (ask_all ? static_cast<long long>(working.size() / 2) : num)
                                : (ask_all ? std::max<long long>(num, static_cast<long long>(title_keys.size())) : num);
-        const std::vector<std::string> drawn = korvo::game::lib::random_subset(title_keys, wanted);
+        const std::vector<std::string> drawn = korvo::game::logic::random_subset(title_keys, wanted);
         const std::size_t initial = working.size();
         std::vector<std::string> titles;
         Places chosen;
@@ -231,7 +231,7 @@ public:
             }
             chosen.push_back(working[p]);
             map.erase(working[p].obj_name());
-            korvo::game::lib::erase_unordered(working, p);
+            korvo::game::logic::erase_unordered(working, p);
         }
         auto below = [&] {
             return static_cast<double>(filling) / 100.0 >
@@ -246,8 +246,8 @@ public:
                 if (p < 0)
                     break;
                 chosen.push_back(working[static_cast<std::size_t>(p)]);
-                korvo::game::lib::erase_unordered(working, static_cast<std::size_t>(p));
-                korvo::game::lib::erase_unordered(fill, static_cast<std::size_t>(a));
+                korvo::game::logic::erase_unordered(working, static_cast<std::size_t>(p));
+                korvo::game::logic::erase_unordered(fill, static_cast<std::size_t>(a));
             }
         }
         drop_not_everpresent(chosen, keep);
@@ -353,8 +353,8 @@ private:
         }
         const std::size_t a = option.items[first].place;
         const std::size_t b = option.items[second].place;
-        korvo::game::lib::erase_unordered(working, std::max(a, b));
-        korvo::game::lib::erase_unordered(working, std::min(a, b));
+        korvo::game::logic::erase_unordered(working, std::max(a, b));
+        korvo::game::logic::erase_unordered(working, std::min(a, b));
         return true;
     }
 

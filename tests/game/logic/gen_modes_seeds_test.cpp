@@ -122,7 +122,7 @@ TEST_F(SeededGeneration, EveryModeMakesThePinnedLevelForEachSeed)
     Places titles_places = places;
     for (int j = 0; j < 5; ++j)
         titles_places[static_cast<std::size_t>(5 * j + 2)].m_obj_creation_data.obj_name = Name(kind(j));
-    const korvo::game::lib::IndexedFlags taken(titles_places.size(), false);
+    const korvo::game::logic::IndexedFlags taken(titles_places.size(), false);
 
     NecessaryObjectsKeys keys;
     for (int g = 0; g < 2; ++g) {

@@ -25,7 +25,7 @@ namespace korvo::game::logic::gen_test {
 class CountingGenerator : public NecessaryObjects {
 public:
     bool check_marking(LevelContext&, const Places&) override { return true; }
-    void generate_objs(GeneratedObjs&, LevelContext&, const Places&, const lib::IndexedFlags&, float, float) override {}
+    void generate_objs(GeneratedObjs&, LevelContext&, const Places&, const IndexedFlags&, float, float) override {}
     bool is_data_correct(const ObjsDataManager&) override { return true; }
     std::int32_t argument = 0;
 };

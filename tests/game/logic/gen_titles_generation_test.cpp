@@ -18,9 +18,9 @@
 namespace {
 
 using namespace korvo::game::logic;
-namespace mbm = korvo::game::lib::maximum_bipartite_matching;
+namespace mbm = korvo::game::logic::maximum_bipartite_matching;
 using korvo::StrDup;
-using Flags = korvo::game::lib::IndexedFlags;
+using Flags = korvo::game::logic::IndexedFlags;
 
 // A small marking: fixed objects for every title of the task, three metal keys for
 // a keys element, a few more fixed objects outside the task and empty places asking

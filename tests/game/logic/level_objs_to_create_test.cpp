@@ -18,7 +18,7 @@ namespace {
 class RecordingGenerator : public NecessaryObjects {
 public:
     bool check_marking(LevelContext&, const Places&) override { return true; }
-    void generate_objs(GeneratedObjs& result, LevelContext& game, const Places& places, const lib::IndexedFlags& taken,
+    void generate_objs(GeneratedObjs& result, LevelContext& game, const Places& places, const IndexedFlags& taken,
                        float random_filling, float not_everpresent) override
     {
         ++calls;

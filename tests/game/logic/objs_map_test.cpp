@@ -24,8 +24,7 @@
 namespace korvo::game::logic {
 namespace {
 
-using lib::HashRangersMap;
-using Box = lib::RangerBox<float>;
+using Box = RangerBox<float>;
 
 bool overlaps(const Box& q, const Box& b)
 {

@@ -234,7 +234,7 @@ std::pair<bool, std::string> generate(logic::PlayParams& params, const ObjsDataM
     const float fill = params.random_filling_percentage, keep = params.not_everpresent_objects_percentage;
     if (auto* titles = dynamic_cast<logic::NecessaryObjectsTitles*>(g)) {
         complete = titles->check_marking(catalogue, places);
-        titles->generate(result, catalogue, places, korvo::game::lib::IndexedFlags(places.size(), false), fill, keep);
+        titles->generate(result, catalogue, places, korvo::game::logic::IndexedFlags(places.size(), false), fill, keep);
     } else if (auto* images = dynamic_cast<logic::NecessaryObjectsImages*>(g)) {
         complete = images->check_marking(catalogue, places);
         images->generate(result, catalogue, places, fill, keep, false);
