@@ -9,7 +9,7 @@
 
 namespace {
 
-namespace quests = korvo::engine::quests;
+namespace quests = korvo::game::core::quests;
 
 // Pages through every element as a screen does, nested answers included.
 struct Pages : quests::QuestDialogEvents {

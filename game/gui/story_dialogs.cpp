@@ -27,8 +27,8 @@ constexpr auto wait_step = std::chrono::milliseconds(20);
 struct LoadedDialogs {
     std::atomic<bool> loading{false};
     std::atomic<bool> loaded{false};
-    engine::quests::QuestMap quests;
-    std::shared_ptr<engine::quests::Quest> story;
+    core::quests::QuestMap quests;
+    std::shared_ptr<core::quests::Quest> story;
 
     void forget()
     {
@@ -55,7 +55,7 @@ std::string dialogs_file_to_read()
 
 void read_dialogs(LoadedDialogs& dialogs)
 {
-    engine::quests::read_quests(dialogs.quests, dialogs_file_to_read());
+    core::quests::read_quests(dialogs.quests, dialogs_file_to_read());
     auto found = dialogs.quests.find(story_quest_name);
     if (found == dialogs.quests.end()) {
         soft_check_failed("g_q");
@@ -64,7 +64,7 @@ void read_dialogs(LoadedDialogs& dialogs)
     dialogs.story = found->second;
     const std::string& language_file = engine::language_text_file();
     if (!language_file.empty())
-        engine::quests::read_quest_texts(language_file, "menu/dialogs", dialogs.quests);
+        core::quests::read_quest_texts(language_file, "menu/dialogs", dialogs.quests);
 }
 
 void load_once(LoadedDialogs& dialogs)
@@ -85,11 +85,11 @@ void load_once(LoadedDialogs& dialogs)
 
 std::string dialogs_file_path() { return cfg_levels_dir.get() + "/dialogs.xml"; }
 
-engine::quests::SubQuest* load_dialogs(const std::string& dialog_id)
+core::quests::SubQuest* load_dialogs(const std::string& dialog_id)
 {
     LoadedDialogs& dialogs = loaded_dialogs();
     load_once(dialogs);
-    engine::quests::SubQuest* found = dialogs.story ? dialogs.story->sub_quest(dialog_id) : nullptr;
+    core::quests::SubQuest* found = dialogs.story ? dialogs.story->sub_quest(dialog_id) : nullptr;
     if (!found)
         soft_check_failed("Не найден диалог с name = ", dialog_id);
     return found;

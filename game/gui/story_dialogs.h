@@ -6,10 +6,10 @@
 // and every id then answers none. Screen data may look dialogs up on a loader thread: a
 // call that comes while another is reading waits for it.
 //
-//   if (engine::quests::SubQuest* intro = load_dialogs("intro")) ...
+//   if (core::quests::SubQuest* intro = load_dialogs("intro")) ...
 #include <string>
 
-namespace korvo::engine::quests {
+namespace korvo::game::core::quests {
 class SubQuest;
 }
 
@@ -19,7 +19,7 @@ namespace korvo::game::gui {
 inline constexpr const char* story_quest_name = "q";
 
 // The dialog of that id, or null (logged "Не найден диалог с name = " and the id).
-engine::quests::SubQuest* load_dialogs(const std::string& dialog_id);
+core::quests::SubQuest* load_dialogs(const std::string& dialog_id);
 
 // "levels/@dir" + "/dialogs.xml".
 std::string dialogs_file_path();

@@ -49,9 +49,9 @@ const char* const change_effect_check = "screen_system().change_screen_effect()"
 
 // What the scenario screens' actions report to. The campaign evaluates none of them, and
 // the receiver lives as long as the program, so that it outlives every screen given it.
-engine::quests::QuestsEvents& story_events()
+core::quests::QuestsEvents& story_events()
 {
-    static engine::quests::QuestsEvents events;
+    static core::quests::QuestsEvents events;
     return events;
 }
 
@@ -262,8 +262,8 @@ struct CampaignManager::Impl : std::enable_shared_from_this<CampaignManager::Imp
         const std::string* id = story_dialog_id(action);
         if (!id)
             return nullptr;
-        const engine::quests::SubQuest* sub_quest = gui::load_dialogs(*id);
-        const engine::quests::QuestDialog* dialog = sub_quest ? sub_quest->dialog() : nullptr;
+        const core::quests::SubQuest* sub_quest = gui::load_dialogs(*id);
+        const core::quests::QuestDialog* dialog = sub_quest ? sub_quest->dialog() : nullptr;
         return dialog ? &dialog->diary_record() : nullptr;
     }
 
@@ -499,7 +499,7 @@ struct CampaignManager::Impl : std::enable_shared_from_this<CampaignManager::Imp
     // current, as for a screen that cannot be made.
     void run_scenario_action(const core::LevelActionData_ScenarioAction& scenario)
     {
-        engine::quests::SubQuest* sub_quest = gui::load_dialogs(scenario.id);
+        core::quests::SubQuest* sub_quest = gui::load_dialogs(scenario.id);
         if (!sub_quest) {
             soft_check_failed("dialog");
             return;

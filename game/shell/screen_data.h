@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-namespace korvo::engine::quests {
+namespace korvo::game::core::quests {
 class SubQuest;
 }
 namespace korvo::game::core {
@@ -111,7 +111,7 @@ public:
     std::string name() const override { return "DialogScreenData(" + m_dialog_id + ")"; }
     const std::string& dialog_id() const { return m_dialog_id; }
     // The dialog's record in the story's model, or null.
-    engine::quests::SubQuest* dialog() const { return m_dialog; }
+    core::quests::SubQuest* dialog() const { return m_dialog; }
     unsigned char flag() const { return m_flag; }
     // Run by the dialog screen when the dialog ends, with whether the player skipped it;
     // whoever opened it goes on from there.
@@ -126,7 +126,7 @@ public:
 
 private:
     std::string m_dialog_id;
-    engine::quests::SubQuest* m_dialog;
+    core::quests::SubQuest* m_dialog;
     unsigned char m_flag;
     CompleteNotify m_complete_notify;
     TextNotify m_text_notify;

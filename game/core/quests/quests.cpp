@@ -11,7 +11,13 @@
 #include <stdexcept>
 #include <string_view>
 
-namespace korvo::engine::quests {
+namespace korvo::game::core::quests {
+
+namespace xml = engine::xml;
+using engine::LanguageText;
+using engine::XmlAttribute;
+using engine::XmlDocument;
+using engine::XmlReader;
 
 namespace {
 
@@ -65,12 +71,12 @@ QuestDialogPhrase read_phrase(const xml::Node& node)
 
 // The diary record goes through the progress's own reader, so that both halves of it
 // are checked the same way wherever a record comes from.
-game::core::DiaryRecord read_diary_record(const xml::Node& node)
+DiaryRecord read_diary_record(const xml::Node& node)
 {
     XmlReader attributes;
     for (const XmlAttribute& attribute : node.attributes())
         attributes.set_value("diary_record/@" + attribute.name(), korvo::narrow(attribute.value()));
-    game::core::DiaryRecord record;
+    DiaryRecord record;
     record.load(attributes, "diary_record");
     return record;
 }
@@ -423,4 +429,4 @@ std::string dialog_key(const std::string& quest_name, const std::string& sub_que
     return "menu/dialogs/quests/" + quest_name + "/sub_quests/" + sub_quest_name + "/dialog";
 }
 
-} // namespace korvo::engine::quests
+} // namespace korvo::game::core::quests

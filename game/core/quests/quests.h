@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-namespace korvo::engine::quests {
+namespace korvo::game::core::quests {
 
 class Quest;
 class SubQuest;
@@ -99,12 +99,12 @@ public:
     std::vector<Element>& elements() { return m_elements; }
     const std::vector<Element>& elements() const { return m_elements; }
     // Empty when the dialog files nothing in the diary.
-    const game::core::DiaryRecord& diary_record() const { return m_diary_record; }
-    void set_diary_record(const game::core::DiaryRecord& record) { m_diary_record = record; }
+    const DiaryRecord& diary_record() const { return m_diary_record; }
+    void set_diary_record(const DiaryRecord& record) { m_diary_record = record; }
 
 private:
     std::vector<Element> m_elements;
-    game::core::DiaryRecord m_diary_record;
+    DiaryRecord m_diary_record;
 };
 
 class SubQuest {
@@ -202,4 +202,4 @@ inline std::string dialog_key(const SubQuest& sub_quest)
     return dialog_key(sub_quest.owner() ? sub_quest.owner()->name() : std::string(), sub_quest.name());
 }
 
-} // namespace korvo::engine::quests
+} // namespace korvo::game::core::quests

@@ -146,7 +146,7 @@ DialogScreen::DialogScreen(std::shared_ptr<DialogScreenData> data)
         soft_check_failed("data.dialog");
     else
         m_dialog = m_sub_quest->dialog();
-    m_dialog_key = m_sub_quest ? engine::quests::dialog_key(*m_sub_quest) : std::string();
+    m_dialog_key = m_sub_quest ? core::quests::dialog_key(*m_sub_quest) : std::string();
     set_resource_group("dialog_" + m_dialog_key);
 }
 
@@ -199,7 +199,7 @@ void DialogScreen::hold_talker_media()
         if (auto animation = cache.load_a3d(path + ".a3d", lib::no_check))
             m_talker_animations[phrase->talker] = animation;
     }
-    if (const engine::quests::QuestDialogPhrase* first = m_dialog->phrase(0))
+    if (const core::quests::QuestDialogPhrase* first = m_dialog->phrase(0))
         if (!first->background.empty())
             if (auto background = cache.load_image(first->background, lib::no_check))
                 m_backgrounds.push_back(background);
@@ -298,7 +298,7 @@ void DialogScreen::end(bool skipped)
 
 // ---- DialogPage ----
 
-DialogScreen::DialogPage::DialogPage(DialogScreen& screen, const engine::quests::QuestDialog& dialog,
+DialogScreen::DialogPage::DialogPage(DialogScreen& screen, const core::quests::QuestDialog& dialog,
                                      std::size_t first_index, bool borders_closed)
     : m_screen(screen), m_dialog(dialog), m_page_shown_time(infinity), m_cur_page(first_index),
       m_talker_image(std::make_shared<engine::ImageSpot>()), m_voice_instance(no_voice_instance),
@@ -364,7 +364,7 @@ void DialogScreen::DialogPage::load_talker(const std::string& talker)
     }
 }
 
-void DialogScreen::DialogPage::fill_phrase(const engine::quests::QuestDialogPhrase& phrase, const std::string& text_key)
+void DialogScreen::DialogPage::fill_phrase(const core::quests::QuestDialogPhrase& phrase, const std::string& text_key)
 {
     m_screen.m_current_text_key = text_key;
     m_current_talker = phrase.talker;
@@ -406,7 +406,7 @@ void DialogScreen::DialogPage::fill_phrase(const engine::quests::QuestDialogPhra
         start_voice();
 }
 
-void DialogScreen::DialogPage::fill_question(const engine::quests::QuestDialogQuestion& question)
+void DialogScreen::DialogPage::fill_question(const core::quests::QuestDialogQuestion& question)
 {
     const engine::Skin* skin = engine::skin();
     m_talker_image->set_image(skin ? skin->image_no_throw("root/quests/talkers/" + question.phrase.talker) : nullptr);
@@ -434,7 +434,7 @@ void DialogScreen::DialogPage::fill_question(const engine::quests::QuestDialogQu
 
 void DialogScreen::DialogPage::start_voice()
 {
-    const engine::quests::QuestDialogPhrase* phrase =
+    const core::quests::QuestDialogPhrase* phrase =
         m_cur_page < m_dialog.pages() ? m_dialog.phrase(m_cur_page) : nullptr;
     if (!phrase) {
         soft_check_failed("m_cur_page < m_dialog.pages() && m_dialog.phrase(m_cur_page)");
@@ -483,7 +483,7 @@ void DialogScreen::DialogPage::go_to_page(std::size_t index)
     m_auto_change_countdown = infinity;
     m_cur_page = index;
     m_page_state = page_leaving;
-    const engine::quests::QuestDialogPhrase* target = index < m_dialog.pages() ? m_dialog.phrase(index) : nullptr;
+    const core::quests::QuestDialogPhrase* target = index < m_dialog.pages() ? m_dialog.phrase(index) : nullptr;
     if (target)
         m_talker_changes = target->talker != m_current_talker;
     else

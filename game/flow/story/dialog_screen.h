@@ -78,7 +78,7 @@ public:
 
     // Null until the resources are ready.
     DialogPage* page() const { return m_page.get(); }
-    const engine::quests::QuestDialog* dialog() const { return m_dialog; }
+    const core::quests::QuestDialog* dialog() const { return m_dialog; }
     const std::string& dialog_key() const { return m_dialog_key; }
     const std::string& current_text_key() const { return m_current_text_key; }
     // Whether the screen has ended (it then waits for its close to be applied).
@@ -99,8 +99,8 @@ private:
     std::string m_dialog_id;
     std::string m_current_text_key;
     std::string m_dialog_key;
-    engine::quests::SubQuest* m_sub_quest = nullptr;
-    const engine::quests::QuestDialog* m_dialog = nullptr;
+    core::quests::SubQuest* m_sub_quest = nullptr;
+    const core::quests::QuestDialog* m_dialog = nullptr;
     std::shared_ptr<fw::Image> m_default_background;
     std::shared_ptr<DialogPage> m_page;
     std::shared_ptr<engine::a3d::Animation> m_opening_animation;
@@ -111,17 +111,17 @@ private:
     bool m_ended = false;
 };
 
-class DialogScreen::DialogPage : public engine::quests::QuestDialogEvents {
+class DialogScreen::DialogPage : public core::quests::QuestDialogEvents {
 public:
     enum PageState { page_showing = 0, page_leaving = 1 };
     enum TalkState { talk_idle = 0, talk_talking = 1 };
 
-    DialogPage(DialogScreen& screen, const engine::quests::QuestDialog& dialog, std::size_t first_index,
+    DialogPage(DialogScreen& screen, const core::quests::QuestDialog& dialog, std::size_t first_index,
                bool borders_closed);
     ~DialogPage() override;
 
-    void fill_phrase(const engine::quests::QuestDialogPhrase& phrase, const std::string& text_key) override;
-    void fill_question(const engine::quests::QuestDialogQuestion& question) override;
+    void fill_phrase(const core::quests::QuestDialogPhrase& phrase, const std::string& text_key) override;
+    void fill_question(const core::quests::QuestDialogQuestion& question) override;
 
     // Starts leaving the current page for that one.
     void go_to_page(std::size_t index);
@@ -164,7 +164,7 @@ private:
     static bool pressable(const engine::BasicButton& button);
 
     DialogScreen& m_screen;
-    const engine::quests::QuestDialog& m_dialog;
+    const core::quests::QuestDialog& m_dialog;
     float m_page_shown_time;
     std::shared_ptr<engine::ImagePushButton> m_next, m_prev;
     std::shared_ptr<engine::ImageTextPushButton> m_skip, m_ok;

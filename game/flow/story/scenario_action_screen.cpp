@@ -39,7 +39,7 @@ float app_time()
 
 } // namespace
 
-class ScenarioActionScreen::DialogPage : public engine::quests::QuestDialogEvents {
+class ScenarioActionScreen::DialogPage : public core::quests::QuestDialogEvents {
 public:
     DialogPage(ScenarioActionScreen& screen, std::string picture_path)
         : m_picture_path(std::move(picture_path)), m_screen(screen), m_picture(std::make_shared<engine::ImageSpot>()),
@@ -55,7 +55,7 @@ public:
         m_next->set_on_click([this] { m_screen.finish(); });
     }
 
-    void fill_phrase(const engine::quests::QuestDialogPhrase& phrase, const std::string& text_key) override
+    void fill_phrase(const core::quests::QuestDialogPhrase& phrase, const std::string& text_key) override
     {
         std::shared_ptr<fw::Image> image;
         try {
@@ -94,15 +94,15 @@ public:
     gui::ImagesCache m_images;
 };
 
-ScenarioActionScreen::ScenarioActionScreen(engine::quests::SubQuest* sub_quest, std::string picture_path,
-                                           engine::quests::QuestsEvents& events)
+ScenarioActionScreen::ScenarioActionScreen(core::quests::SubQuest* sub_quest, std::string picture_path,
+                                           core::quests::QuestsEvents& events)
     : BasicScreen(root), m_events(events), m_sub_quest(sub_quest),
       m_activation_time(std::numeric_limits<float>::infinity()), m_skip_window(-std::numeric_limits<float>::infinity())
 {
-    m_dialog_key = m_sub_quest ? engine::quests::dialog_key(*m_sub_quest) : std::string();
+    m_dialog_key = m_sub_quest ? core::quests::dialog_key(*m_sub_quest) : std::string();
     m_page = std::make_shared<DialogPage>(*this, std::move(picture_path));
     m_current_text_key = m_dialog_key;
-    if (const engine::quests::QuestDialog* dialog = m_sub_quest ? m_sub_quest->dialog() : nullptr) {
+    if (const core::quests::QuestDialog* dialog = m_sub_quest ? m_sub_quest->dialog() : nullptr) {
         std::string key = m_dialog_key;
         try {
             dialog->fill(*m_page, 0, key);

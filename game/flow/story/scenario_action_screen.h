@@ -31,8 +31,8 @@ public:
 
     // The receiver must outlive the screen; a null sub-quest shows nothing and ends at
     // the first click like any other.
-    ScenarioActionScreen(engine::quests::SubQuest* sub_quest, std::string picture_path,
-                         engine::quests::QuestsEvents& events);
+    ScenarioActionScreen(core::quests::SubQuest* sub_quest, std::string picture_path,
+                         core::quests::QuestsEvents& events);
     ~ScenarioActionScreen() override;
 
     void set_complete_notify(std::function<void()> notify) { m_complete_notify = std::move(notify); }
@@ -56,8 +56,8 @@ protected:
 private:
     class DialogPage;
 
-    engine::quests::QuestsEvents& m_events;
-    engine::quests::SubQuest* m_sub_quest;
+    core::quests::QuestsEvents& m_events;
+    core::quests::SubQuest* m_sub_quest;
     std::shared_ptr<DialogPage> m_page;
     std::string m_current_text_key;
     std::string m_dialog_key;

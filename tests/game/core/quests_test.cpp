@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace quests = korvo::engine::quests;
+namespace quests = korvo::game::core::quests;
 
 namespace {
 

@@ -34,7 +34,7 @@ namespace {
 namespace gui = korvo::game::gui;
 namespace shell = korvo::game::shell;
 namespace flow = korvo::game::flow;
-namespace quests = korvo::engine::quests;
+namespace quests = korvo::game::core::quests;
 using korvo::test::GameFixture;
 
 // "visit": the aunt twice, then her niece, who has no picture; "hello": one phrase;
