@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         mask->GetBits()[i] = palette[byte % 8];
         picture->GetBits()[i] = fw::argb(byte, byte ^ 0x55u, 7, unsigned(i));
     }
-    game::lib::ImageCutterByMask cutter(picture, mask, size % 2 ? 128 : 0);
+    game::minigames::ImageCutterByMask cutter(picture, mask, size % 2 ? 128 : 0);
     std::size_t owned = 0;
     for (const auto& label : cutter.labels())
         fuzz::check(label >= 1 && std::size_t(label) <= cutter.pieces().size(), "a pixel no piece owns");
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    game::lib::MaskImage points;
+    game::minigames::MaskImage points;
     points.set(*mask);
     points.set_dist_min_between_rand_points(float(size % 5));
     for (int i = 0; i < 8; ++i) {

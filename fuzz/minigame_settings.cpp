@@ -77,20 +77,20 @@ void play_entry(const engine::XmlReader& reader, const std::string& entry)
 
     // Every other game the factory makes, with its own settings from the same entry: the
     // pointer wanders, the buttons go down and up, and time passes, paused now and then.
-    for (int type = 0; type < game::lib::mini_game_type_count; ++type) {
-        if (type == game::lib::mini_game_puzzle_rotation)
+    for (int type = 0; type < game::minigames::mini_game_type_count; ++type) {
+        if (type == game::minigames::mini_game_puzzle_rotation)
             continue;
-        const auto any_settings = game::lib::create_mini_game_settings(type);
-        std::unique_ptr<game::lib::MiniGameBase> any_game = game::lib::create_mini_game(type);
+        const auto any_settings = game::minigames::create_mini_game_settings(type);
+        std::unique_ptr<game::minigames::MiniGameBase> any_game = game::minigames::create_mini_game(type);
         if (!any_settings || !any_game)
             continue;
         any_settings->set_host_hooks([&x] { return math::Vector2I{x, 768 - x}; }, [] {}, [] {});
         any_settings->load(reader, entry);
         // The associations build text controls, which need a running application; their
         // settings are read all the same.
-        if (type == game::lib::mini_game_associations)
+        if (type == game::minigames::mini_game_associations)
             continue;
-        const auto precompute = game::lib::create_mini_game_precompute_data(type);
+        const auto precompute = game::minigames::create_mini_game_precompute_data(type);
         if (precompute)
             precompute->compute(any_settings);
         any_game->create(any_settings, precompute);

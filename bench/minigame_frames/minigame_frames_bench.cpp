@@ -249,7 +249,7 @@ public:
     }
 
     // The game of the entry, made by its host screen on top; null when it did not start.
-    korvo::game::lib::MiniGameBase* open(const std::string& type, const std::string& entry)
+    korvo::game::minigames::MiniGameBase* open(const std::string& type, const std::string& entry)
     {
         if (m_open == entry && m_host)
             return m_host->mini_game();
@@ -293,7 +293,7 @@ private:
 Host* g_host = nullptr;
 
 // One frame of the game into the picture, as its host draws it.
-void game_frame(korvo::game::lib::MiniGameBase& game, fw::MemoryImage& picture)
+void game_frame(korvo::game::minigames::MiniGameBase& game, fw::MemoryImage& picture)
 {
     game.update(frame_dt);
     fw::Graphics g(&picture);

@@ -24,7 +24,7 @@
 
 namespace {
 
-namespace lib = korvo::game::lib;
+namespace minigames = korvo::game::minigames;
 namespace gui = korvo::game::gui;
 namespace pr = korvo::puzzle_rotation;
 
@@ -145,7 +145,7 @@ void cut_into_pieces(benchmark::State& state)
     auto image = picture(mask_w, mask_h, 7);
     std::size_t count = 0;
     for (auto _ : state) {
-        lib::ImageCutterByMask cutter(image, mask, int(state.range(0)));
+        minigames::ImageCutterByMask cutter(image, mask, int(state.range(0)));
         count = cutter.pieces().size();
         benchmark::DoNotOptimize(cutter.pieces().data());
     }
@@ -194,7 +194,7 @@ void mask_image_set(benchmark::State& state)
     auto mask = picture(mask_w, mask_h, 9);
     std::size_t bytes = 0;
     for (auto _ : state) {
-        lib::MaskImage points;
+        minigames::MaskImage points;
         points.set(*mask);
         bytes = points.memory_size();
         benchmark::DoNotOptimize(points.empty());

@@ -21,7 +21,7 @@ namespace korvo::game::core {
 class CampaignPlayer;
 class Session;
 } // namespace korvo::game::core
-namespace korvo::game::lib {
+namespace korvo::game::minigames {
 class MiniGameBase;
 }
 namespace korvo::game::logic {
@@ -57,7 +57,7 @@ public:
     // The level desktop the lessons teach on; none for another owner.
     virtual LessonsDesktop* game_desktop() const { return nullptr; }
     // The running mini-game of a mini-game screen, and its type (-1 without one).
-    virtual lib::MiniGameBase* mini_game() const { return nullptr; }
+    virtual minigames::MiniGameBase* mini_game() const { return nullptr; }
     virtual int mini_game_type() const { return -1; }
 };
 
@@ -102,7 +102,7 @@ public:
     LessonsDesktop* game_desktop_() const { return m_owner->game_desktop(); }
     logic::Game* game() const;
     core::Session* session() const { return m_owner->session(); }
-    lib::MiniGameBase* mini_game() const { return m_owner->mini_game(); }
+    minigames::MiniGameBase* mini_game() const { return m_owner->mini_game(); }
     int mini_game_type() const { return m_owner->mini_game_type(); }
     engine::Control* owner_control() const { return m_owner->control(); }
     // The current profile's campaign player; none without a current player, whose

@@ -38,12 +38,12 @@ public:
     float clock() const override { return m_screen.mini_game() ? m_screen.mini_game()->total_time() : 0.0f; }
     void pause() override
     {
-        if (lib::MiniGameBase* game = m_screen.mini_game())
+        if (minigames::MiniGameBase* game = m_screen.mini_game())
             game->pause();
     }
     void resume() override
     {
-        if (lib::MiniGameBase* game = m_screen.mini_game())
+        if (minigames::MiniGameBase* game = m_screen.mini_game())
             game->resume();
     }
     bool on_top() const override
@@ -57,7 +57,7 @@ public:
         shell::SessionControllerBase* controller = shell::session_controller();
         return controller ? &controller->session() : nullptr;
     }
-    lib::MiniGameBase* mini_game() const override { return m_screen.mini_game(); }
+    minigames::MiniGameBase* mini_game() const override { return m_screen.mini_game(); }
     int mini_game_type() const override { return m_screen.mini_game_type(); }
 
 private:
@@ -79,7 +79,7 @@ int mini_game_type_of_lesson(int lesson_id)
     soft_check(lesson_first_mini_game <= lesson_id && lesson_id <= lesson_last_mini_game,
                "tutor_lesson_id_first_mini_game <= lesson_id && lesson_id <= tutor_lesson_id_last_mini_game");
     const int type = lesson_id - lesson_first_mini_game;
-    soft_check(0 <= type && type < lib::mini_game_type_count,
+    soft_check(0 <= type && type < minigames::mini_game_type_count,
                "0 <= mini_game_type_ && mini_game_type_ < core::mini_game_types_num");
     return type;
 }
@@ -140,11 +140,11 @@ math::RectI TutorLessonMiniGameBasic::owner_rect() const
 
 std::optional<std::wstring> TutorLessonMiniGameBasic::game_text(int type)
 {
-    const lib::MiniGameBase* game = tutor()->mini_game();
+    const minigames::MiniGameBase* game = tutor()->mini_game();
     if (!game)
         return std::nullopt;
     // A game whose present state has no lesson (a radio between its tunings) gives none.
-    const std::string key = game->tutor_text_path(lib::mini_game_type_name(type));
+    const std::string key = game->tutor_text_path(minigames::mini_game_type_name(type));
     if (key.empty())
         return std::nullopt;
     return lesson_text(key);
@@ -164,7 +164,7 @@ float TutorLesson_MiniGame::remind_interval()
 
 void TutorLesson_MiniGame::remind_later()
 {
-    if (lib::MiniGameBase* game = tutor()->mini_game())
+    if (minigames::MiniGameBase* game = tutor()->mini_game())
         m_due_time = game->total_time() + remind_interval();
     else
         soft_check_failed("tutor()->mini_game()");
@@ -188,7 +188,7 @@ void TutorLesson_MiniGame::activate()
 
 TutorContent TutorLesson_MiniGame::content()
 {
-    const lib::MiniGameBase* game = tutor()->mini_game();
+    const minigames::MiniGameBase* game = tutor()->mini_game();
     if (!game || tutor()->mini_game_type() != m_mini_game_type || game->total_time() < m_due_time
         || game->select_down() || game->context_down())
         return {};
@@ -204,10 +204,10 @@ TutorContent TutorLesson_MiniGame::content()
 
 // The walk's reminder points at the hero and leaves the hero's picture bright; every other
 // game's (and a walk without its hero) stands in the middle of the game.
-std::shared_ptr<TutorTooltip> TutorLesson_MiniGame::reminder_tooltip(const lib::MiniGameBase& game,
+std::shared_ptr<TutorTooltip> TutorLesson_MiniGame::reminder_tooltip(const minigames::MiniGameBase& game,
                                                                      const std::wstring& text) const
 {
-    const auto* walk = m_mini_game_type == lib::mini_game_walk ? dynamic_cast<const walk::Walk*>(&game) : nullptr;
+    const auto* walk = m_mini_game_type == minigames::mini_game_walk ? dynamic_cast<const walk::Walk*>(&game) : nullptr;
     if (!walk)
         return gui::make_tooltip_in_rect(text, owner_rect(), TutorTooltip::close_tooltip);
     walk::WalkHero* hero = walk->hero();
@@ -262,7 +262,7 @@ void TutorLesson_PipeTest::activate()
 
 TutorContent TutorLesson_PipeTest::content()
 {
-    if (tutor()->mini_game_type() != lib::mini_game_pipe_move || !m_test_failed)
+    if (tutor()->mini_game_type() != minigames::mini_game_pipe_move || !m_test_failed)
         return {};
     const std::optional<std::wstring> text = lesson_text(pipe_test_text);
     if (!text)
@@ -283,7 +283,7 @@ void TutorLesson_RadioTransmitting::activate() { listen_while_to_teach(m_packets
 
 TutorContent TutorLesson_RadioTransmitting::content()
 {
-    const bool radio_type = tutor()->mini_game_type() == lib::mini_game_radio;
+    const bool radio_type = tutor()->mini_game_type() == minigames::mini_game_radio;
     if (!m_started && tutor()->mini_game() && radio_type) {
         const auto* radio = dynamic_cast<const korvo::radio::Radio*>(tutor()->mini_game());
         if (soft_check(radio != nullptr, "radio") && radio->state() == korvo::radio::Radio::transmitting)

@@ -23,9 +23,9 @@
 
 #include "game/flow/minigame_host/minigame_tutor.h"
 
-namespace korvo::game::lib {
+namespace korvo::game::minigames {
 class MiniGameBase;
-} // namespace korvo::game::lib
+} // namespace korvo::game::minigames
 
 namespace korvo::game::flow {
 class MiniGameScreen;
@@ -102,7 +102,8 @@ protected:
 
 private:
     void remind_later();
-    std::shared_ptr<gui::TutorTooltip> reminder_tooltip(const lib::MiniGameBase& game, const std::wstring& text) const;
+    std::shared_ptr<gui::TutorTooltip> reminder_tooltip(const minigames::MiniGameBase& game,
+                                                        const std::wstring& text) const;
 
     int m_mini_game_type;
     float m_due_time = 0.0f;

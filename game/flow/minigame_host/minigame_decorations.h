@@ -89,7 +89,7 @@ private:
     float m_readiness_time = default_readiness_time;
     bool m_bar_started = false;
     float m_progress = 0;
-    lib::AccelMover m_progress_mover;
+    minigames::AccelMover m_progress_mover;
     math::Point2I m_progress_pos{0, 0};
     math::Point2I m_spot_pos{0, 0};
 };

@@ -15,7 +15,7 @@ namespace {
 
 engine::ConfigValueReadOnly<bool> cfg_cheating("debug/@cheating", false);
 
-using Radio = lib::MiniGameRadioControls;
+using Radio = minigames::MiniGameRadioControls;
 
 template <std::size_t N>
 std::array<std::unique_ptr<engine::ImageTextPushButton>, N> make_buttons(engine::Control* root,
@@ -49,7 +49,8 @@ const std::array<const char*, RadioScreen::button_count> RadioScreen::button_nod
     "/inc_wave_user_length",    "/dec_wave_user_length", "/inc_wave_user_amplitude",
     "/dec_wave_user_amplitude", "/submit_wave_user",     "/transmitter_switch"};
 
-RadioScreen::RadioScreen(engine::Control* root, lib::MiniGameRadioControls& radio, const std::string& game_skin_node)
+RadioScreen::RadioScreen(engine::Control* root, minigames::MiniGameRadioControls& radio,
+                         const std::string& game_skin_node)
     : m_radio(radio), m_buttons(make_buttons(root, button_nodes, game_skin_node))
 {
     button(inc_wave_length).set_on_click([this] { m_radio.increase_wave_length(); });
@@ -107,7 +108,7 @@ const std::array<const char*, PickLockScreen::button_count> PickLockScreen::butt
     "/plane_normal_inc_along_x", "/plane_normal_dec_along_x", "/plane_normal_inc_along_y",
     "/plane_normal_dec_along_y"};
 
-PickLockScreen::PickLockScreen(engine::Control* root, lib::MiniGamePickLockControls& pick_lock,
+PickLockScreen::PickLockScreen(engine::Control* root, minigames::MiniGamePickLockControls& pick_lock,
                                const std::string& game_skin_node)
     : m_pick_lock(pick_lock), m_buttons(make_buttons(root, button_nodes, game_skin_node))
 {

@@ -21,10 +21,10 @@ namespace korvo::engine {
 class Control;
 class ImageTextPushButton;
 } // namespace korvo::engine
-namespace korvo::game::lib {
+namespace korvo::game::minigames {
 class MiniGameRadioControls;
 class MiniGamePickLockControls;
-} // namespace korvo::game::lib
+} // namespace korvo::game::minigames
 
 namespace korvo::game::flow {
 
@@ -35,7 +35,7 @@ public:
     // The skin children of the game's node, in the order of Button.
     static const std::array<const char*, button_count> button_nodes;
 
-    RadioScreen(engine::Control* root, lib::MiniGameRadioControls& radio, const std::string& game_skin_node);
+    RadioScreen(engine::Control* root, minigames::MiniGameRadioControls& radio, const std::string& game_skin_node);
     ~RadioScreen();
 
     void update();
@@ -45,7 +45,7 @@ public:
     engine::ImageTextPushButton& button(Button which) const;
 
 private:
-    lib::MiniGameRadioControls& m_radio;
+    minigames::MiniGameRadioControls& m_radio;
     std::array<std::unique_ptr<engine::ImageTextPushButton>, button_count> m_buttons;
     int m_switch_state = 0;
 };
@@ -56,7 +56,8 @@ public:
     static constexpr int button_count = 4;
     static const std::array<const char*, button_count> button_nodes;
 
-    PickLockScreen(engine::Control* root, lib::MiniGamePickLockControls& pick_lock, const std::string& game_skin_node);
+    PickLockScreen(engine::Control* root, minigames::MiniGamePickLockControls& pick_lock,
+                   const std::string& game_skin_node);
     ~PickLockScreen();
 
     // Turns the plane's normal towards the axis of the button held (a later one wins) by
@@ -68,7 +69,7 @@ public:
 private:
     math::Vector3F target_normal() const;
 
-    lib::MiniGamePickLockControls& m_pick_lock;
+    minigames::MiniGamePickLockControls& m_pick_lock;
     std::array<std::unique_ptr<engine::ImageTextPushButton>, button_count> m_buttons;
 };
 

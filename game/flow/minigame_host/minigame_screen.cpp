@@ -81,14 +81,14 @@ constexpr int key_f4 = vk::f1 + 3;
 // (mini_game_controls.h), and the key for a game without one does nothing.
 struct DeveloperKey {
     int key;
-    void (lib::MiniGameDeveloperKeys::*action)();
+    void (minigames::MiniGameDeveloperKeys::*action)();
 };
 constexpr DeveloperKey developer_keys[] = {
-    {letter_key('E'), &lib::MiniGameDeveloperKeys::on_developer_key_e},
-    {letter_key('G'), &lib::MiniGameDeveloperKeys::on_developer_key_g},
-    {letter_key('P'), &lib::MiniGameDeveloperKeys::on_developer_key_p},
-    {letter_key('S'), &lib::MiniGameDeveloperKeys::on_developer_key_s},
-    {key_f4, &lib::MiniGameDeveloperKeys::on_developer_key_f4},
+    {letter_key('E'), &minigames::MiniGameDeveloperKeys::on_developer_key_e},
+    {letter_key('G'), &minigames::MiniGameDeveloperKeys::on_developer_key_g},
+    {letter_key('P'), &minigames::MiniGameDeveloperKeys::on_developer_key_p},
+    {letter_key('S'), &minigames::MiniGameDeveloperKeys::on_developer_key_s},
+    {key_f4, &minigames::MiniGameDeveloperKeys::on_developer_key_f4},
 };
 
 // The skin node of the walk's loss screen.
@@ -181,7 +181,7 @@ public:
     void show_walk_loss_screen();
     void present_completion();
     void update_pending_presentation(float dt);
-    void forward_button(void (lib::MiniGameBase::*press)());
+    void forward_button(void (minigames::MiniGameBase::*press)());
     void do_load_resources();
     void make_game_panels(const std::string& game_skin_node);
     void step(float dt);
@@ -198,8 +198,8 @@ public:
     MiniGameScreen& screen;
     std::unique_ptr<MiniGameBasicScreenData> data;
     int type;
-    std::unique_ptr<lib::MiniGameBase> mini_game;
-    std::shared_ptr<lib::MiniGameSettingsBase> settings;
+    std::unique_ptr<minigames::MiniGameBase> mini_game;
+    std::shared_ptr<minigames::MiniGameSettingsBase> settings;
     std::unique_ptr<InputControl> input_control;
     std::unique_ptr<engine::ImageTextPushButton> close_button, help_button, skip_button, test_button;
     std::unique_ptr<engine::ImageCheckButton> test_check_button;
@@ -228,12 +228,12 @@ public:
     // The pause screen this screen raised, closed by its notify (the screen may close
     // itself as well: a close of a screen no longer on top does nothing).
     std::weak_ptr<screens::Screen> pause_screen;
-    float completion_time = lib::mini_game_no_time;
+    float completion_time = minigames::mini_game_no_time;
     std::string cursor_id;
     Notify complete_notify, won_notify, close_notify, remove_notify;
 };
 
-void MiniGameScreen::Impl_::forward_button(void (lib::MiniGameBase::*press)())
+void MiniGameScreen::Impl_::forward_button(void (minigames::MiniGameBase::*press)())
 {
     // After completion the game hears no more buttons.
     if (mini_game && !completed)
@@ -262,7 +262,7 @@ void MiniGameScreen::Impl_::on_key(int key)
         if (auto* walk = dynamic_cast<korvo::walk::Walk*>(mini_game.get()); walk && !walk_editor)
             walk_editor = std::make_unique<WalkEditorWindow>(screen.control(), *walk,
                                                              "menu/MiniGameScreen/WalkEditor");
-    auto* editor = dynamic_cast<lib::MiniGameDeveloperKeys*>(mini_game.get());
+    auto* editor = dynamic_cast<minigames::MiniGameDeveloperKeys*>(mini_game.get());
     if (!editor)
         return;
     for (const DeveloperKey& developer : developer_keys)
@@ -326,14 +326,14 @@ void MiniGameScreen::Impl_::do_load_resources()
     walk_editor.reset();
     mini_game.reset();
     settings.reset();
-    if (type == lib::mini_game_type_count)
+    if (type == minigames::mini_game_type_count)
         throw std::runtime_error("Incorrect mini-game type");
     // The data a game prepares from its settings is made before the game, which is
     // created with it; data loaded before the screen was made is not made again.
     if (!data->mini_game_loaded())
         data->load();
-    mini_game = lib::create_mini_game(type);
-    settings = lib::create_mini_game_settings(type);
+    mini_game = minigames::create_mini_game(type);
+    settings = minigames::create_mini_game_settings(type);
     if (!soft_check(mini_game && settings, "mini_game && mini_game_settings")) {
         mini_game.reset();
         settings.reset();
@@ -346,7 +346,7 @@ void MiniGameScreen::Impl_::do_load_resources()
         bind_pick_lock_packets(*pick_lock);
     if (auto* carving = dynamic_cast<korvo::carving::CarvingSettings*>(settings.get()))
         bind_carving_cursor(*carving, screen);
-    if (type == lib::mini_game_combination_lock)
+    if (type == minigames::mini_game_combination_lock)
         settings->set_test_button_hook([this](bool shown) {
             if (test_button)
                 test_button->set_visible(shown);
@@ -362,21 +362,21 @@ void MiniGameScreen::Impl_::do_load_resources()
     mini_game->create(settings, data->precompute());
     if (mini_game->refused())
         soft_check_failed("mini-game ", data->mini_game_id(), " refused: ", mini_game->refusal());
-    if (type == lib::mini_game_shifter)
+    if (type == minigames::mini_game_shifter)
         decorations.start_progress_bar(node);
     make_game_panels(node);
-    complete_screen_text_path = type == lib::mini_game_puzzle ? "menu/ObjectComplete"
-                                : type == lib::mini_game_walk ? "menu/GateReached"
-                                                              : "menu/LockOpen";
+    complete_screen_text_path = type == minigames::mini_game_puzzle ? "menu/ObjectComplete"
+                                : type == minigames::mini_game_walk ? "menu/GateReached"
+                                                                    : "menu/LockOpen";
 }
 
 void MiniGameScreen::Impl_::make_game_panels(const std::string& game_skin_node)
 {
     if (auto* carving = dynamic_cast<korvo::carving::Carving*>(mini_game.get()))
         carving->create_instrument_buttons(screen.control(), game_skin_node);
-    if (auto* radio = dynamic_cast<lib::MiniGameRadioControls*>(mini_game.get()))
+    if (auto* radio = dynamic_cast<minigames::MiniGameRadioControls*>(mini_game.get()))
         radio_screen = std::make_shared<RadioScreen>(&screen.control(), *radio, game_skin_node);
-    if (auto* pick_lock = dynamic_cast<lib::MiniGamePickLockControls*>(mini_game.get()))
+    if (auto* pick_lock = dynamic_cast<minigames::MiniGamePickLockControls*>(mini_game.get()))
         pick_lock_screen = std::make_shared<PickLockScreen>(&screen.control(), *pick_lock, game_skin_node);
 }
 
@@ -413,12 +413,12 @@ void MiniGameScreen::Impl_::step(float dt)
                  test_button.get(), test_check_button.get(), help_button.get(), close_button.get(), skip_button.get()})
             if (button)
                 button->disable();
-    const bool bar_full = type != lib::mini_game_shifter || decorations.progress() == 1.0f;
+    const bool bar_full = type != minigames::mini_game_shifter || decorations.progress() == 1.0f;
     if (completed && !cfg_disable_auto_complete.get() && screen.is_top() && bar_full)
         on_complete();
     update_pending_presentation(dt);
-    if (type == lib::mini_game_shifter) {
-        const auto* progress = dynamic_cast<const lib::MiniGameProgress*>(mini_game.get());
+    if (type == minigames::mini_game_shifter) {
+        const auto* progress = dynamic_cast<const minigames::MiniGameProgress*>(mini_game.get());
         if (soft_check(progress != nullptr, "dynamic_cast<Shifter*>(m->mini_game)"))
             decorations.update_progress(dt, progress->progress_share());
     }
@@ -538,14 +538,14 @@ void MiniGameScreen::Impl_::show_pause_screen()
 
 void MiniGameScreen::Impl_::offer_shuffle()
 {
-    auto* board = dynamic_cast<lib::MiniGameShuffle*>(mini_game.get());
+    auto* board = dynamic_cast<minigames::MiniGameShuffle*>(mini_game.get());
     if (!board || shuffle_asked || mini_game->paused() || !screen.is_top() || !board->need_shuffle())
         return;
     mini_game->pause();
     shuffle_asked = true;
     auto shuffled = [this] {
         shuffle_asked = false;
-        if (auto* game = dynamic_cast<lib::MiniGameShuffle*>(mini_game.get()))
+        if (auto* game = dynamic_cast<minigames::MiniGameShuffle*>(mini_game.get()))
             game->shuffle();
         if (mini_game)
             mini_game->resume();
@@ -616,10 +616,10 @@ MiniGameScreen::MiniGameScreen(const MiniGameBasicScreenData& data) : BasicScree
     m->input_control = std::make_unique<InputControl>();
     m->input_control->attach_to(control());
     m->input_control->set_on_key_press([this](int key) { m->on_key(key); });
-    m->input_control->set_on_select_press([this] { m->forward_button(&lib::MiniGameBase::select_press); });
-    m->input_control->set_on_select_release([this] { m->forward_button(&lib::MiniGameBase::select_release); });
-    m->input_control->set_on_context_press([this] { m->forward_button(&lib::MiniGameBase::context_press); });
-    m->input_control->set_on_context_release([this] { m->forward_button(&lib::MiniGameBase::context_release); });
+    m->input_control->set_on_select_press([this] { m->forward_button(&minigames::MiniGameBase::select_press); });
+    m->input_control->set_on_select_release([this] { m->forward_button(&minigames::MiniGameBase::select_release); });
+    m->input_control->set_on_context_press([this] { m->forward_button(&minigames::MiniGameBase::context_press); });
+    m->input_control->set_on_context_release([this] { m->forward_button(&minigames::MiniGameBase::context_release); });
     const std::string root = mini_game_screen_skin;
     m->close_button = std::make_unique<engine::ImageTextPushButton>(&control(), root + "/close");
     m->help_button = std::make_unique<engine::ImageTextPushButton>(&control(), root + "/help_button");
@@ -661,7 +661,7 @@ void MiniGameScreen::set_complete_notify(Notify notify) { m->complete_notify = s
 void MiniGameScreen::set_won_notify(Notify notify) { m->won_notify = std::move(notify); }
 void MiniGameScreen::set_close_notify(Notify notify) { m->close_notify = std::move(notify); }
 void MiniGameScreen::set_remove_notify(Notify notify) { m->remove_notify = std::move(notify); }
-lib::MiniGameBase* MiniGameScreen::mini_game() const { return m->mini_game.get(); }
+minigames::MiniGameBase* MiniGameScreen::mini_game() const { return m->mini_game.get(); }
 int MiniGameScreen::mini_game_type() const { return m->type; }
 const MiniGameBasicScreenData& MiniGameScreen::data() const { return *m->data; }
 bool MiniGameScreen::completed() const { return m->completed; }
@@ -696,19 +696,19 @@ std::string MiniGameScreen::help_text_path() const
     const engine::Skin* skin = engine::skin();
     if (!skin || !m->mini_game)
         return {};
-    const std::string path = m->mini_game->tutor_text_path(lib::mini_game_type_name(m->type));
+    const std::string path = m->mini_game->tutor_text_path(minigames::mini_game_type_name(m->type));
     return !path.empty() && skin->text_exist(path) ? path : std::string();
 }
 
 void MiniGameScreen::on_check_button()
 {
-    if (auto* game = dynamic_cast<lib::MiniGameCheckButton*>(m->mini_game.get()))
+    if (auto* game = dynamic_cast<minigames::MiniGameCheckButton*>(m->mini_game.get()))
         game->on_check_button();
 }
 
 void MiniGameScreen::on_test_check_button()
 {
-    auto* game = dynamic_cast<lib::MiniGameTestSwitch*>(m->mini_game.get());
+    auto* game = dynamic_cast<minigames::MiniGameTestSwitch*>(m->mini_game.get());
     if (!game)
         return;
     game->set_test_checked(m->test_check_button->is_checked());
@@ -767,7 +767,7 @@ void MiniGameScreen::on_select()
     const float delay = skin_float(common, mini_game_screen_skin, "close_screen_by_click_after_completion_delay", 1.0f);
     if (!(delay < application_time() - m->completion_time))
         return;
-    m->completion_time = lib::mini_game_no_time; // one close
+    m->completion_time = minigames::mini_game_no_time; // one close
     pop_screen();
     if (m->complete_notify)
         m->complete_notify();

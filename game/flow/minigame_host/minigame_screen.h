@@ -26,10 +26,10 @@ namespace korvo::engine {
 class ImageCheckButton;
 class ImageTextPushButton;
 } // namespace korvo::engine
-namespace korvo::game::lib {
+namespace korvo::game::minigames {
 class MiniGameBase;
 class MiniGameSettingsBase;
-} // namespace korvo::game::lib
+} // namespace korvo::game::minigames
 
 namespace korvo::game::shell {
 class ScreenDataBasic;
@@ -61,7 +61,7 @@ public:
     void set_close_notify(Notify notify);
     void set_remove_notify(Notify notify);
 
-    lib::MiniGameBase* mini_game() const;
+    minigames::MiniGameBase* mini_game() const;
     int mini_game_type() const;
     const MiniGameBasicScreenData& data() const;
     bool completed() const;

@@ -36,8 +36,8 @@ void MiniGameBasicScreenData::load()
 {
     ScreenDataBasic::load();
     m_loaded = true;
-    m_settings = lib::create_mini_game_settings(m_type);
-    m_precompute = lib::create_mini_game_precompute_data(m_type);
+    m_settings = minigames::create_mini_game_settings(m_type);
+    m_precompute = minigames::create_mini_game_precompute_data(m_type);
     if (m_settings && m_precompute) {
         m_settings->load(mini_games_xml(), m_id);
         m_precompute->compute(m_settings);
@@ -52,7 +52,7 @@ std::shared_ptr<MiniGameBasicScreenData> make_mini_game_screen_data(int type, co
 std::shared_ptr<MiniGameBasicScreenData> make_mini_game_screen_data(const std::string& type_name,
                                                                     const std::string& id)
 {
-    return make_mini_game_screen_data(lib::mini_game_type_of(type_name), id);
+    return make_mini_game_screen_data(minigames::mini_game_type_of(type_name), id);
 }
 
 } // namespace korvo::game::flow

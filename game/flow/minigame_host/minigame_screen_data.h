@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-namespace korvo::game::lib {
+namespace korvo::game::minigames {
 class MiniGameSettingsBase;
 class MiniGamePrecomputeDataBase;
-} // namespace korvo::game::lib
+} // namespace korvo::game::minigames
 
 namespace korvo::game::flow {
 
@@ -32,15 +32,15 @@ public:
     int mini_game_type() const { return m_type; }
     const std::string& mini_game_id() const { return m_id; }
     bool mini_game_loaded() const { return m_loaded; }
-    const std::shared_ptr<lib::MiniGameSettingsBase>& settings() const { return m_settings; }
-    const std::shared_ptr<lib::MiniGamePrecomputeDataBase>& precompute() const { return m_precompute; }
+    const std::shared_ptr<minigames::MiniGameSettingsBase>& settings() const { return m_settings; }
+    const std::shared_ptr<minigames::MiniGamePrecomputeDataBase>& precompute() const { return m_precompute; }
 
 private:
     int m_type;
     std::string m_id;
     bool m_loaded = false;
-    std::shared_ptr<lib::MiniGameSettingsBase> m_settings;
-    std::shared_ptr<lib::MiniGamePrecomputeDataBase> m_precompute;
+    std::shared_ptr<minigames::MiniGameSettingsBase> m_settings;
+    std::shared_ptr<minigames::MiniGamePrecomputeDataBase> m_precompute;
 };
 
 // New screen data for the game's screen system, from a type number.

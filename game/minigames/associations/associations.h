@@ -25,7 +25,7 @@ class StaticText;
 
 namespace korvo::associations {
 
-class AssociationsSettings : public game::lib::MiniGameSettingsBase {
+class AssociationsSettings : public game::minigames::MiniGameSettingsBase {
 public:
     // The host's screen, whose root control takes the texts, and its skin path, under
     // which the texts' looks lie; given before load.
@@ -114,7 +114,7 @@ private:
     std::int32_t m_question_index = not_attached;
 };
 
-class Associations : public game::lib::MiniGameBase, public game::lib::MiniGameCheckButton {
+class Associations : public game::minigames::MiniGameBase, public game::minigames::MiniGameCheckButton {
 public:
     using ElementPtr = std::shared_ptr<AssociationElement>;
 

@@ -19,7 +19,7 @@ class Image;
 
 namespace korvo::board_recovery {
 
-class BoardRecoverySettings : public game::lib::MiniGameSettingsBase {
+class BoardRecoverySettings : public game::minigames::MiniGameSettingsBase {
 public:
     // Top-left corners of a line's two end markers and of its lamp.
     struct LineRecord {
@@ -104,7 +104,7 @@ private:
     std::shared_ptr<fw::Image> m_indicator_on;
 };
 
-class BoardRecovery : public game::lib::MiniGameBase {
+class BoardRecovery : public game::minigames::MiniGameBase {
 public:
     // The end markers' images, shared by every end, loaded once.
     struct EndImages {

@@ -84,12 +84,12 @@ void LineBrushEffect::reset_image(int mode)
     else if (m_image_orig)
         game::gui::copy_image_alpha(*m_image_curr, *m_image_orig);
     m_image_curr->BitsChanged();
-    m_distances.assign(m_image_curr->PixelCount(), game::lib::mini_game_no_time);
+    m_distances.assign(m_image_curr->PixelCount(), game::minigames::mini_game_no_time);
 }
 
 float LineBrushEffect::stroke(const math::Point2I& from, const math::Point2I& to)
 {
-    float nearest = game::lib::mini_game_no_time;
+    float nearest = game::minigames::mini_game_no_time;
     if (m_start_mode != start_hidden) {
         soft_check_failed("false");
         return nearest;

@@ -31,7 +31,7 @@ class ImageTextPushButton;
 
 namespace korvo::carving {
 
-class CarvingSettings : public game::lib::MiniGameSettingsBase {
+class CarvingSettings : public game::minigames::MiniGameSettingsBase {
 public:
     using CursorVisible = std::function<bool()>;
     using ShowCursor = std::function<void(bool shown)>;
@@ -93,7 +93,7 @@ private:
     int m_height_max = 0;
 };
 
-class Carving : public game::lib::MiniGameBase {
+class Carving : public game::minigames::MiniGameBase {
 public:
     Carving();
     ~Carving() override;

@@ -41,7 +41,7 @@ struct CompleteAnimation {
     fw::Color color{255, 255, 255, 255};
 };
 
-class CombinationLockSettings : public game::lib::MiniGameSettingsBase {
+class CombinationLockSettings : public game::minigames::MiniGameSettingsBase {
 public:
     // The entry's keys; a missing required one is logged and takes its default (empty,
     // 0 or false), so that a broken entry still gives a lock that draws and plays.
@@ -136,7 +136,7 @@ private:
     float m_radius = 0;
 };
 
-class CombinationLock : public game::lib::MiniGameBase, public game::lib::MiniGameCheckButton {
+class CombinationLock : public game::minigames::MiniGameBase, public game::minigames::MiniGameCheckButton {
 public:
     using RollerPtr = std::shared_ptr<CombinationLockRoller>;
 

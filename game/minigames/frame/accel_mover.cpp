@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace korvo::game::lib {
+namespace korvo::game::minigames {
 
 namespace {
 
@@ -46,4 +46,4 @@ float AccelMover::update(float dt, float x, float goal)
     return sign(x - goal) == before ? x : goal;
 }
 
-} // namespace korvo::game::lib
+} // namespace korvo::game::minigames

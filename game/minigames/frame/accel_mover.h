@@ -2,7 +2,7 @@
 // A motion along one axis toward a target: it accelerates up to its top speed and
 // starts braking in time to stop on the target, which it never overshoots. The
 // shifter's lines and the host's progress bar move with it.
-namespace korvo::game::lib {
+namespace korvo::game::minigames {
 
 class AccelMover {
 public:
@@ -24,4 +24,4 @@ private:
     float m_brake = 0;
 };
 
-} // namespace korvo::game::lib
+} // namespace korvo::game::minigames

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace korvo::game::lib {
+namespace korvo::game::minigames {
 
 namespace {
 constexpr float rand_max = 32767.f;
@@ -129,7 +129,7 @@ math::Point2F ZoneCompound::random_point() const
     return zone ? zone->random_point() : m_center;
 }
 
-} // namespace korvo::game::lib
+} // namespace korvo::game::minigames
 
-KORVO_REGISTER_FACTORY(korvo::game::lib::ZoneBox);
-KORVO_REGISTER_FACTORY(korvo::game::lib::ZoneCompound);
+KORVO_REGISTER_FACTORY(korvo::game::minigames::ZoneBox);
+KORVO_REGISTER_FACTORY(korvo::game::minigames::ZoneCompound);

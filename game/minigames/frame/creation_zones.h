@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-namespace korvo::game::lib {
+namespace korvo::game::minigames {
 
 class Zone : public io::Object {
 public:
@@ -76,4 +76,4 @@ private:
     float m_radius = 0;
 };
 
-} // namespace korvo::game::lib
+} // namespace korvo::game::minigames

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace korvo::game::lib {
+namespace korvo::game::minigames {
 
 ImageCutterByMask::ImageCutterByMask(std::shared_ptr<fw::MemoryImage> image, std::shared_ptr<fw::MemoryImage> mask,
                                      int shadow_alpha)
@@ -154,4 +154,4 @@ void ImageCutterByMask::copy_pieces()
     }
 }
 
-} // namespace korvo::game::lib
+} // namespace korvo::game::minigames

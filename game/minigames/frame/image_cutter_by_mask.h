@@ -14,7 +14,7 @@ namespace fw {
 class MemoryImage;
 }
 
-namespace korvo::game::lib {
+namespace korvo::game::minigames {
 
 class ImageCutterByMask {
 public:
@@ -56,4 +56,4 @@ private:
     std::vector<Region> m_regions;
 };
 
-} // namespace korvo::game::lib
+} // namespace korvo::game::minigames

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <limits>
 
-namespace korvo::game::lib {
+namespace korvo::game::minigames {
 
 namespace {
 
@@ -122,4 +122,4 @@ std::size_t MaskImage::memory_size() const
            m_points_for_dist_min.capacity() * sizeof(math::Point2I);
 }
 
-} // namespace korvo::game::lib
+} // namespace korvo::game::minigames

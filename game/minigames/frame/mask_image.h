@@ -12,7 +12,7 @@ namespace fw {
 class MemoryImage;
 }
 
-namespace korvo::game::lib {
+namespace korvo::game::minigames {
 
 class MaskImage {
 public:
@@ -42,4 +42,4 @@ private:
     std::vector<math::Point2I> m_drawn;
 };
 
-} // namespace korvo::game::lib
+} // namespace korvo::game::minigames

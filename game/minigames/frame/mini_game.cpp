@@ -7,7 +7,7 @@
 
 #include <array>
 
-namespace korvo::game::lib {
+namespace korvo::game::minigames {
 
 namespace {
 
@@ -119,11 +119,11 @@ void MiniGameBase::refuse_settings(const std::string& reason)
     default_error_channel.entry() << "mini-game settings cannot be played: " << reason << std::endl;
 }
 
-void MiniGameBase::set_cursor(int cursor_type) { m_cursor_id = cursor_type_name(cursor_type); }
+void MiniGameBase::set_cursor(int cursor_type) { m_cursor_id = lib::cursor_type_name(cursor_type); }
 
 std::int32_t MiniGameBase::play_sound(const std::string& file_path, bool looping)
 {
-    const int id = gui::load_sound(file_path, false, check_existance);
+    const int id = gui::load_sound(file_path, false, lib::check_existance);
     if (id < 0)
         return incorrect_sound_instance_id();
     return std::int32_t(engine::play_sound(id, looping));
@@ -135,4 +135,4 @@ void MiniGameBase::stop_sound(std::int32_t instance)
         engine::stop_sound(std::uint32_t(instance));
 }
 
-} // namespace korvo::game::lib
+} // namespace korvo::game::minigames

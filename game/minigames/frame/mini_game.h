@@ -25,7 +25,7 @@ namespace korvo::game::gui {
 class ImagesCache;
 }
 
-namespace korvo::game::lib {
+namespace korvo::game::minigames {
 
 // Type numbers; mini_game_type_count is no valid type.
 enum MiniGameType : int {
@@ -169,4 +169,4 @@ private:
     bool m_context_down = false;
 };
 
-} // namespace korvo::game::lib
+} // namespace korvo::game::minigames

@@ -4,7 +4,7 @@
 // What some games offer their host beyond the frame. The host asks the running game for
 // these by cast: a game without one simply does not hear the button or key, so a check
 // button or developer key meant for another kind of game does nothing.
-namespace korvo::game::lib {
+namespace korvo::game::minigames {
 
 // The host's check button ("test_button"): the associations check their answers, the
 // combination lock tests the code that is set.
@@ -86,4 +86,4 @@ public:
     virtual math::Vector3F plane_first_axis() const = 0;
 };
 
-} // namespace korvo::game::lib
+} // namespace korvo::game::minigames

@@ -23,7 +23,7 @@
 #include <map>
 #include <utility>
 
-namespace korvo::game::lib {
+namespace korvo::game::minigames {
 
 namespace {
 
@@ -163,4 +163,4 @@ std::shared_ptr<MiniGamePrecomputeDataBase> create_mini_game_precompute_data(int
     }
 }
 
-} // namespace korvo::game::lib
+} // namespace korvo::game::minigames

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-namespace korvo::game::lib {
+namespace korvo::game::minigames {
 
 class MiniGameBase;
 class MiniGameSettingsBase;
@@ -32,4 +32,4 @@ private:
     SettingsMaker m_previous_settings;
 };
 
-} // namespace korvo::game::lib
+} // namespace korvo::game::minigames

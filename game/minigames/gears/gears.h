@@ -35,7 +35,7 @@ struct CoverParams {
     bool inited = false; // the entry has a cover
 };
 
-class GearsSettings : public game::lib::MiniGameSettingsBase {
+class GearsSettings : public game::minigames::MiniGameSettingsBase {
 public:
     // What an entry may ask for. A gear is drawn into pictures of its own size (the drawn
     // shadow, the outline), so its tip radius is bounded before any is made; lengths and
@@ -94,7 +94,7 @@ struct GearsCover {
     game::lib::Movement m_movement;
 };
 
-class Gears : public game::lib::MiniGameBase, public game::lib::MiniGameDeveloperKeys {
+class Gears : public game::minigames::MiniGameBase, public game::minigames::MiniGameDeveloperKeys {
 public:
     using GearPtr = std::shared_ptr<Gear>;
 

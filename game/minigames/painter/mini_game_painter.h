@@ -12,14 +12,14 @@ class Image;
 
 namespace korvo::mini_game_painter {
 
-class MiniGamePainterSettings : public game::lib::MiniGameSettingsBase {
+class MiniGamePainterSettings : public game::minigames::MiniGameSettingsBase {
 public:
     // "/@graphics_dir", empty when absent.
     void load(const engine::XmlReader& reader, const std::string& entry) override;
     std::string graphics_dir;
 };
 
-class MiniGamePainter : public game::lib::MiniGameBase {
+class MiniGamePainter : public game::minigames::MiniGameBase {
 public:
     void create(const SettingsPtr& settings, const PrecomputePtr& precompute) override;
     void draw(fw::Graphics& graphics) override;

@@ -125,7 +125,7 @@ struct DoorHandleParams {
     game::lib::MovementParams foul_movement_params;
 };
 
-class PickLockSettings : public game::lib::MiniGameSettingsBase {
+class PickLockSettings : public game::minigames::MiniGameSettingsBase {
 public:
     using ActionHook = std::function<void(PickLockKey::Action)>;
     using Hook = std::function<void()>;
@@ -170,7 +170,7 @@ public:
     PickLockPlane pick_lock_plane;
 };
 
-class PickLock : public game::lib::MiniGameBase, public game::lib::MiniGamePickLockControls {
+class PickLock : public game::minigames::MiniGameBase, public game::minigames::MiniGamePickLockControls {
 public:
     PickLock();
     ~PickLock() override;

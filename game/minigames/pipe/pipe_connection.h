@@ -20,7 +20,7 @@ class Image;
 
 namespace korvo::pipe {
 
-class PipeConnection : public game::lib::MiniGameBase {
+class PipeConnection : public game::minigames::MiniGameBase {
 public:
     static constexpr const char* rotation_sound = "data//sound//game//pipe//rotation";
     // How many times a board that starts solved is turned at random again.

@@ -44,7 +44,7 @@ struct PipeCell {
     std::int32_t situation = -1; // the fixed rotation, or free_cell
 };
 
-class PipeSettings : public game::lib::MiniGameSettingsBase {
+class PipeSettings : public game::minigames::MiniGameSettingsBase {
 public:
     static constexpr std::int32_t free_cell = -1;
     // A board side beyond this is logged and bounded: a slip in the data would otherwise

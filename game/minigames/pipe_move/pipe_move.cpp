@@ -29,11 +29,11 @@ const engine::ConfigValueReadOnly<bool>& debug_out()
     return value;
 }
 
-bool is_begin_colour(const game::lib::ImageCutterByMask::Piece& p)
+bool is_begin_colour(const game::minigames::ImageCutterByMask::Piece& p)
 {
     return p.red == 255 && p.green == 0 && p.blue == 0 && p.alpha == 255;
 }
-bool is_end_colour(const game::lib::ImageCutterByMask::Piece& p)
+bool is_end_colour(const game::minigames::ImageCutterByMask::Piece& p)
 {
     return p.red == 0 && p.green == 0 && p.blue == 0 && p.alpha == 255;
 }
@@ -86,7 +86,7 @@ void PipeMove::create_elements(const PipeMovePrecomputeData& data)
     const math::Vector2F down_shift{float(m_settings->down_shadow_shift.x), float(m_settings->down_shadow_shift.y)};
     std::int32_t n = 1;
     for (const PieceData& piece : data.pieces) {
-        const game::lib::ImageCutterByMask::Piece& cut = piece.piece;
+        const game::minigames::ImageCutterByMask::Piece& cut = piece.piece;
         soft_check(!zones.zones().empty(), "!settings->elements_creation_zones.zones().empty()");
         // Without a zone to lie in, a loose piece stays where it was cut, still in sight.
         math::Point2I position = cut.position;

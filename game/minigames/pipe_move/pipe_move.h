@@ -57,7 +57,7 @@ struct PointLess {
 };
 using Attachments = std::map<math::Point2I, std::vector<Connection>, PointLess>;
 
-class PipeMove : public game::lib::MiniGameBase, public game::lib::MiniGameTestSwitch {
+class PipeMove : public game::minigames::MiniGameBase, public game::minigames::MiniGameTestSwitch {
 public:
     PipeMove();
     ~PipeMove() override;

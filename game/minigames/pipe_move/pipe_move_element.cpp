@@ -120,7 +120,7 @@ void PipeMoveElement::AttachingEffect::update(float dt)
 
 void PipeMoveElement::AttachingEffect::draw(fw::Graphics& graphics) { m_spot.draw(graphics); }
 
-PipeMoveElement::PipeMoveElement(PipeMove& game, const game::lib::ImageCutterByMask::Piece& piece,
+PipeMoveElement::PipeMoveElement(PipeMove& game, const game::minigames::ImageCutterByMask::Piece& piece,
                                  std::shared_ptr<fw::MemoryImage> shadow, math::Point2I position, std::int32_t z)
     : m_game(&game), m_image(piece.image), m_shadow_image(std::move(shadow)), m_cut_position(piece.position), m_z(z)
 {

@@ -61,7 +61,7 @@ public:
         engine::AnimationSpot m_spot;
     };
 
-    PipeMoveElement(PipeMove& game, const game::lib::ImageCutterByMask::Piece& piece,
+    PipeMoveElement(PipeMove& game, const game::minigames::ImageCutterByMask::Piece& piece,
                     std::shared_ptr<fw::MemoryImage> shadow, math::Point2I position, std::int32_t z);
     PipeMoveElement(const PipeMoveElement&) = delete;
     PipeMoveElement& operator=(const PipeMoveElement&) = delete;

@@ -34,7 +34,7 @@ std::string pair_text(int x, int y)
     return out.str();
 }
 
-std::uint32_t argb_of(const game::lib::ImageCutterByMask::Piece& piece)
+std::uint32_t argb_of(const game::minigames::ImageCutterByMask::Piece& piece)
 {
     return fw::Color(piece.red, piece.green, piece.blue, piece.alpha).ToInt();
 }
@@ -46,7 +46,7 @@ int step_toward(int from, int to) { return from < to ? 1 : from > to ? -1 : 0; }
 
 } // namespace
 
-void PipeMovePrecomputeData::compute(const std::shared_ptr<game::lib::MiniGameSettingsBase>& settings)
+void PipeMovePrecomputeData::compute(const std::shared_ptr<game::minigames::MiniGameSettingsBase>& settings)
 {
     MiniGamePrecomputeDataBase::compute(settings);
     const auto* s = dynamic_cast<const PipeMoveSettings*>(settings.get());
@@ -60,7 +60,7 @@ void PipeMovePrecomputeData::compute(const std::shared_ptr<game::lib::MiniGameSe
     const auto marking_mask = memory_image_of(images.load_image(s->marking_mask_path(), game::lib::no_check));
     if (!soft_check(pipe && cutting_mask && marking_mask, "pipe && cutting_mask && marking_mask"))
         return;
-    const game::lib::ImageCutterByMask cutter(pipe, cutting_mask, s->element_shadow_alpha);
+    const game::minigames::ImageCutterByMask cutter(pipe, cutting_mask, s->element_shadow_alpha);
     pieces.reserve(cutter.pieces().size());
     for (const auto& piece : cutter.pieces()) {
         const std::uint32_t argb = argb_of(piece);

@@ -33,14 +33,14 @@ struct JointData {
 };
 
 struct PieceData {
-    game::lib::ImageCutterByMask::Piece piece;
+    game::minigames::ImageCutterByMask::Piece piece;
     std::vector<JointData> joints;
 };
 
-class PipeMovePrecomputeData : public game::lib::MiniGamePrecomputeDataBase {
+class PipeMovePrecomputeData : public game::minigames::MiniGamePrecomputeDataBase {
 public:
     // Missing pictures or masks are logged and give no pieces.
-    void compute(const std::shared_ptr<game::lib::MiniGameSettingsBase>& settings) override;
+    void compute(const std::shared_ptr<game::minigames::MiniGameSettingsBase>& settings) override;
 
     std::shared_ptr<fw::Image> background;
     // In the cutter's order, the white regions left out.

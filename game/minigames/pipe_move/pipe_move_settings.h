@@ -16,11 +16,11 @@
 
 namespace korvo::pipe_move {
 
-using game::lib::Zone;
-using game::lib::ZoneBox;
-using game::lib::ZoneCompound;
+using game::minigames::Zone;
+using game::minigames::ZoneBox;
+using game::minigames::ZoneCompound;
 
-class PipeMoveSettings : public game::lib::MiniGameSettingsBase {
+class PipeMoveSettings : public game::minigames::MiniGameSettingsBase {
 public:
     // Every key is optional but the movement of the pieces; a value that is not a number
     // is logged and read as 0.

@@ -78,7 +78,7 @@ std::shared_ptr<fw::MemoryImage> memory_image_of(const std::shared_ptr<fw::Image
     return game::gui::copy_image(*image);
 }
 
-bool is_fixed_colour(const game::lib::ImageCutterByMask::Piece& piece)
+bool is_fixed_colour(const game::minigames::ImageCutterByMask::Piece& piece)
 {
     return piece.red == 0 && piece.green == 0 && piece.blue == 0 && piece.alpha == 255;
 }
@@ -105,7 +105,7 @@ PuzzlePrecomputeData::PuzzlePrecomputeData() = default;
 
 PuzzlePrecomputeData::~PuzzlePrecomputeData() = default;
 
-void PuzzlePrecomputeData::compute(const std::shared_ptr<game::lib::MiniGameSettingsBase>& settings)
+void PuzzlePrecomputeData::compute(const std::shared_ptr<game::minigames::MiniGameSettingsBase>& settings)
 {
     MiniGamePrecomputeDataBase::compute(settings);
     back_image.reset();
@@ -120,7 +120,7 @@ void PuzzlePrecomputeData::compute(const std::shared_ptr<game::lib::MiniGameSett
     const auto mask = memory_image_of(m_images_cache.load_image(s->mask_fname, game::lib::no_check));
     if (!soft_check(picture && mask, "image && cutting_mask") || !back_image)
         return;
-    pieces = game::lib::ImageCutterByMask(picture, mask, s->piece_shadow_alpha).pieces();
+    pieces = game::minigames::ImageCutterByMask(picture, mask, s->piece_shadow_alpha).pieces();
 }
 
 Puzzle::Puzzle() : m_settings(std::make_shared<PuzzleSettings>()) {}
@@ -173,7 +173,7 @@ void Puzzle::create_elements(const PuzzlePrecomputeData& precompute)
     bands.add_zone(std::make_shared<ZoneBox>(float(corner.x + width), float(corner.y), float(screen.x),
                                         float(corner.y + height)));
     const bool in_place = pieces_set_orig_positions().get();
-    for (const game::lib::ImageCutterByMask::Piece& cut : precompute.pieces) {
+    for (const game::minigames::ImageCutterByMask::Piece& cut : precompute.pieces) {
         auto piece = std::make_shared<Piece>(*this, cut.position, cut.image, cut.shadow);
         piece->set_position(in_place ? cut.position : scattered_position(bands, *cut.image));
         if (is_fixed_colour(cut))

@@ -18,16 +18,16 @@ class Image;
 class MemoryImage;
 } // namespace fw
 
-namespace korvo::game::lib {
+namespace korvo::game::minigames {
 class ZoneCompound;
 }
 
 namespace korvo::puzzle {
 
 class Piece;
-using game::lib::ZoneCompound;
+using game::minigames::ZoneCompound;
 
-class PuzzleSettings : public game::lib::MiniGameSettingsBase {
+class PuzzleSettings : public game::minigames::MiniGameSettingsBase {
 public:
     // The keys under the entry path; an absent key takes its default unlogged. A
     // malformed number is logged and takes its default too.
@@ -47,21 +47,21 @@ public:
 
 // What the host prepares before the game's screen opens: the board and the picture cut
 // into pieces.
-class PuzzlePrecomputeData : public game::lib::MiniGamePrecomputeDataBase {
+class PuzzlePrecomputeData : public game::minigames::MiniGamePrecomputeDataBase {
 public:
     PuzzlePrecomputeData();
     ~PuzzlePrecomputeData() override;
     // Without the board, the picture or the mask (logged) there are no pieces.
-    void compute(const std::shared_ptr<game::lib::MiniGameSettingsBase>& settings) override;
+    void compute(const std::shared_ptr<game::minigames::MiniGameSettingsBase>& settings) override;
 
     std::shared_ptr<fw::Image> back_image;
-    std::vector<game::lib::ImageCutterByMask::Piece> pieces;
+    std::vector<game::minigames::ImageCutterByMask::Piece> pieces;
 
 private:
     game::gui::ImagesCache m_images_cache;
 };
 
-class Puzzle : public game::lib::MiniGameBase {
+class Puzzle : public game::minigames::MiniGameBase {
 public:
     Puzzle();
     ~Puzzle() override;

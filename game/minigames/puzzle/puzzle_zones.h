@@ -3,7 +3,7 @@
 #include "game/minigames/frame/creation_zones.h"
 
 namespace korvo::puzzle {
-using game::lib::Zone;
-using game::lib::ZoneBox;
-using game::lib::ZoneCompound;
+using game::minigames::Zone;
+using game::minigames::ZoneBox;
+using game::minigames::ZoneCompound;
 } // namespace korvo::puzzle

@@ -18,7 +18,7 @@ class Image;
 
 namespace korvo::puzzle_rotation {
 
-class PuzzleRotationSettings : public game::lib::MiniGameSettingsBase {
+class PuzzleRotationSettings : public game::minigames::MiniGameSettingsBase {
 public:
     // "/@graphics_dir", "/@board_pos", "/@board_rows_cols", "/@cell_size", "/@time_up",
     // "/@time_down" (absent: empty or 0, not logged) and "/rotation" (each movement key
@@ -76,7 +76,7 @@ private:
     game::lib::Movement m_turn;
 };
 
-class PuzzleRotation : public game::lib::MiniGameBase {
+class PuzzleRotation : public game::minigames::MiniGameBase {
 public:
     ~PuzzleRotation() override;
     void create(const SettingsPtr& settings, const PrecomputePtr& precompute) override;

@@ -52,7 +52,7 @@ private:
     RadioVibration m_saved;
 };
 
-class Radio : public game::lib::MiniGameBase, public game::lib::MiniGameRadioControls {
+class Radio : public game::minigames::MiniGameBase, public game::minigames::MiniGameRadioControls {
 public:
     enum State : int { tuning = 0, wave_matched = 1, transmitting = 2, complete_state = 3 };
     // The match tolerance, in steps of the player's buttons: a little more than half a

@@ -58,7 +58,7 @@ using Alphabet = std::map<wchar_t, AlphabetEntry>;
 // A letter met again replaces its entry.
 Alphabet parse_alphabet(const std::wstring& text);
 
-class RadioSettings : public game::lib::MiniGameSettingsBase {
+class RadioSettings : public game::minigames::MiniGameSettingsBase {
 public:
     // Bounds the alphabet panel's lines per column: the layout divides by it.
     static constexpr int elements_num_in_col_min = 1;

@@ -84,9 +84,9 @@ std::wstring widened(const std::string& code) { return std::wstring(code.begin()
 
 } // namespace
 
-Transmitter::Transmitter(game::lib::MiniGameBase& owner)
-    : m_owner(owner), m_switch_sound(game::lib::MiniGameBase::incorrect_sound_instance_id()),
-      m_big_char_shown_time(game::lib::mini_game_no_time)
+Transmitter::Transmitter(game::minigames::MiniGameBase& owner)
+    : m_owner(owner), m_switch_sound(game::minigames::MiniGameBase::incorrect_sound_instance_id()),
+      m_big_char_shown_time(game::minigames::mini_game_no_time)
 {
 }
 
@@ -201,7 +201,7 @@ void Transmitter::add_completed_chars()
         if (code_length > 0) {
             m_big_char.assign(1, character);
             m_big_char_alpha = 0;
-            m_big_char_shown_time = game::lib::mini_game_no_time;
+            m_big_char_shown_time = game::minigames::mini_game_no_time;
             m_big_char_index = m_message_sent.size();
             m_last_sent_alpha = 0;
         }
@@ -217,10 +217,10 @@ void Transmitter::add_completed_chars()
 
 void Transmitter::stop_switch_sound()
 {
-    if (m_switch_sound == game::lib::MiniGameBase::incorrect_sound_instance_id())
+    if (m_switch_sound == game::minigames::MiniGameBase::incorrect_sound_instance_id())
         return;
     m_owner.stop_sound(m_switch_sound);
-    m_switch_sound = game::lib::MiniGameBase::incorrect_sound_instance_id();
+    m_switch_sound = game::minigames::MiniGameBase::incorrect_sound_instance_id();
 }
 
 void Transmitter::update(float dt)

@@ -17,7 +17,7 @@ namespace fw {
 class Font;
 class Graphics;
 } // namespace fw
-namespace korvo::game::lib {
+namespace korvo::game::minigames {
 class MiniGameBase;
 }
 
@@ -31,7 +31,7 @@ public:
     static constexpr int mistakes_to_mark = 3;
 
     // The owner plays the sounds.
-    explicit Transmitter(game::lib::MiniGameBase& owner);
+    explicit Transmitter(game::minigames::MiniGameBase& owner);
     ~Transmitter();
     Transmitter(const Transmitter&) = delete;
     Transmitter& operator=(const Transmitter&) = delete;
@@ -85,7 +85,7 @@ private:
     void draw_big_char(fw::Graphics& graphics) const;
     void draw_wrong_input(fw::Graphics& graphics) const;
 
-    game::lib::MiniGameBase& m_owner;
+    game::minigames::MiniGameBase& m_owner;
     std::shared_ptr<const RadioSettings> m_settings;
     bool m_complete = false;
     float m_clock = 0;

@@ -122,7 +122,7 @@ RestorePlacesPrecomputeData::RestorePlacesPrecomputeData() = default;
 
 RestorePlacesPrecomputeData::~RestorePlacesPrecomputeData() = default;
 
-void RestorePlacesPrecomputeData::compute(const std::shared_ptr<game::lib::MiniGameSettingsBase>& settings)
+void RestorePlacesPrecomputeData::compute(const std::shared_ptr<game::minigames::MiniGameSettingsBase>& settings)
 {
     MiniGamePrecomputeDataBase::compute(settings);
     const auto* s = dynamic_cast<const RestorePlacesSettings*>(settings.get());
@@ -140,7 +140,7 @@ void RestorePlacesPrecomputeData::compute(const std::shared_ptr<game::lib::MiniG
         if (!mask) {
             soft_check_failed("Could not load items_positions_mask = ", s->items_positions_mask);
         } else {
-            mask_image = std::make_shared<game::lib::MaskImage>();
+            mask_image = std::make_shared<game::minigames::MaskImage>();
             mask_image->set(*memory_image_of(mask));
             mask_image->set_dist_min_between_rand_points(s->items_dist_min);
         }
@@ -212,7 +212,7 @@ void RestorePlaces::reset()
     m_settings.reset();
     m_precompute.reset();
     m_points_from_a3d.clear();
-    m_iteration_complete_time = game::lib::mini_game_no_time;
+    m_iteration_complete_time = game::minigames::mini_game_no_time;
     m_state = show_items;
     m_background = game::gui::UniversalDrawer();
     m_mask_image.reset();

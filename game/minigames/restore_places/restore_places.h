@@ -29,13 +29,13 @@ class Image;
 namespace korvo::engine {
 class TextSpot;
 }
-namespace korvo::game::lib {
+namespace korvo::game::minigames {
 class MaskImage;
 }
 
 namespace korvo::restore_places {
 
-class RestorePlacesSettings : public game::lib::MiniGameSettingsBase {
+class RestorePlacesSettings : public game::minigames::MiniGameSettingsBase {
 public:
     // The lang_xml_path value that asks for random places instead of the completion
     // animation's points.
@@ -69,18 +69,18 @@ public:
 
 // What the host prepares before the game's screen opens: the game's animations and its
 // background held loaded, and the random places' mask read into points once.
-class RestorePlacesPrecomputeData : public game::lib::MiniGamePrecomputeDataBase {
+class RestorePlacesPrecomputeData : public game::minigames::MiniGamePrecomputeDataBase {
 public:
     RestorePlacesPrecomputeData();
     ~RestorePlacesPrecomputeData() override;
-    void compute(const std::shared_ptr<game::lib::MiniGameSettingsBase>& settings) override;
+    void compute(const std::shared_ptr<game::minigames::MiniGameSettingsBase>& settings) override;
 
     game::gui::ImagesCache images_cache;
     // Kept so that the resource cache holds them until the game has taken them.
     std::vector<std::shared_ptr<fw::Image>> held_images;
     std::vector<game::gui::ImagesCache::AnimationPtr> held_animations;
     // None without a mask in the settings or when it could not be loaded.
-    std::shared_ptr<game::lib::MaskImage> mask_image;
+    std::shared_ptr<game::minigames::MaskImage> mask_image;
 };
 
 class RestorePlaces;
@@ -142,7 +142,7 @@ private:
     bool m_matched = false;
 };
 
-class RestorePlaces : public game::lib::MiniGameBase {
+class RestorePlaces : public game::minigames::MiniGameBase {
 public:
     enum State : std::int32_t { show_items = 0, user_input = 1, iteration_complete = 2, game_complete = 3 };
 
@@ -167,7 +167,7 @@ public:
     const std::vector<std::shared_ptr<RestorePlacesObj>>& drawn_objects() const { return m_objects; }
     // The places still to be restored in the mode with fixed places.
     const std::vector<math::Point2F>& points_from_a3d() const { return m_points_from_a3d; }
-    const std::shared_ptr<game::lib::MaskImage>& mask_image() const { return m_mask_image; }
+    const std::shared_ptr<game::minigames::MaskImage>& mask_image() const { return m_mask_image; }
     const engine::TextSpot& tries_text() const { return *m_tries_text; }
     const RestorePlacesSettings* settings() const { return m_settings.get(); }
     // Whether the verdict of the last iteration has been shown for its time.
@@ -198,12 +198,12 @@ private:
     std::shared_ptr<RestorePlacesSettings> m_settings;
     std::shared_ptr<RestorePlacesPrecomputeData> m_precompute;
     game::gui::UniversalDrawer m_background;
-    std::shared_ptr<game::lib::MaskImage> m_mask_image;
+    std::shared_ptr<game::minigames::MaskImage> m_mask_image;
     engine::a3d::AnimationRender m_complete_a3d;
     engine::a3d::AnimationRender m_complete_1_a3d;
     std::vector<math::Point2F> m_points_from_a3d;
     std::int32_t m_state = show_items;
-    float m_iteration_complete_time = game::lib::mini_game_no_time;
+    float m_iteration_complete_time = game::minigames::mini_game_no_time;
     std::vector<std::shared_ptr<RestorePlacesObj>> m_objects;
     std::vector<std::weak_ptr<RestorePlacesItem>> m_items;
     std::vector<std::weak_ptr<RestorePlacesUserMark>> m_user_marks;

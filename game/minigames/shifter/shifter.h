@@ -72,10 +72,12 @@ private:
     bool m_moving = false;
     int m_target = 0;
     bool m_finish_at_target = false;
-    game::lib::AccelMover m_mover;
+    game::minigames::AccelMover m_mover;
 };
 
-class Shifter : public game::lib::MiniGameBase, public game::lib::MiniGameProgress, public game::lib::MiniGameShuffle {
+class Shifter : public game::minigames::MiniGameBase,
+                public game::minigames::MiniGameProgress,
+                public game::minigames::MiniGameShuffle {
 public:
     using LinePtr = std::shared_ptr<ShifterLine>;
 

@@ -33,7 +33,7 @@ struct ShifterElementSettings {
     std::array<ShifterStateSettings, look_count> states;
 };
 
-class ShifterSettings : public game::lib::MiniGameSettingsBase {
+class ShifterSettings : public game::minigames::MiniGameSettingsBase {
 public:
     // Every key is optional and takes 0 (or empty) when absent; the kinds are read from
     // "/element0", "/element1", ... up to the first without an id. Rows and columns above

@@ -23,7 +23,7 @@ class WalkEnemy;
 class WalkHero;
 class WalkPerson;
 
-class Walk : public game::lib::MiniGameBase, public game::lib::MiniGameDeveloperKeys {
+class Walk : public game::minigames::MiniGameBase, public game::minigames::MiniGameDeveloperKeys {
 public:
     enum Mode : int { play = 0, edit = 1 };
     enum State : int { running = 0, spotted = 1, won = 2 };

@@ -24,7 +24,7 @@ struct TimeValueKeys {
     float last_time() const { return keys.empty() ? 0.f : keys.back().first; }
 };
 
-class WalkSettings : public game::lib::MiniGameSettingsBase {
+class WalkSettings : public game::minigames::MiniGameSettingsBase {
 public:
     // The keys under the entry path; the required ones are logged when missing and give 0
     // (an empty folder for the graphics).

@@ -70,7 +70,7 @@ struct AssociationsHost : MiniGameHostFixture {
 TEST_F(AssociationsHost, TheScreenOwnsTheTextsAndItsCheckButtonWinsTheGame)
 {
     start_game();
-    auto screen = open(lib::mini_game_associations, "associations_0");
+    auto screen = open(minigames::mini_game_associations, "associations_0");
     auto* associations = game(*screen);
     ASSERT_NE(associations, nullptr);
     EXPECT_EQ(associations->settings().owner_screen, screen.get());

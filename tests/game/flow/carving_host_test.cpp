@@ -100,7 +100,7 @@ struct CarvingHost : MiniGameHostFixture {
 TEST_F(CarvingHost, TheScreenGivesItselfItsCursorAndTheInstrumentButtons)
 {
     start_serving();
-    auto screen = open(lib::mini_game_carving, "carving_0");
+    auto screen = open(minigames::mini_game_carving, "carving_0");
     auto* carving = game(*screen);
     ASSERT_NE(carving, nullptr);
     EXPECT_EQ(carving->settings().owner_screen, screen.get());

@@ -25,7 +25,7 @@ using Vector3F = korvo::math::Vector3F;
 
 namespace {
 
-class FakeRadio : public FakeGame, public lib::MiniGameRadioControls {
+class FakeRadio : public FakeGame, public minigames::MiniGameRadioControls {
 public:
     FakeRadio(FakeRecord& record, std::vector<std::string>& heard, const int& state, const float& fade)
         : FakeGame(record), m_heard(heard), m_state(state), m_fade(fade)
@@ -47,7 +47,7 @@ private:
     const float& m_fade;
 };
 
-class FakePickLock : public FakeGame, public lib::MiniGamePickLockControls {
+class FakePickLock : public FakeGame, public minigames::MiniGamePickLockControls {
 public:
     FakePickLock(FakeRecord& record, Vector3F& normal) : FakeGame(record), m_normal(normal) {}
     Vector3F plane_normal() const override { return m_normal; }
@@ -88,12 +88,12 @@ struct MiniGamePanels : MiniGameHostFixture {
     int radio_state = 0;
     float fade = 0;
     Vector3F normal{0, 0, 1};
-    lib::MiniGameTypeRegistration radio{lib::mini_game_radio,
-                                        [this] { return std::make_unique<FakeRadio>(record, heard, radio_state, fade); },
-                                        [this] { return std::make_shared<FakeSettings>(record); }};
-    lib::MiniGameTypeRegistration pick_lock{lib::mini_game_pick_lock,
-                                            [this] { return std::make_unique<FakePickLock>(record, normal); },
-                                            [this] { return std::make_shared<FakeSettings>(record); }};
+    minigames::MiniGameTypeRegistration radio{
+        minigames::mini_game_radio, [this] { return std::make_unique<FakeRadio>(record, heard, radio_state, fade); },
+        [this] { return std::make_shared<FakeSettings>(record); }};
+    minigames::MiniGameTypeRegistration pick_lock{minigames::mini_game_pick_lock,
+                                                  [this] { return std::make_unique<FakePickLock>(record, normal); },
+                                                  [this] { return std::make_shared<FakeSettings>(record); }};
 
     void start_with_cheating(bool cheating)
     {
@@ -116,8 +116,8 @@ TEST_F(MiniGamePanels, OnlyTheGamesWithTheControlsGetThem)
         int type;
         bool radio, pick_lock;
     };
-    for (const Case& c : {Case{lib::mini_game_radio, true, false}, Case{lib::mini_game_pick_lock, false, true},
-                          Case{fake_type, false, false}}) {
+    for (const Case& c : {Case{minigames::mini_game_radio, true, false},
+                          Case{minigames::mini_game_pick_lock, false, true}, Case{fake_type, false, false}}) {
         SCOPED_TRACE(c.type);
         auto screen = open(c.type, "fake_0");
         EXPECT_EQ(screen->radio_screen() != nullptr, c.radio);
@@ -130,7 +130,7 @@ TEST_F(MiniGamePanels, OnlyTheGamesWithTheControlsGetThem)
 TEST_F(MiniGamePanels, EachRadioButtonReachesItsOwnActionOfTheGame)
 {
     start_with_cheating(false);
-    auto screen = open(lib::mini_game_radio, "fake_0");
+    auto screen = open(minigames::mini_game_radio, "fake_0");
     ASSERT_NE(screen->radio_screen(), nullptr);
     RadioScreen& panel = *screen->radio_screen();
     const std::vector<std::pair<RadioScreen::Button, std::vector<std::string>>> cases = {
@@ -154,7 +154,7 @@ TEST_F(MiniGamePanels, EachRadioButtonReachesItsOwnActionOfTheGame)
 TEST_F(MiniGamePanels, TheRadiosButtonsFollowItsPhases)
 {
     start_with_cheating(false);
-    auto screen = open(lib::mini_game_radio, "fake_0");
+    auto screen = open(minigames::mini_game_radio, "fake_0");
     RadioScreen& panel = *screen->radio_screen();
     auto& wave = panel.button(RadioScreen::inc_wave_length);
     auto& submit = panel.button(RadioScreen::submit_wave);
@@ -190,7 +190,7 @@ TEST_F(MiniGamePanels, TheRadiosButtonsFollowItsPhases)
 TEST_F(MiniGamePanels, TheSwitchTransmitsWhileHeldDown)
 {
     start_with_cheating(false);
-    auto screen = open(lib::mini_game_radio, "fake_0");
+    auto screen = open(minigames::mini_game_radio, "fake_0");
     RadioScreen& panel = *screen->radio_screen();
     auto& transmitter = panel.button(RadioScreen::transmitter_switch);
     radio_state = 2;
@@ -214,7 +214,7 @@ TEST_F(MiniGamePanels, TheSwitchTransmitsWhileHeldDown)
 TEST_F(MiniGamePanels, WhileTuningTheSwitchFadesInOverTheWaveButtons)
 {
     start_with_cheating(false);
-    auto screen = open(lib::mini_game_radio, "fake_0");
+    auto screen = open(minigames::mini_game_radio, "fake_0");
     RadioScreen& panel = *screen->radio_screen();
     auto image = std::make_shared<fw::MemoryImage>(4, 4);
     for (auto which : {RadioScreen::transmitter_switch, RadioScreen::inc_wave_length, RadioScreen::dec_wave_length,
@@ -240,7 +240,7 @@ TEST_F(MiniGamePanels, WhileTuningTheSwitchFadesInOverTheWaveButtons)
 TEST_F(MiniGamePanels, WithoutCheatingThePickLockButtonsAreHiddenAndThePlaneStays)
 {
     start_with_cheating(false);
-    auto screen = open(lib::mini_game_pick_lock, "fake_0");
+    auto screen = open(minigames::mini_game_pick_lock, "fake_0");
     PickLockScreen& panel = *screen->pick_lock_screen();
     for (int b = 0; b < PickLockScreen::button_count; ++b)
         EXPECT_FALSE(panel.button(PickLockScreen::Button(b)).is_visible()) << b;
@@ -252,7 +252,7 @@ TEST_F(MiniGamePanels, WithoutCheatingThePickLockButtonsAreHiddenAndThePlaneStay
 TEST_F(MiniGamePanels, AHeldPickLockButtonTurnsThePlaneTowardsItsAxis)
 {
     start_with_cheating(true);
-    auto screen = open(lib::mini_game_pick_lock, "fake_0");
+    auto screen = open(minigames::mini_game_pick_lock, "fake_0");
     PickLockScreen& panel = *screen->pick_lock_screen();
     // Normal (0, 0, 1), first axis (1, 0, 0): the second axis is (0, 1, 0). Half the way
     // from the normal to an axis, normalised, is 1/sqrt(2) of each.
@@ -299,7 +299,7 @@ namespace {
 TEST_F(MiniGamePanels, AnAxisStraightBehindTheNormalLeavesThePlaneAsItWas)
 {
     start_with_cheating(true);
-    auto screen = open(lib::mini_game_pick_lock, "fake_0");
+    auto screen = open(minigames::mini_game_pick_lock, "fake_0");
     PickLockScreen& panel = *screen->pick_lock_screen();
     // The game's first axis (1, 0, 0) lies along the normal: half way towards its
     // negation is the zero vector, which no plane has for a normal.

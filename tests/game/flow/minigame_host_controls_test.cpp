@@ -37,11 +37,11 @@ namespace {
 
 // A game with every extra the host knows of; it records what reached it.
 class GameWithExtras : public FakeGame,
-                       public lib::MiniGameDeveloperKeys,
-                       public lib::MiniGameCheckButton,
-                       public lib::MiniGameTestSwitch,
-                       public lib::MiniGameProgress,
-                       public lib::MiniGameShuffle {
+                       public minigames::MiniGameDeveloperKeys,
+                       public minigames::MiniGameCheckButton,
+                       public minigames::MiniGameTestSwitch,
+                       public minigames::MiniGameProgress,
+                       public minigames::MiniGameShuffle {
 public:
     GameWithExtras(FakeRecord& record, std::vector<std::string>& heard, const float& share)
         : FakeGame(record), m_heard(heard), m_share(share)
@@ -85,25 +85,25 @@ private:
     const bool& m_shown;
 };
 
-constexpr int extras_type = lib::mini_game_gears;
+constexpr int extras_type = minigames::mini_game_gears;
 
 struct MiniGameHostControls : MiniGameHostFixture {
     std::vector<std::string> heard;
     float share = 0;
     bool test_button_shown = true;
-    lib::MiniGameTypeRegistration extras{extras_type,
-                                         [this] { return std::make_unique<GameWithExtras>(record, heard, share); },
-                                         [this] { return std::make_shared<FakeSettings>(record); }};
+    minigames::MiniGameTypeRegistration extras{
+        extras_type, [this] { return std::make_unique<GameWithExtras>(record, heard, share); },
+        [this] { return std::make_shared<FakeSettings>(record); }};
     bool out_of_moves = false;
-    lib::MiniGameTypeRegistration shifter{lib::mini_game_shifter,
-                                          [this] {
-                                              auto game = std::make_unique<GameWithExtras>(record, heard, share);
-                                              game->set_out_of_moves(&out_of_moves);
-                                              return game;
-                                          },
-                                          [this] { return std::make_shared<FakeSettings>(record); }};
-    lib::MiniGameTypeRegistration lock{
-        lib::mini_game_combination_lock, [this] { return std::make_unique<FakeGame>(record); },
+    minigames::MiniGameTypeRegistration shifter{minigames::mini_game_shifter,
+                                                [this] {
+                                                    auto game = std::make_unique<GameWithExtras>(record, heard, share);
+                                                    game->set_out_of_moves(&out_of_moves);
+                                                    return game;
+                                                },
+                                                [this] { return std::make_shared<FakeSettings>(record); }};
+    minigames::MiniGameTypeRegistration lock{
+        minigames::mini_game_combination_lock, [this] { return std::make_unique<FakeGame>(record); },
         [this] { return std::make_shared<SettingsShowingTheCheckButton>(record, test_button_shown); }};
 
     void start_with_cheating(bool cheating)
@@ -200,7 +200,7 @@ TEST_F(MiniGameHostControls, TheCombinationLocksHookShowsAndHidesTheCheckButton)
     start_with_cheating(false);
     for (bool shown : {true, false, true}) {
         test_button_shown = shown;
-        auto screen = open(lib::mini_game_combination_lock, "fake_0");
+        auto screen = open(minigames::mini_game_combination_lock, "fake_0");
         EXPECT_EQ(screen->test_button().is_visible(), shown) << shown;
         shell::pop_screen();
         steps(2);
@@ -232,7 +232,7 @@ TEST_F(MiniGameHostControls, AGoalBarCompletesOnlyWhenFullAndStopsAtOne)
                               "</FakeScreen></menu>");
     write("data/common_skin.xml", "<menu><FakeScreen><progress position='400,20'/></FakeScreen></menu>");
     start_with_cheating(false);
-    auto screen = open(lib::mini_game_shifter, "fake_0");
+    auto screen = open(minigames::mini_game_shifter, "fake_0");
     const flow::MiniGameDecorations& decorations = screen->decorations();
     ASSERT_TRUE(decorations.has_progress_bar());
     share = 0.5f;
@@ -268,7 +268,7 @@ TEST_F(MiniGameHostControls, TheGoalBarShowsItsOutlineAtOnceAndFillsItFromTheLef
                               "</FakeScreen></menu>");
     write("data/common_skin.xml", "<menu><FakeScreen><progress position='50,20'/></FakeScreen></menu>");
     start_with_cheating(false);
-    auto screen = open(lib::mini_game_shifter, "fake_0");
+    auto screen = open(minigames::mini_game_shifter, "fake_0");
     const flow::MiniGameDecorations& decorations = screen->decorations();
     ASSERT_TRUE(decorations.has_progress_bar());
     const auto drawn = [&] {
@@ -299,7 +299,7 @@ TEST_F(MiniGameHostControls, TheGoalBarShowsItsOutlineAtOnceAndFillsItFromTheLef
 TEST_F(MiniGameHostControls, ABoardOutOfMovesIsPausedUntilThePlayerConfirmsTheShuffle)
 {
     start_with_cheating(false);
-    auto screen = open(lib::mini_game_shifter, "fake_0");
+    auto screen = open(minigames::mini_game_shifter, "fake_0");
     steps(2);
     EXPECT_EQ(screens().top(), screen);
     out_of_moves = true;

@@ -24,7 +24,7 @@ namespace korvo::test::mini_host {
 
 namespace shell = korvo::game::shell;
 namespace flow = korvo::game::flow;
-namespace lib = korvo::game::lib;
+namespace minigames = korvo::game::minigames;
 namespace gui = korvo::game::gui;
 
 // What every fake game did, kept past its end.
@@ -37,7 +37,7 @@ struct FakeRecord {
     std::string loaded_entry;
 };
 
-class FakeSettings : public lib::MiniGameSettingsBase {
+class FakeSettings : public minigames::MiniGameSettingsBase {
 public:
     explicit FakeSettings(FakeRecord& record) : m_record(record) {}
     void load(const korvo::engine::XmlReader& reader, const std::string& entry) override
@@ -49,7 +49,7 @@ private:
     FakeRecord& m_record;
 };
 
-class FakeGame : public lib::MiniGameBase {
+class FakeGame : public minigames::MiniGameBase {
 public:
     explicit FakeGame(FakeRecord& record) : m_record(record) {}
     ~FakeGame() override { ++m_record.destroyed; }
@@ -72,13 +72,13 @@ private:
     FakeRecord& m_record;
 };
 
-constexpr int fake_type = lib::mini_game_walk;
+constexpr int fake_type = minigames::mini_game_walk;
 
 struct MiniGameHostFixture : korvo::test::GameFixture {
     flow::MiniGamesRegistryReset registry;
     FakeRecord record;
-    lib::MiniGameTypeRegistration fake{fake_type, [this] { return std::make_unique<FakeGame>(record); },
-                                       [this] { return std::make_shared<FakeSettings>(record); }};
+    minigames::MiniGameTypeRegistration fake{fake_type, [this] { return std::make_unique<FakeGame>(record); },
+                                             [this] { return std::make_shared<FakeSettings>(record); }};
     std::unique_ptr<korvo::test::TestGame> app;
     std::map<int, int> packets;
     std::vector<korvo::game::logic::GamePacketConnection> connections;

@@ -259,9 +259,9 @@ TEST_F(MiniGameHostFlow, AGameThatCannotBePlayedIsClosedUnplayed)
         const char* reason;
     };
     const Case cases[] = {
-        {lib::mini_game_shifter, "shifter_bad", "fewer than three element kinds"},
-        {lib::mini_game_gears, "gears_bad", "gears: the start or the finish gear cannot be placed"},
-        {lib::mini_game_pipe, "pipe_bad", "pipe: no pair of cells to connect"},
+        {minigames::mini_game_shifter, "shifter_bad", "fewer than three element kinds"},
+        {minigames::mini_game_gears, "gears_bad", "gears: the start or the finish gear cannot be placed"},
+        {minigames::mini_game_pipe, "pipe_bad", "pipe: no pair of cells to connect"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -286,8 +286,9 @@ namespace walk = korvo::walk;
 
 struct RealGamesHost : MiniGameHostFlow {
     korvo::test::MiniGameImages images;
-    lib::MiniGameTypeRegistration real_walk{lib::mini_game_walk, [] { return std::make_unique<walk::Walk>(); },
-                                            [] { return std::make_shared<walk::WalkSettings>(); }};
+    minigames::MiniGameTypeRegistration real_walk{minigames::mini_game_walk,
+                                                  [] { return std::make_unique<walk::Walk>(); },
+                                                  [] { return std::make_shared<walk::WalkSettings>(); }};
     std::string graphics_dir = (program / "walk").string();
 
     RealGamesHost()
@@ -339,7 +340,7 @@ struct RealGamesHost : MiniGameHostFlow {
 TEST_F(RealGamesHost, TheWalksLossScreenHoldsTheGameAndItsOkStartsTheWalkAgain)
 {
     start_game();
-    auto screen = open(lib::mini_game_walk, "walk_0");
+    auto screen = open(minigames::mini_game_walk, "walk_0");
     count_notifies(*screen, "walk");
     ASSERT_TRUE(wait_for_loss_screen()) << "a seen hero is told of it";
     EXPECT_EQ(walk_of(*screen).state(), walk::Walk::spotted);
@@ -375,7 +376,7 @@ TEST_F(RealGamesHost, TheDeveloperKeysActOnTheWalkAndTheGearsAsEachHasThem)
         {'E', walk::Walk::edit, walls},
         {vk::f1 + 3, walk::Walk::play, walls}, // F4 again: play, the window kept
     };
-    auto walk_screen = open(lib::mini_game_walk, "walk_0");
+    auto walk_screen = open(minigames::mini_game_walk, "walk_0");
     for (const Step& s : walk_steps) {
         SCOPED_TRACE(s.key);
         press(s.key);
@@ -395,7 +396,7 @@ TEST_F(RealGamesHost, TheDeveloperKeysActOnTheWalkAndTheGearsAsEachHasThem)
         {'E', gr::Gears::edit_mode, false}, {'G', gr::Gears::edit_mode, true},   {'P', gr::Gears::play_mode, true},
         {'G', gr::Gears::play_mode, false}, {vk::f1 + 3, gr::Gears::play_mode, false},
     };
-    auto gears_screen = open(lib::mini_game_gears, "gears_0");
+    auto gears_screen = open(minigames::mini_game_gears, "gears_0");
     ASSERT_TRUE(gears_screen->is_in_system()) << "a playable board";
     auto& gears = dynamic_cast<gr::Gears&>(*gears_screen->mini_game());
     for (const GearsStep& s : gears_steps) {

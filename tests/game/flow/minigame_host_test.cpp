@@ -93,7 +93,7 @@ TEST_F(MiniGameHostFixture, ScreenDataCompareByTypeAndIdAndShareWhatTheyLoaded)
     start_game();
     const auto a = flow::make_mini_game_screen_data(fake_type, "fake_0");
     const auto same = flow::make_mini_game_screen_data(fake_type, "fake_0");
-    const auto other_type = flow::make_mini_game_screen_data(lib::mini_game_painter, "fake_0");
+    const auto other_type = flow::make_mini_game_screen_data(minigames::mini_game_painter, "fake_0");
     EXPECT_TRUE(a->is_equal(*same));
     EXPECT_FALSE(a->is_equal(*other_type));
     EXPECT_EQ(a->skin_path(), "menu/FakeScreen");
@@ -246,11 +246,13 @@ TEST_F(MiniGameHostFixture, AFocusLossPausesOnceAndOpensOnePauseScreen)
 TEST_F(MiniGameHostFixture, WithoutAGameTheScreenClosesThroughItsCloseNotify)
 {
     // A type whose makers make nothing, whichever games are built.
-    lib::MiniGameTypeRegistration none{lib::mini_game_carving, [] { return std::unique_ptr<lib::MiniGameBase>(); },
-                                       [] { return std::shared_ptr<lib::MiniGameSettingsBase>(); }};
+    minigames::MiniGameTypeRegistration none{minigames::mini_game_carving,
+                                             [] { return std::unique_ptr<minigames::MiniGameBase>(); },
+                                             [] { return std::shared_ptr<minigames::MiniGameSettingsBase>(); }};
     start_game();
     korvo::test::LogCapture log;
-    auto screen = std::make_shared<flow::MiniGameScreen>(*flow::make_mini_game_screen_data(lib::mini_game_carving, "fake_0"));
+    auto screen = std::make_shared<flow::MiniGameScreen>(
+        *flow::make_mini_game_screen_data(minigames::mini_game_carving, "fake_0"));
     int closes = 0;
     screen->set_close_notify([&] { ++closes; });
     shell::push_modal_screen(screen);

@@ -40,7 +40,7 @@ TEST_F(PickLockHost, TheGamesEventsBecomeItsLessonsPackets)
 {
     start_game();
     listen();
-    auto screen = open(lib::mini_game_pick_lock, "pick_lock_0");
+    auto screen = open(minigames::mini_game_pick_lock, "pick_lock_0");
     auto* game = dynamic_cast<korvo::pick_lock::PickLock*>(screen->mini_game());
     ASSERT_NE(game, nullptr);
     // The key's first step was announced as it was made (the host makes its game once
@@ -75,7 +75,7 @@ TEST_F(PickLockHost, TheGamesEventsBecomeItsLessonsPackets)
 TEST_F(PickLockHost, TheLocksEventsAndHelpPutNothingOverTheGameWithoutTheTutorial)
 {
     start_game();
-    auto screen = open(lib::mini_game_pick_lock, "pick_lock_0");
+    auto screen = open(minigames::mini_game_pick_lock, "pick_lock_0");
     for (int packet : {logic::game_action_pick_lock_iteration_success, logic::game_action_pick_lock_foul,
                        logic::game_action_mini_game_help}) {
         SCOPED_TRACE(packet);

@@ -22,7 +22,7 @@
 
 namespace shell = korvo::game::shell;
 namespace flow = korvo::game::flow;
-namespace lib = korvo::game::lib;
+namespace minigames = korvo::game::minigames;
 namespace pr = korvo::puzzle_rotation;
 using MessageType = platform::os::MessageType;
 using platform::os::MouseButton;
@@ -59,7 +59,7 @@ TEST_F(PuzzleBot, SolvesTheBoardWithClicksFromTheQueue)
     auto connection = shell::session_controller()->session().packet_sender().subscribe(
         korvo::game::logic::game_action_mini_game_complete, [&](const korvo::game::logic::GameAction&) { ++wins; });
     auto screen = std::make_shared<flow::MiniGameScreen>(
-        *flow::make_mini_game_screen_data(lib::mini_game_puzzle_rotation, "puzzle_rotation_0"));
+        *flow::make_mini_game_screen_data(minigames::mini_game_puzzle_rotation, "puzzle_rotation_0"));
     int completes = 0;
     screen->set_complete_notify([&] { ++completes; });
     shell::push_modal_screen(screen);

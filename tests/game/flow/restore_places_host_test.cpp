@@ -61,7 +61,7 @@ struct RestorePlacesHost : MiniGameHostFixture {
 TEST_F(RestorePlacesHost, TheMaskIsPreparedBeforeTheScreenAndAClickOnTheItemWins)
 {
     start_game();
-    auto screen = open(lib::mini_game_restore_places, "restore_places_0");
+    auto screen = open(minigames::mini_game_restore_places, "restore_places_0");
     auto* game = dynamic_cast<rp::RestorePlaces*>(screen->mini_game());
     ASSERT_NE(game, nullptr);
     auto prepared = std::dynamic_pointer_cast<rp::RestorePlacesPrecomputeData>(screen->data().precompute());

@@ -23,12 +23,12 @@
 namespace level = korvo::game::level;
 namespace shell = korvo::game::shell;
 namespace flow = korvo::game::flow;
-namespace lib = korvo::game::lib;
+namespace minigames = korvo::game::minigames;
 namespace logic = korvo::game::logic;
 
 namespace {
 
-class NeverWon : public lib::MiniGameBase {
+class NeverWon : public minigames::MiniGameBase {
 public:
     void create(const SettingsPtr&, const PrecomputePtr&) override {}
     void draw(fw::Graphics&) override {}
@@ -56,8 +56,9 @@ struct FakeDesktop : level::MiniGameHost {
 
 struct MiniGamePreparationTest : korvo::test::GameFixture {
     flow::MiniGamesRegistryReset registry;
-    lib::MiniGameTypeRegistration painter{lib::mini_game_painter, [] { return std::make_unique<NeverWon>(); },
-                                          [] { return std::make_shared<lib::MiniGameSettingsBase>(); }};
+    minigames::MiniGameTypeRegistration painter{minigames::mini_game_painter,
+                                                [] { return std::make_unique<NeverWon>(); },
+                                                [] { return std::make_shared<minigames::MiniGameSettingsBase>(); }};
     shell::ScreenMakerRegistration maker{shell::screen_data_mini_game, flow::minigame_screen_maker()};
     std::unique_ptr<korvo::test::TestGame> app;
     FakeDesktop desktop;

@@ -28,12 +28,12 @@
 namespace level = korvo::game::level;
 namespace shell = korvo::game::shell;
 namespace flow = korvo::game::flow;
-namespace lib = korvo::game::lib;
+namespace minigames = korvo::game::minigames;
 namespace logic = korvo::game::logic;
 
 namespace {
 
-class WonOnDemand : public lib::MiniGameBase {
+class WonOnDemand : public minigames::MiniGameBase {
 public:
     explicit WonOnDemand(const bool& won) : m_won(won) {}
     void create(const SettingsPtr&, const PrecomputePtr&) override {}
@@ -54,8 +54,9 @@ private:
 struct DesktopMiniGame : korvo::test::GameFixture {
     flow::MiniGamesRegistryReset registry;
     bool won = false;
-    lib::MiniGameTypeRegistration painter{lib::mini_game_painter, [this] { return std::make_unique<WonOnDemand>(won); },
-                                          [] { return std::make_shared<lib::MiniGameSettingsBase>(); }};
+    minigames::MiniGameTypeRegistration painter{minigames::mini_game_painter,
+                                                [this] { return std::make_unique<WonOnDemand>(won); },
+                                                [] { return std::make_shared<minigames::MiniGameSettingsBase>(); }};
     shell::ScreenMakerRegistration maker{shell::screen_data_mini_game, flow::minigame_screen_maker()};
     std::unique_ptr<korvo::test::TestGame> app;
     std::shared_ptr<korvo::engine::BasicScreen> level_screen;
@@ -109,7 +110,7 @@ TEST_F(DesktopMiniGame, ClosedReportsFalseWonReportsTrueAndTheLevelGoesOnAfter)
 
     run("painter");
     ASSERT_NE(host(), nullptr) << "the run action opens the host over the level";
-    EXPECT_EQ(host()->mini_game_type(), lib::mini_game_painter);
+    EXPECT_EQ(host()->mini_game_type(), minigames::mini_game_painter);
     EXPECT_TRUE(desktop->game_paused()) << "the level waits under the mini-game";
     host()->on_close_button();
     steps(3);

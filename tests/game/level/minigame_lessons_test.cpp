@@ -48,15 +48,15 @@ struct MiniGameLessons : MiniGameHostFixture {
         ~MakerGuard() { flow::set_mini_game_lessons_maker(std::move(previous)); }
     };
     std::unique_ptr<MakerGuard> maker_guard;
-    lib::MiniGameTypeRegistration pipe_move{lib::mini_game_pipe_move,
-                                            [this] { return std::make_unique<FakeGame>(record); },
-                                            [this] { return std::make_shared<FakeSettings>(record); }};
-    lib::MiniGameTypeRegistration pick_lock{lib::mini_game_pick_lock,
-                                            [this] { return std::make_unique<FakeGame>(record); },
-                                            [this] { return std::make_shared<FakeSettings>(record); }};
-    lib::MiniGameTypeRegistration restore_places{lib::mini_game_restore_places,
-                                                 [this] { return std::make_unique<FakeGame>(record); },
-                                                 [this] { return std::make_shared<FakeSettings>(record); }};
+    minigames::MiniGameTypeRegistration pipe_move{minigames::mini_game_pipe_move,
+                                                  [this] { return std::make_unique<FakeGame>(record); },
+                                                  [this] { return std::make_shared<FakeSettings>(record); }};
+    minigames::MiniGameTypeRegistration pick_lock{minigames::mini_game_pick_lock,
+                                                  [this] { return std::make_unique<FakeGame>(record); },
+                                                  [this] { return std::make_shared<FakeSettings>(record); }};
+    minigames::MiniGameTypeRegistration restore_places{minigames::mini_game_restore_places,
+                                                       [this] { return std::make_unique<FakeGame>(record); },
+                                                       [this] { return std::make_shared<FakeSettings>(record); }};
 
     MiniGameLessons()
     {
@@ -163,11 +163,10 @@ TEST_F(MiniGameLessons, EachLessonIsDueAndTaughtAtItsOwnMoment)
     };
     const auto nothing = [](MiniGameLessons&, flow::MiniGameScreen&) {};
     const auto packet = [](int id) { return [id](MiniGameLessons& t, flow::MiniGameScreen&) { t.send(id); }; };
-    const int walk_reminder = reminder_of(lib::mini_game_walk);
+    const int walk_reminder = reminder_of(minigames::mini_game_walk);
     const Case cases[] = {
         {"the game's reminder at its start", fake_type, walk_reminder, nothing, true, false, false},
-        {"another type's reminder", fake_type, reminder_of(lib::mini_game_gears), nothing, false,
-         false, false},
+        {"another type's reminder", fake_type, reminder_of(minigames::mini_game_gears), nothing, false, false, false},
         {"the reminder once the game says it is learnt", fake_type, walk_reminder,
          packet(logic::game_action_mini_game_tutor_done), false, true, true},
         {"the reminder of a won game", fake_type, walk_reminder,
@@ -175,17 +174,18 @@ TEST_F(MiniGameLessons, EachLessonIsDueAndTaughtAtItsOwnMoment)
         {"help not pressed", fake_type, lessons::lesson_mini_game_help, nothing, false, false, false},
         {"help pressed", fake_type, lessons::lesson_mini_game_help,
          [](MiniGameLessons&, flow::MiniGameScreen& s) { s.on_help_button(); }, true, false, false},
-        {"a pipe move's failed test", lib::mini_game_pipe_move, lessons::lesson_pipe_test,
+        {"a pipe move's failed test", minigames::mini_game_pipe_move, lessons::lesson_pipe_test,
          packet(logic::game_action_pipe_tutor_event), true, false, true},
-        {"a pipe move not tested", lib::mini_game_pipe_move, lessons::lesson_pipe_test, nothing, false, false, false},
+        {"a pipe move not tested", minigames::mini_game_pipe_move, lessons::lesson_pipe_test, nothing, false, false,
+         false},
         {"a failed test in another game", fake_type, lessons::lesson_pipe_test,
          packet(logic::game_action_pipe_tutor_event), false, false, false},
-        {"a pick lock's foul", lib::mini_game_pick_lock, lessons::lesson_pick_lock_foul,
+        {"a pick lock's foul", minigames::mini_game_pick_lock, lessons::lesson_pick_lock_foul,
          packet(logic::game_action_pick_lock_foul), true, false, true},
-        {"a pick lock's warning", lib::mini_game_pick_lock, lessons::lesson_pick_lock_warning_angle,
+        {"a pick lock's warning", minigames::mini_game_pick_lock, lessons::lesson_pick_lock_warning_angle,
          packet(logic::game_action_pick_lock_warning_angle), true, false, true},
-        {"a pick lock without a warning", lib::mini_game_pick_lock, lessons::lesson_pick_lock_warning_depth, nothing,
-         false, false, false},
+        {"a pick lock without a warning", minigames::mini_game_pick_lock, lessons::lesson_pick_lock_warning_depth,
+         nothing, false, false, false},
         {"the radio's lesson in another game", fake_type, lessons::lesson_radio_transmitting, nothing, false, false,
          false},
     };
@@ -224,7 +224,8 @@ TEST_F(MiniGameLessons, HelpRepeatsTheRunningGamesTextAtEachPressAndIsNeverTaugh
         const wchar_t* text;
     };
     // The restore-places game has no reminder of its own; its help speaks all the same.
-    for (const Case& c : {Case{fake_type, L"Walk the path."}, Case{lib::mini_game_restore_places, L"Put the scraps back."}}) {
+    for (const Case& c :
+         {Case{fake_type, L"Walk the path."}, Case{minigames::mini_game_restore_places, L"Put the scraps back."}}) {
         SCOPED_TRACE(c.type);
         teach_all_but(lessons::lesson_mini_game_help);
         auto screen = open(c.type, "fake_0");
@@ -246,7 +247,7 @@ TEST_F(MiniGameLessons, HelpRepeatsTheRunningGamesTextAtEachPressAndIsNeverTaugh
 TEST_F(MiniGameLessons, TheReminderComesBackOnTheGamesClockWhichStandsStillWhileItIsPaused)
 {
     start_with_texts();
-    const int reminder = reminder_of(lib::mini_game_walk);
+    const int reminder = reminder_of(minigames::mini_game_walk);
     teach_all_but(reminder);
     auto screen = open(fake_type, "fake_0");
     ASSERT_NE(overlay(), nullptr);
@@ -296,8 +297,9 @@ TEST_F(MiniGameLessons, TheWalksReminderPointsAtTheHeroAndLeavesItsPictureBright
         {"walk/hero", std::make_shared<fw::MemoryImage>(10, 14)},
         {"walk/enemy", std::make_shared<fw::MemoryImage>(10, 10)},
         {"walk/finish", std::make_shared<fw::MemoryImage>(20, 20)}};
-    lib::MiniGameTypeRegistration real_walk{lib::mini_game_walk, [] { return std::make_unique<korvo::walk::Walk>(); },
-                                            [] { return std::make_shared<korvo::walk::WalkSettings>(); }};
+    minigames::MiniGameTypeRegistration real_walk{minigames::mini_game_walk,
+                                                  [] { return std::make_unique<korvo::walk::Walk>(); },
+                                                  [] { return std::make_shared<korvo::walk::WalkSettings>(); }};
     start_with_texts();
     // The game's start has set the skin's loader; the test's pictures stand in for it.
     struct LoaderGuard {
@@ -307,8 +309,8 @@ TEST_F(MiniGameLessons, TheWalksReminderPointsAtTheHeroAndLeavesItsPictureBright
         const auto it = pictures.find(path);
         return it == pictures.end() ? nullptr : it->second;
     });
-    teach_all_but(reminder_of(lib::mini_game_walk));
-    auto screen = open(lib::mini_game_walk, "walk_0");
+    teach_all_but(reminder_of(minigames::mini_game_walk));
+    auto screen = open(minigames::mini_game_walk, "walk_0");
     ASSERT_NE(dynamic_cast<korvo::walk::Walk*>(screen->mini_game()), nullptr);
     ASSERT_NE(overlay(), nullptr);
     const auto tooltip = open_tooltip(*screen);
@@ -323,7 +325,7 @@ TEST_F(MiniGameLessons, TheWalksReminderPointsAtTheHeroAndLeavesItsPictureBright
 TEST_F(MiniGameLessons, HoldingTheSelectButtonKeepsTheReminderAwayHoweverLongTheGameRuns)
 {
     start_with_texts();
-    const int reminder = reminder_of(lib::mini_game_walk);
+    const int reminder = reminder_of(minigames::mini_game_walk);
     teach_all_but(reminder);
     auto screen = open(fake_type, "fake_0");
     ASSERT_NE(overlay(), nullptr);
@@ -350,7 +352,7 @@ TEST_F(MiniGameLessons, ALessonWithoutItsTextIsLoggedAndNothingWaitsForIt)
     EXPECT_FALSE(screen->mini_game()->paused());
     EXPECT_NE(log.text().find("menu/tutor/walk"), std::string::npos);
     EXPECT_NE(log.text().find("menu/Tutor/TutorLesson_PickLock_foul"), std::string::npos);
-    EXPECT_FALSE(player().tutor_lesson_done(std::size_t(reminder_of(lib::mini_game_walk))));
+    EXPECT_FALSE(player().tutor_lesson_done(std::size_t(reminder_of(minigames::mini_game_walk))));
     EXPECT_FALSE(player().tutor_lesson_done(lessons::lesson_pick_lock_foul)) << "never shown, never taught";
 }
 
@@ -358,8 +360,8 @@ TEST_F(MiniGameLessons, TheLessonsTaughtAreWrittenWithTheProfileAndReadBackUncha
 {
     start_with_texts();
     player().set_tutor_lessons({});
-    auto screen = open(lib::mini_game_pick_lock, "fake_0");
-    const int reminder = reminder_of(lib::mini_game_pick_lock);
+    auto screen = open(minigames::mini_game_pick_lock, "fake_0");
+    const int reminder = reminder_of(minigames::mini_game_pick_lock);
     ASSERT_NE(overlay(), nullptr);
     press_ok(*screen);
     send(logic::game_action_pick_lock_foul);

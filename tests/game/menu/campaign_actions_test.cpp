@@ -95,7 +95,7 @@ struct CampaignActions : korvo::test::GameFixture {
                                             }};
     flow::MiniGamesRegistryReset mini_games_registry;
     korvo::test::mini_host::FakeRecord mini_game_record;
-    korvo::game::lib::MiniGameTypeRegistration fake_mini_game{
+    korvo::game::minigames::MiniGameTypeRegistration fake_mini_game{
         korvo::test::mini_host::fake_type,
         [this] { return std::make_unique<korvo::test::mini_host::FakeGame>(mini_game_record); },
         [this] { return std::make_shared<korvo::test::mini_host::FakeSettings>(mini_game_record); }};

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-namespace lib = korvo::game::lib;
+namespace minigames = korvo::game::minigames;
 
 namespace {
 
@@ -24,7 +24,7 @@ TEST(AccelMover, ReachesTheGoalWithoutOvershoot)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        lib::AccelMover mover;
+        minigames::AccelMover mover;
         mover.init(c.speed, c.speed_max, c.accel, c.path);
         float x = c.start;
         const float side = c.goal >= c.start ? 1.0f : -1.0f;
@@ -43,7 +43,7 @@ TEST(AccelMover, ReachesTheGoalWithoutOvershoot)
 
 TEST(AccelMover, BrakeStopsTheTopSpeedWithinThePath)
 {
-    lib::AccelMover mover;
+    minigames::AccelMover mover;
     mover.init(0, 10, -3, 2);
     EXPECT_FLOAT_EQ(mover.brake(), -25.0f);
     mover.init(0, 10, 0, 2);

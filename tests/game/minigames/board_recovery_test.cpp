@@ -478,7 +478,7 @@ TEST(BoardRecovery, MissingImagesAndBadSettingsLeaveABoardThatCanBeWon)
     // Settings of another game: logged, and a board without lines.
     korvo::test::LogCapture log;
     br::BoardRecovery game;
-    game.create(std::make_shared<korvo::game::lib::MiniGameSettingsBase>(), nullptr);
+    game.create(std::make_shared<korvo::game::minigames::MiniGameSettingsBase>(), nullptr);
     EXPECT_NE(log.text().find("dynamic_pointer_cast<BoardRecoverySettings>(settings)"), std::string::npos);
     EXPECT_TRUE(game.lines().empty());
     game.select_press();

@@ -21,7 +21,7 @@
 #include <vector>
 
 namespace cv = korvo::carving;
-namespace lib = korvo::game::lib;
+namespace minigames = korvo::game::minigames;
 using korvo::math::Vector2I;
 
 namespace {
@@ -439,7 +439,7 @@ TEST_F(CarvingGame, MissingImagesAndSettingsAreLoggedAndLeaveAPlayableOrEmptyGam
     // Settings of another kind: nothing drawn, nothing carved, never won.
     korvo::test::LogCapture log;
     cv::Carving lost;
-    lost.create(std::make_shared<lib::MiniGameSettingsBase>(), nullptr);
+    lost.create(std::make_shared<minigames::MiniGameSettingsBase>(), nullptr);
     lost.select_press();
     const auto canvas = filled(200, 150, 0);
     fw::Graphics graphics(canvas.get());

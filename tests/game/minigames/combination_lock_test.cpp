@@ -264,7 +264,7 @@ TEST_F(CombinationLockGame, BrokenSettingsAreLoggedAndGiveALockThatNeverCrashes)
     // Settings of another game: logged, and a lock without rollers, whose empty code the
     // check finds right, so that the player is not held up by it.
     korvo::test::LogCapture log;
-    game.create(std::make_shared<korvo::game::lib::MiniGameSettingsBase>(), nullptr);
+    game.create(std::make_shared<korvo::game::minigames::MiniGameSettingsBase>(), nullptr);
     EXPECT_NE(log.text().find("dynamic_pointer_cast<CombinationLockSettings>(settings)"), std::string::npos);
     EXPECT_TRUE(game.rollers().empty());
     game.select_press();

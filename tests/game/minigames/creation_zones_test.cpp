@@ -11,17 +11,17 @@
 #include <cstring>
 #include <memory>
 
-namespace lib = korvo::game::lib;
+namespace minigames = korvo::game::minigames;
 namespace io = korvo::io;
 
 namespace {
 
-lib::ZoneCompound sample()
+minigames::ZoneCompound sample()
 {
-    auto inner = std::make_shared<lib::ZoneCompound>();
-    inner->add_zone(std::make_shared<lib::ZoneBox>(100, 100, 110, 130));
-    lib::ZoneCompound outer;
-    outer.add_zone(std::make_shared<lib::ZoneBox>(0, 0, 10, 20));
+    auto inner = std::make_shared<minigames::ZoneCompound>();
+    inner->add_zone(std::make_shared<minigames::ZoneBox>(100, 100, 110, 130));
+    minigames::ZoneCompound outer;
+    outer.add_zone(std::make_shared<minigames::ZoneBox>(0, 0, 10, 20));
     outer.add_zone(inner);
     return outer;
 }
@@ -37,17 +37,17 @@ std::string written(const io::Object& object, std::size_t* record_at = nullptr)
     return out.str();
 }
 
-void expect_same(const lib::ZoneCompound& read, const lib::ZoneCompound& made)
+void expect_same(const minigames::ZoneCompound& read, const minigames::ZoneCompound& made)
 {
     EXPECT_FLOAT_EQ(read.area(), made.area());
     EXPECT_FLOAT_EQ(read.radius(), made.radius());
     EXPECT_EQ(read.center(), made.center());
     ASSERT_EQ(read.zones().size(), 2u);
-    const auto* box = dynamic_cast<const lib::ZoneBox*>(read.zones()[0].get());
+    const auto* box = dynamic_cast<const minigames::ZoneBox*>(read.zones()[0].get());
     ASSERT_NE(box, nullptr);
     EXPECT_EQ((std::array<float, 4>{box->left, box->top, box->right, box->bottom}),
               (std::array<float, 4>{0, 0, 10, 20}));
-    const auto* inner = dynamic_cast<const lib::ZoneCompound*>(read.zones()[1].get());
+    const auto* inner = dynamic_cast<const minigames::ZoneCompound*>(read.zones()[1].get());
     ASSERT_NE(inner, nullptr) << "a compound member comes back as a compound";
     EXPECT_TRUE(read.contains(105, 120));
     EXPECT_FALSE(read.contains(50, 50));
@@ -55,7 +55,7 @@ void expect_same(const lib::ZoneCompound& read, const lib::ZoneCompound& made)
 
 TEST(CreationZonesStream, ABoxIsTwoVersionBytesAndItsEdges)
 {
-    const lib::ZoneBox box(1.5f, 2, 3, 4.25f);
+    const minigames::ZoneBox box(1.5f, 2, 3, 4.25f);
     io::MemStream out;
     box.save(out);
     const std::string bytes = out.str().substr(std::size_t(out.header_length()));
@@ -67,7 +67,7 @@ TEST(CreationZonesStream, ABoxIsTwoVersionBytesAndItsEdges)
     EXPECT_FLOAT_EQ(left, 1.5f);
 
     io::MemStream in(out.str());
-    lib::ZoneBox read;
+    minigames::ZoneBox read;
     read.load(in);
     EXPECT_FALSE(in.fail());
     EXPECT_EQ(read.center(), box.center());
@@ -76,7 +76,7 @@ TEST(CreationZonesStream, ABoxIsTwoVersionBytesAndItsEdges)
 
 TEST(CreationZonesStream, ACompoundComesBackWithItsMembers)
 {
-    const lib::ZoneCompound made = sample();
+    const minigames::ZoneCompound made = sample();
     std::size_t record_at = 0;
     const std::string all = written(made, &record_at);
     struct Case {
@@ -92,7 +92,7 @@ TEST(CreationZonesStream, ACompoundComesBackWithItsMembers)
             bytes.insert(record_at + 2, reinterpret_cast<const char*>(&marker), 4);
         }
         io::MemStream in(bytes);
-        lib::ZoneCompound read;
+        minigames::ZoneCompound read;
         read.load(in);
         EXPECT_FALSE(in.fail());
         expect_same(read, made);
@@ -103,7 +103,7 @@ TEST(CreationZonesStream, ACutCompoundFailsTheStreamAndKeepsWhatItRead)
 {
     const std::string all = written(sample());
     io::MemStream in(all.substr(0, all.size() - 30));
-    lib::ZoneCompound read;
+    minigames::ZoneCompound read;
     read.load(in);
     EXPECT_TRUE(in.fail());
     EXPECT_LE(read.zones().size(), 2u);

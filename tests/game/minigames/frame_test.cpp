@@ -9,12 +9,12 @@
 
 #include <gtest/gtest.h>
 
-namespace lib = korvo::game::lib;
+namespace minigames = korvo::game::minigames;
 
 namespace {
 
 // Records what the frame passes on.
-class RecordingGame : public lib::MiniGameBase {
+class RecordingGame : public minigames::MiniGameBase {
 public:
     void create(const SettingsPtr&, const PrecomputePtr&) override {}
     void draw(fw::Graphics&) override {}
@@ -89,7 +89,7 @@ TEST(MiniGameFrame, ButtonFlagsAreSetBeforeTheGameHears)
 
 TEST(MiniGameFrame, HooksReachTheHostAndAreSafeUnset)
 {
-    lib::MiniGameSettingsBase settings;
+    minigames::MiniGameSettingsBase settings;
     EXPECT_EQ(settings.cursor_in_game(), (korvo::math::Vector2I{0, 0}));
     settings.send_packet_20(); // no hook: nothing happens
     int packets_20 = 0, packets_21 = 0;
@@ -106,18 +106,18 @@ TEST(MiniGameFrame, MissingSoundAnswersNoInstance)
 {
     korvo::test::LogCapture log;
     RecordingGame game;
-    EXPECT_EQ(game.play_sound("data/sound/none_such", false), lib::MiniGameBase::incorrect_sound_instance_id());
-    game.stop_sound(lib::MiniGameBase::incorrect_sound_instance_id());
+    EXPECT_EQ(game.play_sound("data/sound/none_such", false), minigames::MiniGameBase::incorrect_sound_instance_id());
+    game.stop_sound(minigames::MiniGameBase::incorrect_sound_instance_id());
     EXPECT_NE(log.text().find("Could not load sound: file_path = \"data/sound/none_such\""), std::string::npos);
 }
 
 TEST(MiniGameFrame, TypeNamesBothWays)
 {
-    for (int type = 0; type < lib::mini_game_type_count; ++type)
-        EXPECT_EQ(lib::mini_game_type_of(lib::mini_game_type_name(type)), type);
-    EXPECT_STREQ(lib::mini_game_type_name(lib::mini_game_puzzle_rotation), "puzzle_rotation");
-    EXPECT_STREQ(lib::mini_game_type_name(lib::mini_game_type_count), "");
-    EXPECT_EQ(lib::mini_game_type_of("chess"), lib::mini_game_type_count);
+    for (int type = 0; type < minigames::mini_game_type_count; ++type)
+        EXPECT_EQ(minigames::mini_game_type_of(minigames::mini_game_type_name(type)), type);
+    EXPECT_STREQ(minigames::mini_game_type_name(minigames::mini_game_puzzle_rotation), "puzzle_rotation");
+    EXPECT_STREQ(minigames::mini_game_type_name(minigames::mini_game_type_count), "");
+    EXPECT_EQ(minigames::mini_game_type_of("chess"), minigames::mini_game_type_count);
     RecordingGame game;
     EXPECT_EQ(game.tutor_text_path("restore_places"), "menu/tutor/restore_places");
 }
@@ -130,26 +130,34 @@ TEST(MiniGameFactories, WhatEachTypeMakes)
         bool logged;
     };
     const std::vector<Case> cases = {
-        {lib::mini_game_painter, true, false},         {lib::mini_game_puzzle_rotation, true, false},
-        {lib::mini_game_combination_lock, true, false}, {lib::mini_game_shifter, true, false},
-        {lib::mini_game_pick_lock, true, false},       {lib::mini_game_gears, true, false},
-        {lib::mini_game_puzzle, true, false},          {lib::mini_game_pipe, true, false},
-        {lib::mini_game_restore_places, true, false},  {lib::mini_game_radio, true, false},
-        {lib::mini_game_board_recovery, true, false},  {lib::mini_game_carving, true, false},
-        {lib::mini_game_pipe_move, true, false},       {lib::mini_game_walk, true, false},
-        {lib::mini_game_type_count, false, true},      {16, false, false},
+        {minigames::mini_game_painter, true, false},
+        {minigames::mini_game_puzzle_rotation, true, false},
+        {minigames::mini_game_combination_lock, true, false},
+        {minigames::mini_game_shifter, true, false},
+        {minigames::mini_game_pick_lock, true, false},
+        {minigames::mini_game_gears, true, false},
+        {minigames::mini_game_puzzle, true, false},
+        {minigames::mini_game_pipe, true, false},
+        {minigames::mini_game_restore_places, true, false},
+        {minigames::mini_game_radio, true, false},
+        {minigames::mini_game_board_recovery, true, false},
+        {minigames::mini_game_carving, true, false},
+        {minigames::mini_game_pipe_move, true, false},
+        {minigames::mini_game_walk, true, false},
+        {minigames::mini_game_type_count, false, true},
+        {16, false, false},
         {-1, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         korvo::test::LogCapture log;
-        EXPECT_EQ(lib::create_mini_game(c.type) != nullptr, c.game);
-        EXPECT_EQ(lib::create_mini_game_settings(c.type) != nullptr, c.game);
+        EXPECT_EQ(minigames::create_mini_game(c.type) != nullptr, c.game);
+        EXPECT_EQ(minigames::create_mini_game_settings(c.type) != nullptr, c.game);
         // Only the puzzle, the pipe move and the restore places prepare data before their
         // screen.
-        EXPECT_EQ(lib::create_mini_game_precompute_data(c.type) != nullptr,
-                  c.type == lib::mini_game_puzzle || c.type == lib::mini_game_pipe_move
-                      || c.type == lib::mini_game_restore_places);
+        EXPECT_EQ(minigames::create_mini_game_precompute_data(c.type) != nullptr,
+                  c.type == minigames::mini_game_puzzle || c.type == minigames::mini_game_pipe_move ||
+                      c.type == minigames::mini_game_restore_places);
         // Once per factory of settings and of precomputed data.
         const std::string text = log.text();
         std::size_t count = 0;
@@ -159,7 +167,7 @@ TEST(MiniGameFactories, WhatEachTypeMakes)
         EXPECT_EQ(count, c.logged ? 2u : 0u);
     }
     EXPECT_NE(dynamic_cast<korvo::puzzle_rotation::PuzzleRotation*>(
-                  lib::create_mini_game(lib::mini_game_puzzle_rotation).get()),
+                  minigames::create_mini_game(minigames::mini_game_puzzle_rotation).get()),
               nullptr);
 }
 

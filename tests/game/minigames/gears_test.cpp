@@ -518,8 +518,8 @@ TEST(Gears, ABrokenEntryIsLoggedAndRefusedNeverWon)
         EXPECT_NE(log.text().find(c.logged), std::string::npos) << log.text();
     }
 
-    for (auto settings : {std::shared_ptr<korvo::game::lib::MiniGameSettingsBase>(),
-                          std::make_shared<korvo::game::lib::MiniGameSettingsBase>()}) {
+    for (auto settings : {std::shared_ptr<korvo::game::minigames::MiniGameSettingsBase>(),
+                          std::make_shared<korvo::game::minigames::MiniGameSettingsBase>()}) {
         korvo::test::LogCapture log;
         gr::Gears game;
         game.create(settings, nullptr);

@@ -11,7 +11,7 @@
 
 #include <map>
 
-namespace lib = korvo::game::lib;
+namespace minigames = korvo::game::minigames;
 using korvo::math::Point2I;
 
 namespace {
@@ -75,7 +75,7 @@ TEST(ImageCutterByMask, PiecesInTheOrderOfTheirLeftmostColumn)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto mask = mask_of(c.mask);
-        lib::ImageCutterByMask cutter(picture(mask->GetWidth(), mask->GetHeight()), mask, 0);
+        minigames::ImageCutterByMask cutter(picture(mask->GetWidth(), mask->GetHeight()), mask, 0);
         std::vector<Seen> seen;
         for (const auto& p : cutter.pieces()) {
             seen.push_back({p.position, p.image->GetWidth(), p.image->GetHeight(),
@@ -90,7 +90,7 @@ TEST(ImageCutterByMask, PiecesHoldTheirOwnPixelsAndShadows)
 {
     auto mask = mask_of({"r..", "rr.", "..."});
     auto image = picture(3, 3);
-    lib::ImageCutterByMask cutter(image, mask, 128);
+    minigames::ImageCutterByMask cutter(image, mask, 128);
     ASSERT_EQ(cutter.pieces().size(), 2u);
     const auto& blob = cutter.pieces()[0]; // red owns the first column's top
     ASSERT_EQ(blob.position, (Point2I{0, 0}));
@@ -122,7 +122,7 @@ TEST(ImageCutterByMask, MissingOrMismatchedImagesGiveNoPieces)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         korvo::test::LogCapture log;
-        lib::ImageCutterByMask cutter(c.image, c.mask, 0);
+        minigames::ImageCutterByMask cutter(c.image, c.mask, 0);
         EXPECT_TRUE(cutter.pieces().empty());
         EXPECT_NE(log.text().find(std::string("EXPECT: ") + c.logged), std::string::npos);
     }
@@ -149,7 +149,7 @@ TEST(MaskImage, BrightnessDecidesWhatCanBeDrawnAtADistance)
     for (const Case& c : std::vector<Case>{{"381", 381, false}, {"382", 382, true}, {"white", 765, true}}) {
         SCOPED_TRACE(c.what);
         korvo::test::LogCapture log;
-        lib::MaskImage points;
+        minigames::MaskImage points;
         points.set(grey_mask(4, 4, {{{2, 3}, c.sum}}));
         EXPECT_EQ(points.rand_point(), (Point2I{2, 3})); // weighted: the only lit pixel
         points.set_dist_min_between_rand_points(1);
@@ -161,7 +161,7 @@ TEST(MaskImage, BrightnessDecidesWhatCanBeDrawnAtADistance)
 TEST(MaskImage, WeightedDrawingFollowsBrightness)
 {
     korvo::test::RandomStateGuard seeded(7);
-    lib::MaskImage points;
+    minigames::MaskImage points;
     points.set(grey_mask(3, 1, {{{0, 0}, 100}, {{2, 0}, 300}}));
     std::map<int, int> drawn;
     for (int i = 0; i < 4000; ++i)
@@ -173,7 +173,7 @@ TEST(MaskImage, WeightedDrawingFollowsBrightness)
 TEST(MaskImage, BlackMaskDrawsNothing)
 {
     korvo::test::LogCapture log;
-    lib::MaskImage points;
+    minigames::MaskImage points;
     points.set(grey_mask(5, 5, {}));
     EXPECT_TRUE(points.empty());
     EXPECT_EQ(points.rand_point(), (Point2I{0, 0}));
@@ -183,7 +183,7 @@ TEST(MaskImage, BlackMaskDrawsNothing)
 TEST(MaskImage, ADistanceLargerThanThePictureDrawsOnePointPerReset)
 {
     korvo::test::LogCapture log;
-    lib::MaskImage points;
+    minigames::MaskImage points;
     fw::MemoryImage white(6, 4);
     white.Fill(fw::argb(255, 255, 255, 255));
     points.set(white);
@@ -198,7 +198,7 @@ TEST(MaskImage, ADistanceLargerThanThePictureDrawsOnePointPerReset)
     EXPECT_GE(first.x, 0);
 
     // Drawn points at a distance of 3 keep it between every pair.
-    lib::MaskImage spaced;
+    minigames::MaskImage spaced;
     spaced.set(white);
     spaced.set_dist_min_between_rand_points(3);
     std::vector<Point2I> drawn;

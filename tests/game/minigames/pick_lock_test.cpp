@@ -379,7 +379,7 @@ TEST_F(PickLockGame, FlawedDataIsLoggedAndTheGameStillRuns)
     }
     // Settings of another game: logged, and the game plays on settings of its own.
     korvo::test::LogCapture log;
-    game.create(std::make_shared<korvo::game::lib::MiniGameSettingsBase>(), nullptr);
+    game.create(std::make_shared<korvo::game::minigames::MiniGameSettingsBase>(), nullptr);
     EXPECT_NE(log.text().find("dynamic_pointer_cast<PickLockSettings>"), std::string::npos);
     game.update(0.02f);
     EXPECT_TRUE(game.complete());

@@ -496,10 +496,10 @@ TEST(Pipe, BadSettingsAreLoggedAndGiveAPlayableOrRefusedBoard)
     korvo::test::RandomStateGuard random_kept;
     struct Case {
         const char* what;
-        std::shared_ptr<korvo::game::lib::MiniGameSettingsBase> settings;
+        std::shared_ptr<korvo::game::minigames::MiniGameSettingsBase> settings;
     };
     const std::vector<Case> cases = {
-        {"settings of another game", std::make_shared<korvo::game::lib::MiniGameSettingsBase>()},
+        {"settings of another game", std::make_shared<korvo::game::minigames::MiniGameSettingsBase>()},
         {"no settings", nullptr},
     };
     for (const Case& c : cases) {

@@ -233,11 +233,11 @@ TEST(PuzzleRotation, BadSettingsGiveABoardThatIsDone)
 {
     struct Case {
         const char* what;
-        std::shared_ptr<korvo::game::lib::MiniGameSettingsBase> settings;
+        std::shared_ptr<korvo::game::minigames::MiniGameSettingsBase> settings;
         const char* logged;
     };
     const std::vector<Case> cases = {
-        {"settings of another game", std::make_shared<korvo::game::lib::MiniGameSettingsBase>(),
+        {"settings of another game", std::make_shared<korvo::game::minigames::MiniGameSettingsBase>(),
          "dynamic_pointer_cast<PuzzleRotationSettings>(settings)"},
         {"no settings", nullptr, "dynamic_pointer_cast<PuzzleRotationSettings>(settings)"},
     };

@@ -22,7 +22,7 @@
 #include <vector>
 
 namespace pz = korvo::puzzle;
-namespace lib = korvo::game::lib;
+namespace minigames = korvo::game::minigames;
 using korvo::math::Vector2I;
 
 namespace {
@@ -132,7 +132,8 @@ protected:
         images.serve("pz/picture", picture_of(mask_rows));
         images.add("pz/board", mask->GetWidth(), mask->GetHeight(), board_colour);
     }
-    void start(const Entry& entry = {}, const std::shared_ptr<lib::MiniGamePrecomputeDataBase>& precompute = nullptr)
+    void start(const Entry& entry = {},
+               const std::shared_ptr<minigames::MiniGamePrecomputeDataBase>& precompute = nullptr)
     {
         settings = settings_of(entry);
         settings->set_host_hooks([this] { return cursor; }, [] {}, [this] { ++attached_notices; });
@@ -588,10 +589,10 @@ TEST_F(PuzzleGame, MissingMediaOrSettingsGiveAPuzzleWithoutPieces)
 
     // Settings of another game, or none: logged, and a game with nothing to play.
     for (const auto& wrong :
-         {std::make_shared<lib::MiniGameSettingsBase>(), std::shared_ptr<lib::MiniGameSettingsBase>()}) {
+         {std::make_shared<minigames::MiniGameSettingsBase>(), std::shared_ptr<minigames::MiniGameSettingsBase>()}) {
         korvo::test::LogCapture log;
         pz::Puzzle other;
-        other.create(wrong, std::make_shared<lib::MiniGamePrecomputeDataBase>());
+        other.create(wrong, std::make_shared<minigames::MiniGamePrecomputeDataBase>());
         other.update(frame);
         other.select_press();
         other.select_release();

@@ -306,7 +306,7 @@ TEST_F(RadioGame, AnEmptyEntryIsLoggedAndPlaysOnWithoutACrash)
     draw();
     // No settings of the radio's kind at all: logged, and a radio without settings.
     Radio other;
-    other.create(std::make_shared<korvo::game::lib::MiniGameSettingsBase>(), nullptr);
+    other.create(std::make_shared<korvo::game::minigames::MiniGameSettingsBase>(), nullptr);
     EXPECT_NE(log.text().find("dynamic_pointer_cast<RadioSettings>"), std::string::npos);
     other.update(dt);
     fw::MemoryImage target(10, 10);

@@ -22,7 +22,7 @@
 #include <vector>
 
 namespace rp = korvo::restore_places;
-namespace lib = korvo::game::lib;
+namespace minigames = korvo::game::minigames;
 namespace gui = korvo::game::gui;
 using korvo::math::Point2F;
 using korvo::math::Vector2I;
@@ -134,7 +134,7 @@ protected:
                "<tries_text_params font_id='box' color='255;255;255' position='10;10' dimensions='300;20'/>"
                "</rp_0></root>";
     }
-    void start(const Entry& entry = {}, std::shared_ptr<lib::MiniGamePrecomputeDataBase> precompute = nullptr)
+    void start(const Entry& entry = {}, std::shared_ptr<minigames::MiniGamePrecomputeDataBase> precompute = nullptr)
     {
         korvo::engine::XmlReader reader;
         reader.load_from_text(entry_xml(entry));
@@ -471,7 +471,7 @@ TEST_F(RestorePlacesGame, TheHostsPrecomputedDataIsTakenAndAMissingOneIsMade)
 
     korvo::test::LogCapture log;
     rp::RestorePlacesPrecomputeData other;
-    other.compute(std::make_shared<lib::MiniGameSettingsBase>());
+    other.compute(std::make_shared<minigames::MiniGameSettingsBase>());
     EXPECT_FALSE(other.mask_image);
     EXPECT_NE(log.text().find("settings"), std::string::npos);
 }
@@ -592,7 +592,7 @@ TEST_F(RestorePlacesGame, BrokenDataIsLoggedAndNeverCrashes)
 
     // Settings of another game, or none: logged, and a game with nothing to play.
     for (const auto& wrong :
-         {std::make_shared<lib::MiniGameSettingsBase>(), std::shared_ptr<lib::MiniGameSettingsBase>()}) {
+         {std::make_shared<minigames::MiniGameSettingsBase>(), std::shared_ptr<minigames::MiniGameSettingsBase>()}) {
         korvo::test::LogCapture log;
         rp::RestorePlaces other;
         other.create(wrong, nullptr);

@@ -726,7 +726,7 @@ TEST(Shifter, SettingsWithoutABoardToPlayAreLoggedAndRefused)
             fixture = std::make_unique<ShifterFixture>(*c.entry);
             game = &fixture->game;
         } else {
-            other.create(std::make_shared<korvo::game::lib::MiniGameSettingsBase>(), nullptr);
+            other.create(std::make_shared<korvo::game::minigames::MiniGameSettingsBase>(), nullptr);
         }
         EXPECT_NE(log.text().find(c.logged), std::string::npos) << log.text();
         // Refused: settings without a board to play are never counted as won.

@@ -714,9 +714,10 @@ TEST_F(SampleGui, EveryLevelLessonHasItsTextAndItsTooltipFitsTheScreen)
 TEST_F(SampleGui, EveryMiniGameAndTrophyRoomLessonHasItsTextAndItsTooltipFitsTheScreen)
 {
     const engine::Skin& skin = *engine::skin();
-    for (int type = 0; type < korvo::game::lib::mini_game_type_count; ++type)
-        if (type != korvo::game::lib::mini_game_walk) // the sample has no walk
-            expect_lesson_text_fits(skin, std::string("menu/tutor/") + korvo::game::lib::mini_game_type_name(type));
+    for (int type = 0; type < korvo::game::minigames::mini_game_type_count; ++type)
+        if (type != korvo::game::minigames::mini_game_walk) // the sample has no walk
+            expect_lesson_text_fits(skin,
+                                    std::string("menu/tutor/") + korvo::game::minigames::mini_game_type_name(type));
     for (const char* key :
          {"menu/tutor/TutorLesson_PipeTest", "menu/tutor/TutorLesson_RadioTransmitting",
           "menu/tutor/TutorLesson_TrophyRoom", "menu/Tutor/TutorLesson_PickLock_warning_angle",
