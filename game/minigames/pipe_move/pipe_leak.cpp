@@ -9,6 +9,8 @@
 
 namespace korvo::pipe_move {
 
+using game::scene::SpotRenderer;
+
 namespace {
 constexpr float rand_max = 32767.f;
 constexpr float two_pi = 6.2831854820251465f;

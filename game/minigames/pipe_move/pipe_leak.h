@@ -17,9 +17,6 @@ namespace korvo::pipe_move {
 
 class PipeMove;
 
-// A drop: the scene's ballistic spot, which the sparkles and the coins' glitter use too.
-using SpotRenderer = game::scene::SpotRenderer;
-
 class PipeLeak {
 public:
     PipeLeak(const math::Point2I& p0, const math::Point2I& p1, const math::Vector2I& direction, PipeMove& game);
@@ -28,7 +25,8 @@ public:
 
     struct Drop {
         float start_time = 0;
-        std::shared_ptr<SpotRenderer> spot;
+        // The scene's ballistic spot, which the sparkles and the coins' glitter use too.
+        std::shared_ptr<game::scene::SpotRenderer> spot;
     };
     const std::vector<Drop>& drops() const { return m_drops; }
     math::Point2I p0() const { return m_p0; }

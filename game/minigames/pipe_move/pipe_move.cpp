@@ -19,6 +19,9 @@
 
 namespace korvo::pipe_move {
 
+using game::minigames::ZoneBox;
+using game::minigames::ZoneCompound;
+
 namespace {
 
 constexpr const char* pipe_test_lesson_text = "menu/tutor/TutorLesson_PipeTest";

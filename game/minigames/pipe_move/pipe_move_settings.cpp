@@ -12,6 +12,8 @@
 
 namespace korvo::pipe_move {
 
+using game::minigames::ZoneBox;
+
 namespace {
 
 // The key's value converted as the configuration converts it, or 0 when the key is

@@ -16,10 +16,6 @@
 
 namespace korvo::pipe_move {
 
-using game::minigames::Zone;
-using game::minigames::ZoneBox;
-using game::minigames::ZoneCompound;
-
 class PipeMoveSettings : public game::minigames::MiniGameSettingsBase {
 public:
     // Every key is optional but the movement of the pieces; a value that is not a number
@@ -44,7 +40,7 @@ public:
     std::string marking_mask_relative_path;
     std::uint32_t visible_pixel_alpha = 0;
     std::int32_t element_shadow_alpha = 0;
-    ZoneCompound elements_creation_zones;
+    game::minigames::ZoneCompound elements_creation_zones;
     float leak_spots_per_sec = 0;
     float leak_spot_play_time = 0;
     float leak_spot_speed_min = 0;

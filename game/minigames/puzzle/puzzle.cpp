@@ -6,8 +6,8 @@
 #include "framework/graphics.h"
 #include "game/gui/drawing_utils.h"
 #include "game/lib/value_readers.h"
+#include "game/minigames/frame/creation_zones.h"
 #include "game/minigames/puzzle/piece.h"
-#include "game/minigames/puzzle/puzzle_zones.h"
 #include "imaging/images/memory_image.h"
 #include "k/log.h"
 #include "k/profiler.h"
@@ -17,6 +17,9 @@
 #include <string>
 
 namespace korvo::puzzle {
+
+using game::minigames::ZoneBox;
+using game::minigames::ZoneCompound;
 
 namespace {
 

@@ -25,7 +25,6 @@ class ZoneCompound;
 namespace korvo::puzzle {
 
 class Piece;
-using game::minigames::ZoneCompound;
 
 class PuzzleSettings : public game::minigames::MiniGameSettingsBase {
 public:
@@ -96,7 +95,7 @@ protected:
 private:
     std::shared_ptr<PuzzlePrecomputeData> precompute_of(const PrecomputePtr& precompute) const;
     void create_elements(const PuzzlePrecomputeData& precompute);
-    math::Vector2I scattered_position(const ZoneCompound& bands, const fw::MemoryImage& image) const;
+    math::Vector2I scattered_position(const game::minigames::ZoneCompound& bands, const fw::MemoryImage& image) const;
     void draw_pieces_count(fw::Graphics& graphics) const;
 
     std::shared_ptr<PuzzleSettings> m_settings;

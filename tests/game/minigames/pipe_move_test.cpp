@@ -23,6 +23,7 @@
 
 namespace pm = korvo::pipe_move;
 namespace lib = korvo::game::lib;
+namespace minigames = korvo::game::minigames;
 using korvo::math::Point2I;
 using korvo::math::Vector2I;
 using Element = pm::PipeMoveElement;
@@ -238,31 +239,31 @@ TEST(PipeMoveSettings, CreationZonesAreReadUpToTheFirstIncompleteNumber)
 
 TEST(PipeMoveZones, BoxesAndACompoundOfThem)
 {
-    const pm::ZoneBox box(10, 20, 40, 60);
+    const minigames::ZoneBox box(10, 20, 40, 60);
     EXPECT_TRUE(box.contains(10, 20));
     EXPECT_FALSE(box.contains(40, 30)) << "the right edge is outside";
     EXPECT_FLOAT_EQ(box.area(), 1200);
     EXPECT_FLOAT_EQ(box.radius(), 25);
     EXPECT_EQ(box.center(), (korvo::math::Point2F{25, 40}));
 
-    pm::ZoneCompound compound;
-    compound.add_zone(std::make_shared<pm::ZoneBox>(0, 0, 10, 10));
-    compound.add_zone(std::make_shared<pm::ZoneBox>(20, 0, 30, 10));
+    minigames::ZoneCompound compound;
+    compound.add_zone(std::make_shared<minigames::ZoneBox>(0, 0, 10, 10));
+    compound.add_zone(std::make_shared<minigames::ZoneBox>(20, 0, 30, 10));
     EXPECT_FLOAT_EQ(compound.area(), 200);
     EXPECT_EQ(compound.center(), (korvo::math::Point2F{15, 5}));
     EXPECT_FLOAT_EQ(compound.radius(), 10 + std::sqrt(50.f));
     EXPECT_TRUE(compound.contains(25, 5));
     EXPECT_FALSE(compound.contains(15, 5));
-    EXPECT_EQ(pm::ZoneCompound().random_zone(), nullptr);
-    EXPECT_EQ(pm::ZoneCompound().random_point(), (korvo::math::Point2F{0, 0})) << "no zone: the centre";
+    EXPECT_EQ(minigames::ZoneCompound().random_zone(), nullptr);
+    EXPECT_EQ(minigames::ZoneCompound().random_point(), (korvo::math::Point2F{0, 0})) << "no zone: the centre";
 }
 
 TEST(PipeMoveZones, AZoneIsChosenByItsShareOfTheArea)
 {
     korvo::test::RandomStateGuard seeded(7);
-    pm::ZoneCompound compound;
-    auto small = std::make_shared<pm::ZoneBox>(0, 0, 1, 1);
-    auto large = std::make_shared<pm::ZoneBox>(5, 0, 8, 1);
+    minigames::ZoneCompound compound;
+    auto small = std::make_shared<minigames::ZoneBox>(0, 0, 1, 1);
+    auto large = std::make_shared<minigames::ZoneBox>(5, 0, 8, 1);
     compound.add_zone(small);
     compound.add_zone(large);
     int small_chosen = 0, large_chosen = 0;

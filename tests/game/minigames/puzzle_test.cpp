@@ -1,9 +1,9 @@
 // The jigsaw puzzle: the settings an entry gives, what missing media leave, where the
 // pieces are scattered, which piece a press takes, when a released piece attaches, its
 // flight into place, the cursor it asks for, how the pieces are drawn, and the win.
+#include "game/minigames/frame/creation_zones.h"
 #include "game/minigames/puzzle/piece.h"
 #include "game/minigames/puzzle/puzzle.h"
-#include "game/minigames/puzzle/puzzle_zones.h"
 #include "support/random_guard.h"
 
 #include "base/log_capture.h"
@@ -228,11 +228,11 @@ TEST(PuzzleSettings, TheEntryAndItsMalformedValues)
 
 TEST(PuzzleZones, ACompoundDrawsItsMembersByArea)
 {
-    pz::ZoneCompound bands;
+    minigames::ZoneCompound bands;
     EXPECT_EQ(bands.random_zone(), nullptr);
-    const auto wide = std::make_shared<pz::ZoneBox>(0.f, 0.f, 300.f, 10.f);  // 3000
-    const auto empty = std::make_shared<pz::ZoneBox>(0.f, 10.f, 300.f, 10.f); // 0
-    const auto small = std::make_shared<pz::ZoneBox>(0.f, 40.f, 100.f, 50.f); // 1000
+    const auto wide = std::make_shared<minigames::ZoneBox>(0.f, 0.f, 300.f, 10.f);   // 3000
+    const auto empty = std::make_shared<minigames::ZoneBox>(0.f, 10.f, 300.f, 10.f); // 0
+    const auto small = std::make_shared<minigames::ZoneBox>(0.f, 40.f, 100.f, 50.f); // 1000
     bands.add_zone(wide);
     bands.add_zone(empty);
     bands.add_zone(small);
@@ -244,14 +244,14 @@ TEST(PuzzleZones, ACompoundDrawsItsMembersByArea)
     EXPECT_FALSE(bands.contains(150, 20));
 
     korvo::test::RandomStateGuard seeded(7);
-    std::map<const pz::Zone*, int> drawn;
+    std::map<const minigames::Zone*, int> drawn;
     for (int i = 0; i < 4000; ++i)
         ++drawn[bands.random_zone().get()];
     EXPECT_EQ(drawn[empty.get()], 0);
     EXPECT_NEAR(drawn[wide.get()], 3000, 150);
     EXPECT_NEAR(drawn[small.get()], 1000, 150);
     // A drawn point may reach a box's far edges.
-    auto on = [](const pz::ZoneBox& box, const korvo::math::Point2F& p) {
+    auto on = [](const minigames::ZoneBox& box, const korvo::math::Point2F& p) {
         return box.left <= p.x && p.x <= box.right && box.top <= p.y && p.y <= box.bottom;
     };
     for (int i = 0; i < 100; ++i) {
