@@ -9,7 +9,6 @@
 #include "framework/app_base.h"
 #include "framework/graphics.h"
 #include "framework/widget_manager.h"
-#include "game/core/campaign/profiles.h"
 #include "game/core/campaign/results.h"
 #include "game/core/campaign/session.h"
 #include "game/core/objs_data_reader.h"
@@ -19,7 +18,6 @@
 #include "game/level/tasks/group_take_flight.h"
 #include "game/level/tasks/take_flights.h"
 #include "game/level/view/cursor_scroll.h"
-#include "game/logic/game/campaign_progress_data.h"
 #include "game/logic/level/level_marking_data.h"
 #include "game/logic/map/objs_map.h"
 #include "game/logic/objects/material_obj.h"
@@ -82,16 +80,7 @@ GameDesktop::GameDesktop(engine::Control* parent, const shell::GameScreenData& d
         m_parts->tasks->listen_to(m_session->packet_sender());
 }
 
-GameDesktop::~GameDesktop()
-{
-    // A level left in play is resumed at the next start; one that has ended leaves none
-    // of the saved games it wrote as it went.
-    if (level_in_play() && level_in_progress())
-        m_parts->saves->save_level_state();
-    else if (m_level_started)
-        drop_saved_game();
-    reset_level();
-}
+GameDesktop::~GameDesktop() { m_parts->progress->leave(); }
 
 bool GameDesktop::level_in_play() const { return has_level_info() && m_game->mode() != logic::Game::editor; }
 
@@ -166,23 +155,7 @@ void GameDesktop::set_level(const shell::GameScreenData& data)
         m_objs_data_manager = std::make_shared<logic::ObjsDataManager>(m_objs_data_reader->data());
     }
 
-    bool loaded = false;
-    if (m_game->mode() != logic::Game::editor && has_level_info() && m_session &&
-        m_session->saved_game_exists(StrDup(level_id().c_str()))) {
-        m_game->reset();
-        loaded = m_parts->saves->load_level_state();
-        // A saved game read back goes (the level saves itself again when left); one that
-        // could not be read is set aside or, when the level's own file is at fault, waits.
-        if (loaded)
-            m_session->remove_saved_game(StrDup(level_id().c_str()));
-        else
-            m_game->reset();
-    }
-    if (!loaded) {
-        if (has_level_info())
-            m_parts->saves->save_state_for_level_restart();
-        create_new_game();
-    }
+    const bool loaded = m_parts->progress->resume_or_begin();
     add_default_results();
     m_new_level = !loaded;
     if (!loaded)
@@ -242,13 +215,12 @@ void GameDesktop::start_level()
     if (has_level_info())
         play_sound("data/sound/game/start_level");
     ambient_sounds()->load(m_game->level_marking().ambient_sounds(), has_level_info());
-    m_level_started = true;
-    m_level_start_time = m_game->play_time();
+    m_parts->progress->note_started(m_game->play_time());
     if (has_level_info() && scene::create_task_list_contours_enabled() && m_objs_data_manager)
         write_obj_contour_pictures(*m_scene, m_game->level_marking(), *m_objs_data_manager);
     // From its first frame on, the level as it is generated is what the next start
     // resumes, whatever ends this run.
-    keep_progress();
+    m_parts->progress->keep_progress();
     send_start_dialog_when_due();
     // The campaign runs the level's actions once it hears which level started.
     if (!m_level_info.action_id.level_id().empty())
@@ -267,7 +239,7 @@ void GameDesktop::send_start_dialog_when_due()
 {
     // The opening dialog of a level begun anew goes once both the level has started
     // and the screen may show a dialog, whichever of the two comes second.
-    if (!m_screen_ready || !m_level_started || !m_new_level || m_start_dialog_sent)
+    if (!m_screen_ready || !level_started() || !m_new_level || m_start_dialog_sent)
         return;
     m_start_dialog_sent = true;
     const std::string& id = m_game->level_marking().texts().start_dialog_id;
@@ -309,8 +281,7 @@ void GameDesktop::update()
             m_parts->tutor->update();
         if (level_shown && m_game->mission() && m_game->mission()->state() != logic::Mission::in_progress)
             level_end().level_end(m_game->mission()->state());
-        if (m_progress_to_keep)
-            keep_progress();
+        m_parts->progress->keep_if_due();
     }
     // Last in the frame: a change the developer made in the editing dialog reaches the
     // editor through its commands, which may rebuild what the frame has just used.
@@ -559,7 +530,7 @@ void GameDesktop::draw_renderers(fw::Graphics& graphics)
 
 void GameDesktop::draw_scene(fw::Graphics& graphics, bool with_hud)
 {
-    if (!m_level_started)
+    if (!level_started())
         return;
     const float now = m_game->play_time();
     float hud_dt = m_last_draw_time >= 0.0f ? now - m_last_draw_time : 0.0f;
@@ -680,98 +651,15 @@ void GameDesktop::play_scene_sound(const std::string& name, bool random_variant)
 
 // ---- saved games ----
 
-bool GameDesktop::load_saved_level()
-{
-    // Without a saved game nothing changes; a saved game that cannot be read leaves the
-    // level begun anew rather than empty.
-    if (!m_parts->saves->has_saved_game())
-        return false;
-    m_parts->renderers->clear();
-    m_game->reset();
-    if (m_parts->saves->load_level_state()) {
-        m_new_level = false;
-        m_parts->looks->install_precomputed_drawers();
-        m_parts->looks->set_level_lighting();
-        return true;
-    }
-    create_new_game();
-    m_new_level = true;
-    m_parts->looks->install_precomputed_drawers();
-    m_parts->looks->set_level_lighting();
-    return false;
-}
+bool GameDesktop::level_started() const { return m_parts->progress->started(); }
 
-bool GameDesktop::level_lost()
-{
-    const logic::Game::MissionPtr& mission = m_game->mission();
-    if (!mission)
-        return false;
-    if (mission->state() == logic::Mission::failed)
-        return true;
-    // The mission looks at the player's fouls only when it next steps, and a level without
-    // the player's campaign data counts none.
-    const logic::CampaignProgressData* progress = m_game->created() ? m_creator->campaign_data() : nullptr;
-    return mission->state() == logic::Mission::in_progress && progress &&
-           progress->num_fouls(logic::CampaignProgressData::location_level) <= 0;
-}
+bool GameDesktop::load_saved_level() { return m_parts->progress->load_saved_level(); }
 
-bool GameDesktop::level_in_progress()
-{
-    // A lost level saved in progress would be lost again at once when it is resumed; one
-    // whose failure has given the player back the state of its start begins anew.
-    return m_level_started && m_game->mission() && m_game->mission()->state() == logic::Mission::in_progress &&
-           !level_lost() && !level_end().failure_handled();
-}
+void GameDesktop::save_if_in_progress() { m_parts->progress->save_if_in_progress(); }
 
-void GameDesktop::save_if_in_progress()
-{
-    if (level_in_progress())
-        m_parts->saves->save_level_state();
-}
+void GameDesktop::reset_level() { m_parts->progress->reset_level(); }
 
-void GameDesktop::keep_progress()
-{
-    m_progress_to_keep = false;
-    if (!level_in_play() || !m_session || !level_in_progress())
-        return;
-    m_parts->saves->save_level_state();
-    // The player's score, fouls and current level live in the profiles file: without them
-    // the resumed level would not be the one the next Play opens, or not as it was left.
-    if (m_session->has_current_profile())
-        m_session->profiles().save();
-}
-
-void GameDesktop::drop_saved_game()
-{
-    if (level_in_play())
-        m_parts->saves->remove_saved_game();
-}
-
-void GameDesktop::reset_level()
-{
-    m_game->reset();
-    m_level_start_time = std::numeric_limits<float>::infinity();
-    m_level_started = false;
-    // What the level announced for later is not wanted any more.
-    m_parts->background_creator->cancel_all();
-    m_parts->mini_game->cancel_preloaded();
-}
-
-void GameDesktop::restart_level()
-{
-    soft_check(has_level_info(), "!m->level_info.level_id().empty()");
-    // A handled failure has already put the player's data back from the restart copy and
-    // used it up; the level's new start makes the next one.
-    const bool restored_by_failure = level_end().failure_handled();
-    reset_level();
-    if (!restored_by_failure)
-        m_parts->saves->load_state_for_level_restart();
-    // Through the saves, which refuse an id that would name a file outside the player's folder.
-    m_parts->saves->remove_saved_game();
-    shell::GameScreenData data(std::make_shared<const shell::LevelPath>(m_level_info));
-    data.load();
-    set_level(data);
-}
+void GameDesktop::restart_level() { m_parts->progress->restart_level(); }
 
 // ---- the view ----
 
@@ -809,6 +697,8 @@ AmbientSounds* GameDesktop::ambient_sounds() const { return m_parts->ambient.get
 DesktopLocations& GameDesktop::locations() const { return *m_parts->locations; }
 
 LevelEnd& GameDesktop::level_end() const { return *m_parts->end; }
+
+LevelProgress& GameDesktop::progress() const { return *m_parts->progress; }
 
 // ---- the frame ----
 

@@ -2,13 +2,13 @@
 // The playfield of a level: the control on the level screen that owns the level's logic
 // Game, steps it every frame, turns clicks into the logic's click path and hands the game
 // actions to their handler. Everything else lies in parts it owns (game/level/desktop/):
-// the actions' handler, the level's end, the view, the saves, the task list's work on the
-// scene, the actors and fouls, the tips, the mini-game's screen, the location changes, the
-// looks, the editor and the developer's keys. Each part asks for what it needs through a
-// small host interface that an adapter answers from the desktop (game_desktop_hosts.h);
-// the scene's drawing reaches it through scene() (game_interface_by_desktop.h). The
-// members below are what the rest of the game asks of a level; what only one part
-// answers is reached through that part's accessor.
+// the actions' handler, the level's end, the view, the saved game's decisions and its
+// files, the task list's work on the scene, the actors and fouls, the tips, the mini-game's
+// screen, the location changes, the looks, the editor and the developer's keys. Each part asks for what
+// it needs through a small host interface that an adapter answers from the desktop
+// (game_desktop_hosts.h); the scene's drawing reaches it through scene()
+// (game_interface_by_desktop.h). The members below are what the rest of the game asks of a
+// level; what only one part answers is reached through that part's accessor.
 //
 //   GameDesktop desktop(&root, data, session);
 //   desktop.set_level(data);          // restores the saved game or begins anew
@@ -76,6 +76,7 @@ class DesktopView;
 class GameInterfaceByGameDesktop;
 class Interface;
 class LevelEnd;
+class LevelProgress;
 class LevelSaves;
 class MiniGamePreparation;
 class SimpleGameCreator;
@@ -102,7 +103,7 @@ public:
     std::string level_id() const;
     bool has_level_info() const { return !level_id().empty(); }
     bool level_in_play() const;
-    bool level_started() const { return m_level_started; }
+    bool level_started() const;
     bool new_level() const { return m_new_level; }
     core::ObjsDataReader& objs_data_reader() const { return *m_objs_data_reader; }
     const std::shared_ptr<logic::ObjsDataManager>& objs_data_manager() const { return m_objs_data_manager; }
@@ -190,21 +191,12 @@ public:
     void show_tip_on_objs(const TipTargets& objs);
     void show_tip_not_available();
 
-    // ---- saved games and restarts ----
+    // ---- saved games and restarts (the decisions are progress()'s) ----
     // The developer's F3: the saved game read back over the level in play; false (and
     // nothing changed) without one.
     bool load_saved_level();
     // The saved game of a level still being played; a lost one is not saved.
     void save_if_in_progress();
-    // The level's saved game and the player's profiles written now, so that a run that
-    // ends without its exit resumes the level as it stands.
-    void keep_progress();
-    // The player took a step worth keeping: kept at the end of the frame.
-    void keep_progress_after_frame() { m_progress_to_keep = true; }
-    // Lost: its mission failed, or its last foul taken after the mission's last step.
-    bool level_lost();
-    // Started, neither complete nor lost.
-    bool level_in_progress();
     void reset_level();
     // Back to the level's start: the player's data and results of that moment, a new game.
     void restart_level();
@@ -236,6 +228,7 @@ public:
     DesktopTips& tips() const;
     DesktopView& desktop_view() const;
     LevelEnd& level_end() const;
+    LevelProgress& progress() const;
     LevelSaves& saves() const;
     MiniGamePreparation& mini_game() const;
     AmbientSounds* ambient_sounds() const;
@@ -262,8 +255,6 @@ private:
     void clear_background(fw::Graphics& graphics) const;
     bool on_view_key(const engine::events::Event& event);
     void on_scene_click();
-    // A level that has ended is not resumed at the next start.
-    void drop_saved_game();
 
     core::Session* m_session;
     std::shared_ptr<logic::ObjsDataManager> m_objs_data_manager;
@@ -277,10 +268,7 @@ private:
     HudHitTest m_hud_hit_test;
     std::function<float()> m_step_source;
     mutable gui::ImagesCache m_images_cache;
-    bool m_level_started = false;
-    float m_level_start_time = std::numeric_limits<float>::infinity();
     bool m_new_level = false;
-    bool m_progress_to_keep = false;
     bool m_screen_ready = false;
     bool m_start_dialog_sent = false;
     bool m_game_paused_for_deactivation = false;

@@ -8,6 +8,7 @@
 #include "framework/graphics.h"
 #include "game/core/campaign/campaign_base.h"
 #include "game/core/campaign/campaign_progress.h"
+#include "game/core/campaign/profiles.h"
 #include "game/core/campaign/session.h"
 #include "game/gui/cursor_manager.h"
 #include "game/level/game_interface_by_desktop.h"
@@ -148,6 +149,46 @@ void GameDesktop::Parts::Hosts::Mirror::draw_cursor(fw::Graphics& graphics, cons
 {
     if (gui::CursorManager* manager = d.m_parts->cursor->cursors())
         manager->draw_cursor(graphics, at);
+}
+
+// ---- the saved game's decisions ----
+
+std::optional<std::int32_t> GameDesktop::Parts::Hosts::Progress::mission_state() const
+{
+    if (!d.m_game->mission())
+        return std::nullopt;
+    return d.m_game->mission()->state();
+}
+
+bool GameDesktop::Parts::Hosts::Progress::saved_game_exists() const
+{
+    return d.m_session && d.m_session->saved_game_exists(StrDup(d.level_id().c_str()));
+}
+
+void GameDesktop::Parts::Hosts::Progress::save_profiles()
+{
+    if (d.m_session && d.m_session->has_current_profile())
+        d.m_session->profiles().save();
+}
+
+void GameDesktop::Parts::Hosts::Progress::game_replaced(bool resumed)
+{
+    d.m_new_level = !resumed;
+    d.m_parts->looks->install_precomputed_drawers();
+    d.m_parts->looks->set_level_lighting();
+}
+
+void GameDesktop::Parts::Hosts::Progress::cancel_announced()
+{
+    d.m_parts->background_creator->cancel_all();
+    d.m_parts->mini_game->cancel_preloaded();
+}
+
+void GameDesktop::Parts::Hosts::Progress::set_level_anew()
+{
+    shell::GameScreenData data(std::make_shared<const shell::LevelPath>(d.m_level_info));
+    data.load();
+    d.set_level(data);
 }
 
 void GameDesktop::Parts::Hosts::End::restore_level_start()

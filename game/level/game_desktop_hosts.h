@@ -14,6 +14,7 @@
 #include "game/level/desktop/desktop_overlays.h"
 #include "game/level/desktop/desktop_renderers.h"
 #include "game/level/desktop/desktop_view.h"
+#include "game/level/desktop/level_progress.h"
 #include "game/level/desktop/level_saves.h"
 #include "game/level/desktop/desktop_tasks.h"
 #include "game/level/desktop/desktop_tips.h"
@@ -42,8 +43,9 @@ struct GameDesktop::Parts {
     struct Hosts {
         explicit Hosts(GameDesktop& desktop)
             : hud(desktop), editor(desktop), mirror(desktop), locations(desktop), end(desktop), actions(desktop),
-              mini_game(desktop), keys(desktop), tips(desktop), tasks(desktop), saves(desktop), view(desktop),
-              effects(desktop), cursor(desktop), overlays(desktop), renderers(desktop), looks(desktop)
+              mini_game(desktop), keys(desktop), tips(desktop), tasks(desktop), saves(desktop),
+              progress(desktop), view(desktop), effects(desktop), cursor(desktop), overlays(desktop),
+              renderers(desktop), looks(desktop)
         {
         }
 
@@ -135,9 +137,9 @@ struct GameDesktop::Parts {
             gui::ImagesCache& end_images() override { return d.m_images_cache; }
             bool clicks_on_objs_enabled() const override { return d.m_enable_click_on_objs; }
             void disable_clicks_on_objs() override { d.set_enable_click_on_objs(false); }
-            void drop_saved_game() override { d.drop_saved_game(); }
+            void drop_saved_game() override { d.m_parts->progress->drop_saved_game(); }
             void restore_level_start() override;
-            bool level_lost() override { return d.level_lost(); }
+            bool level_lost() override { return d.m_parts->progress->level_lost(); }
             bool has_ghosts() const override { return d.has_ghosts(); }
             flow::LevelRestarter& end_restarter() override { return *this; }
             std::shared_ptr<fw::MemoryImage> scene_snapshot() override { return d.snapshot(); }
@@ -155,8 +157,8 @@ struct GameDesktop::Parts {
             scene::GameInterface& actions_scene() override { return d.scene(); }
             math::Point2<int> actions_cursor_pos() const override { return d.cursor_pos(); }
             bool actions_screen_on_top() const override { return d.owner_screen_on_top(); }
-            bool actions_level_started() const override { return d.m_level_started; }
-            float actions_level_start_time() const override { return d.m_level_start_time; }
+            bool actions_level_started() const override { return d.m_parts->progress->started(); }
+            float actions_level_start_time() const override { return d.m_parts->progress->start_time(); }
             void send_to_subscribers(const logic::GameAction& action) override { d.send_to_subscribers(action); }
             void play_action_sound(const std::string& name, bool random_variant) override
             {
@@ -167,7 +169,7 @@ struct GameDesktop::Parts {
                 shell::push_modal_screen(screen);
             }
             bool bad_click_counts() override { return d.m_parts->tutor->foul_allowed(d.tutoring_enabled()); }
-            void keep_progress_after_frame() override { d.m_progress_to_keep = true; }
+            void keep_progress_after_frame() override { d.m_parts->progress->keep_after_frame(); }
 
             void change_tutoring_disabling(bool enable) override { d.change_tutoring_disabling(enable); }
             void change_tooltips_disabling(bool enable) override { d.change_tooltips_disabling(enable); }
@@ -247,7 +249,7 @@ struct GameDesktop::Parts {
             bool editor_control_focused() const override;
             void restart_level() override { d.restart_level(); }
             bool save_level_state() override { return d.m_parts->saves->save_level_state(); }
-            bool load_saved_level() override { return d.load_saved_level(); }
+            bool load_saved_level() override { return d.m_parts->progress->load_saved_level(); }
             void save_texts() override;
             GameDesktop& d;
         };
@@ -288,6 +290,32 @@ struct GameDesktop::Parts {
             logic::Game& saved_game() override { return *d.m_game; }
             scene::FoulBlot& saved_blot() override { return d.m_parts->effects->blot(); }
             void restore_saved_game(io::IStream& in) override { d.m_creator->restore_game(in); }
+            GameDesktop& d;
+        };
+
+        // ---- what the saved game's decisions are given ----
+        struct Progress : LevelProgressHost {
+            explicit Progress(GameDesktop& desktop) : d(desktop) {}
+            bool has_level_info() const override { return d.has_level_info(); }
+            bool level_in_play() const override { return d.level_in_play(); }
+            bool has_session() const override { return d.m_session != nullptr; }
+            std::optional<std::int32_t> mission_state() const override;
+            std::optional<int> level_fouls_left() const override { return d.m_parts->hosts.effects.level_fouls_left(); }
+            bool failure_handled() const override { return d.m_parts->end->failure_handled(); }
+            bool saved_game_exists() const override;
+            bool has_saved_game() const override { return d.m_parts->saves->has_saved_game(); }
+            bool load_level_state() override { return d.m_parts->saves->load_level_state(); }
+            bool save_level_state() override { return d.m_parts->saves->save_level_state(); }
+            void remove_saved_game() override { d.m_parts->saves->remove_saved_game(); }
+            bool save_state_for_level_restart() override { return d.m_parts->saves->save_state_for_level_restart(); }
+            bool load_state_for_level_restart() override { return d.m_parts->saves->load_state_for_level_restart(); }
+            void save_profiles() override;
+            void reset_game() override { d.m_game->reset(); }
+            void clear_renderers() override { d.m_parts->renderers->clear(); }
+            void create_new_game() override { d.create_new_game(); }
+            void game_replaced(bool resumed) override;
+            void cancel_announced() override;
+            void set_level_anew() override;
             GameDesktop& d;
         };
 
@@ -414,6 +442,7 @@ struct GameDesktop::Parts {
         Tips tips;
         Tasks tasks;
         Saves saves;
+        Progress progress;
         View view;
         Effects effects;
         Cursor cursor;
@@ -424,6 +453,7 @@ struct GameDesktop::Parts {
 
     explicit Parts(GameDesktop& desktop)
         : hosts(desktop), saves(std::make_unique<LevelSaves>(hosts.saves)),
+          progress(std::make_unique<LevelProgress>(hosts.progress)),
           mini_game(std::make_unique<MiniGamePreparation>(hosts.mini_game)),
           background_creator(std::make_unique<shell::ScreensBackgroundCreator>()),
           developer_keys(std::make_unique<DeveloperKeys>(hosts.keys)), view(std::make_unique<DesktopView>(hosts.view)),
@@ -440,6 +470,8 @@ struct GameDesktop::Parts {
     Hosts hosts;
     // ---- the parts, in the order they are made and the reverse of their going ----
     std::unique_ptr<LevelSaves> saves;
+    // What becomes of the saved game: the level's start, its steps, its end, its restart.
+    std::unique_ptr<LevelProgress> progress;
     std::unique_ptr<MiniGamePreparation> mini_game;
     // The screens announced for this level alone.
     std::unique_ptr<shell::ScreensBackgroundCreator> background_creator;

@@ -8,6 +8,7 @@
 #include "game/gui/images_cache.h"
 #include "game/level/desktop/desktop_effects.h"
 #include "game/level/desktop/desktop_looks.h"
+#include "game/level/desktop/level_progress.h"
 #include "game/level/desktop/desktop_view.h"
 #include "game/level/game_desktop.h"
 #include "game/level/hud/interface.h"
@@ -119,7 +120,7 @@ void GameInterfaceByGameDesktop::add_campaign_score(std::int32_t score)
     if (core::CampaignProgressBase* progress = core::current_progress_of(m_desktop.session()))
         progress->inc_score(score, core::CampaignProgressBase::score_coin);
     // A taken object's coins reach the level's score a while after the take itself.
-    m_desktop.keep_progress_after_frame();
+    m_desktop.progress().keep_after_frame();
 }
 
 engine::Control* GameInterfaceByGameDesktop::tooltip_parent() const { return &m_desktop; }
