@@ -31,7 +31,6 @@
 #include "game/shell/game_screen_system.h"
 #include "imaging/images/memory_image.h"
 #include "k/log.h"
-#include "platform/window/keys.h"
 
 #include <algorithm>
 #include <limits>
@@ -39,10 +38,8 @@
 
 namespace korvo::game::level {
 
-using flow::create_confirm_level_restart_screen;
 using logic::GameAction;
 namespace ev = engine::events;
-namespace vk = platform::os::vk;
 
 namespace {
 
@@ -352,7 +349,7 @@ engine::EventResult GameDesktop::on_event(const ev::Event& event)
         m_parts->view->set_mouse_pos({cursor->position().x - origin.x, cursor->position().y - origin.y});
     }
     if (dynamic_cast<const engine::KeyboardEvent*>(&event))
-        return engine::EventResult(on_view_key(event));
+        return engine::EventResult(m_parts->keys->on_key_event(event));
     const bool paused = m_game->paused();
     const bool editor = m_game->mode() == logic::Game::editor;
     if (dynamic_cast<const engine::PositionEvent*>(&event))
@@ -459,10 +456,8 @@ void GameDesktop::make_hud()
     if (!has_level_info() || m_parts->hud)
         return;
     m_parts->hud = std::make_unique<Interface>(m_parts->hosts.hud, m_scene->packet_sender());
-    m_parts->hud->set_on_menu_notify([this] {
-        if (m_show_break_notify)
-            m_show_break_notify();
-    });
+    // The HUD's menu button asks for the break as Escape does.
+    m_parts->hud->set_on_menu_notify([this] { m_parts->hosts.keys.show_break(); });
     m_hud_hit_test = [this](math::Point2<int> point) { return m_parts->hud->contains_point(point); };
 }
 
@@ -724,47 +719,6 @@ void GameDesktop::update_view(bool run_logic, float dt)
     m_parts->end->update_effect(dt);
 }
 
-// ---- keys ----
-
-bool GameDesktop::on_view_key(const ev::Event& event)
-{
-    if (event.is_consumed())
-        return false;
-    if (const auto* release = dynamic_cast<const engine::KeyReleaseEvent*>(&event)) {
-        if (release->key() == vk::left)
-            m_parts->view->set_left_key(false);
-        else if (release->key() == vk::right)
-            m_parts->view->set_right_key(false);
-        return false;
-    }
-    const auto* press = dynamic_cast<const engine::KeyPressEvent*>(&event);
-    if (!press)
-        return false;
-    // The level editor's keys first: in editor mode some letters are the editor's.
-    if (m_parts->editor->on_key(press->key()))
-        return true;
-    switch (press->key()) {
-    case vk::escape:
-        if (!m_show_break_notify)
-            return false;
-        m_show_break_notify();
-        return true;
-    case vk::space:
-        if (m_show_pause_notify)
-            m_show_pause_notify();
-        return false;
-    case vk::left:
-        m_parts->view->set_left_key(true);
-        return false;
-    case vk::right:
-        m_parts->view->set_right_key(true);
-        return false;
-    default:
-        m_parts->developer_keys->on_key_press(press->key(), press->is_key_down(vk::control));
-        return false;
-    }
-}
-
 // ---- the level's end ----
 
 void GameDesktop::set_level_complete_notify(Notify n) { m_parts->end->set_level_complete_notify(std::move(n)); }
@@ -791,12 +745,6 @@ std::shared_ptr<fw::MemoryImage> GameDesktop::snapshot()
     }
     image->BitsChanged();
     return image;
-}
-
-void GameDesktop::confirm_level_restart()
-{
-    // The dialog closes itself and restarts the level through the view's restarter.
-    push_modal_screen(create_confirm_level_restart_screen(&m_parts->hosts.end));
 }
 
 } // namespace korvo::game::level

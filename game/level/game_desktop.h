@@ -4,7 +4,7 @@
 // actions to their handler. Everything else lies in parts it owns (game/level/desktop/):
 // the actions' handler, the level's end, the view, the saved game's decisions and its
 // files, the task list's work on the scene, the actors and fouls, the tips, the mini-game's
-// screen, the location changes, the looks, the editor and the developer's keys. Each part asks for what
+// screen, the location changes, the looks, the editor and the keys. Each part asks for what
 // it needs through a small host interface that an adapter answers from the desktop
 // (game_desktop_hosts.h); the scene's drawing reaches it through scene()
 // (game_interface_by_desktop.h). The members below are what the rest of the game asks of a
@@ -200,8 +200,6 @@ public:
     void reset_level();
     // Back to the level's start: the player's data and results of that moment, a new game.
     void restart_level();
-    // Asks the player whether to begin the level anew; the dialog's OK restarts it.
-    void confirm_level_restart();
 
     // ---- notifies and seams ----
     void set_level_complete_notify(Notify n);
@@ -210,7 +208,6 @@ public:
     void set_show_break_notify(Notify n) { m_show_break_notify = std::move(n); }
     void set_show_pause_notify(Notify n) { m_show_pause_notify = std::move(n); }
     void set_back_to_campaign_notify(Notify n);
-    const Notify& show_break_notify() const { return m_show_break_notify; }
     void set_sound_player(SoundPlayer player) { m_sound_player = std::move(player); }
     void set_hud_hit_test(HudHitTest test) { m_hud_hit_test = std::move(test); }
     // The step in seconds the frame update uses (the screen system's step by default).
@@ -253,7 +250,6 @@ private:
     void start_view_parts();
     void update_view(bool run_logic, float dt);
     void clear_background(fw::Graphics& graphics) const;
-    bool on_view_key(const engine::events::Event& event);
     void on_scene_click();
 
     core::Session* m_session;

@@ -236,9 +236,33 @@ bool GameDesktop::Parts::Hosts::Cursor::fouls_hide_cursor() const
     return d.m_session && d.m_session->fouls().type == core::FoulsSettings::cursor_hide;
 }
 
-bool GameDesktop::Parts::Hosts::Keys::developer_keys_on() const { return cfg_cheating.get(); }
+// ---- the keys ----
 
-bool GameDesktop::Parts::Hosts::Keys::complete_level_now()
+bool GameDesktop::Parts::Hosts::Keys::show_break()
+{
+    if (!d.m_show_break_notify)
+        return false;
+    d.m_show_break_notify();
+    return true;
+}
+
+void GameDesktop::Parts::Hosts::Keys::show_pause()
+{
+    if (d.m_show_pause_notify)
+        d.m_show_pause_notify();
+}
+
+void GameDesktop::Parts::Hosts::Keys::hold_scroll_key(bool left, bool held)
+{
+    if (left)
+        d.m_parts->view->set_left_key(held);
+    else
+        d.m_parts->view->set_right_key(held);
+}
+
+bool GameDesktop::Parts::Hosts::Developer::developer_keys_on() const { return cfg_cheating.get(); }
+
+bool GameDesktop::Parts::Hosts::Developer::complete_level_now()
 {
     if (d.m_game->mode() != logic::Game::game || !d.m_game->mission())
         return false;
@@ -247,7 +271,7 @@ bool GameDesktop::Parts::Hosts::Keys::complete_level_now()
     return true;
 }
 
-bool GameDesktop::Parts::Hosts::Keys::fail_level_now()
+bool GameDesktop::Parts::Hosts::Developer::fail_level_now()
 {
     // The letter is the editor's redo in editor mode; in play it fails the level, for
     // trying the mission-failed screens without losing every foul.
@@ -257,9 +281,12 @@ bool GameDesktop::Parts::Hosts::Keys::fail_level_now()
     return true;
 }
 
-bool GameDesktop::Parts::Hosts::Keys::editor_control_focused() const { return d.m_parts->editor->control_focused(); }
+bool GameDesktop::Parts::Hosts::Developer::editor_control_focused() const
+{
+    return d.m_parts->editor->control_focused();
+}
 
-void GameDesktop::Parts::Hosts::Keys::save_texts()
+void GameDesktop::Parts::Hosts::Developer::save_texts()
 {
     platform::MessageBoxRequest box;
     box.title = "Message";

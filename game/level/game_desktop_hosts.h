@@ -8,6 +8,7 @@
 #include "game/level/desktop/desktop_cursor.h"
 #include "game/level/desktop/desktop_editor.h"
 #include "game/level/desktop/desktop_effects.h"
+#include "game/level/desktop/desktop_keys.h"
 #include "game/level/desktop/desktop_locations.h"
 #include "game/level/desktop/level_end.h"
 #include "game/level/desktop/desktop_looks.h"
@@ -43,7 +44,7 @@ struct GameDesktop::Parts {
     struct Hosts {
         explicit Hosts(GameDesktop& desktop)
             : hud(desktop), editor(desktop), mirror(desktop), locations(desktop), end(desktop), actions(desktop),
-              mini_game(desktop), keys(desktop), tips(desktop), tasks(desktop), saves(desktop),
+              mini_game(desktop), developer(desktop), keys(desktop), tips(desktop), tasks(desktop), saves(desktop),
               progress(desktop), view(desktop), effects(desktop), cursor(desktop), overlays(desktop),
               renderers(desktop), looks(desktop)
         {
@@ -78,7 +79,11 @@ struct GameDesktop::Parts {
             void save_if_in_progress() override { d.save_if_in_progress(); }
             scene::GameInterface* drawing_services() override { return d.m_scene.get(); }
             bool level_started() const override { return d.level_started(); }
-            void confirm_restart() override { d.confirm_level_restart(); }
+            // The dialog's OK restarts the level through the level end's restarter.
+            void confirm_restart() override
+            {
+                shell::push_modal_screen(flow::create_confirm_level_restart_screen(&d.m_parts->hosts.end));
+            }
             GameDesktop& d;
         };
 
@@ -239,9 +244,23 @@ struct GameDesktop::Parts {
             GameDesktop& d;
         };
 
-        // ---- what the developer's keys are given ----
-        struct Keys : DeveloperKeysHost {
+        // ---- where the keys pressed on the desktop go ----
+        struct Keys : DesktopKeysHost {
             explicit Keys(GameDesktop& desktop) : d(desktop) {}
+            bool editor_key(int key) override { return d.m_parts->editor->on_key(key); }
+            bool show_break() override;
+            void show_pause() override;
+            void hold_scroll_key(bool left, bool held) override;
+            void developer_key(int key, bool control_down) override
+            {
+                d.m_parts->developer_keys->on_key_press(key, control_down);
+            }
+            GameDesktop& d;
+        };
+
+        // ---- what the developer's keys are given ----
+        struct Developer : DeveloperKeysHost {
+            explicit Developer(GameDesktop& desktop) : d(desktop) {}
             bool developer_keys_on() const override;
             bool has_level_info() const override { return d.has_level_info(); }
             bool complete_level_now() override;
@@ -438,6 +457,7 @@ struct GameDesktop::Parts {
         End end;
         Actions actions;
         MiniGame mini_game;
+        Developer developer;
         Keys keys;
         Tips tips;
         Tasks tasks;
@@ -456,7 +476,8 @@ struct GameDesktop::Parts {
           progress(std::make_unique<LevelProgress>(hosts.progress)),
           mini_game(std::make_unique<MiniGamePreparation>(hosts.mini_game)),
           background_creator(std::make_unique<shell::ScreensBackgroundCreator>()),
-          developer_keys(std::make_unique<DeveloperKeys>(hosts.keys)), view(std::make_unique<DesktopView>(hosts.view)),
+          developer_keys(std::make_unique<DeveloperKeys>(hosts.developer)),
+          keys(std::make_unique<DesktopKeys>(hosts.keys)), view(std::make_unique<DesktopView>(hosts.view)),
           cursor(std::make_unique<DesktopCursor>(hosts.cursor)),
           effects(std::make_unique<DesktopEffects>(hosts.effects)),
           renderers(std::make_unique<DesktopRenderers>(hosts.renderers)),
@@ -476,6 +497,8 @@ struct GameDesktop::Parts {
     // The screens announced for this level alone.
     std::unique_ptr<shell::ScreensBackgroundCreator> background_creator;
     std::unique_ptr<DeveloperKeys> developer_keys;
+    // Where a key pressed on the desktop goes (the editor's, the player's, the developer's).
+    std::unique_ptr<DesktopKeys> keys;
     std::unique_ptr<DesktopView> view;
     std::unique_ptr<DesktopCursor> cursor;
     // The actors and fouls: before the renderers, which tell them when they go.
