@@ -191,12 +191,6 @@ void GameDesktop::Parts::Hosts::Progress::set_level_anew()
     d.set_level(data);
 }
 
-void GameDesktop::Parts::Hosts::End::restore_level_start()
-{
-    if (d.has_level_info())
-        d.m_parts->saves->load_state_for_level_restart();
-}
-
 std::shared_ptr<fw::MemoryImage> GameDesktop::Parts::Hosts::End::hud_snapshot()
 {
     return d.m_parts->hud ? d.m_parts->hud->render_to_image() : nullptr;

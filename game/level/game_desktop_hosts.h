@@ -143,7 +143,7 @@ struct GameDesktop::Parts {
             bool clicks_on_objs_enabled() const override { return d.m_enable_click_on_objs; }
             void disable_clicks_on_objs() override { d.set_enable_click_on_objs(false); }
             void drop_saved_game() override { d.m_parts->progress->drop_saved_game(); }
-            void restore_level_start() override;
+            void restore_level_start() override { d.m_parts->progress->restore_level_start(); }
             bool level_lost() override { return d.m_parts->progress->level_lost(); }
             bool has_ghosts() const override { return d.has_ghosts(); }
             flow::LevelRestarter& end_restarter() override { return *this; }

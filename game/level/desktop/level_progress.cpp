@@ -105,6 +105,12 @@ void LevelProgress::reset_level()
     m_host.cancel_announced();
 }
 
+void LevelProgress::restore_level_start()
+{
+    if (m_host.has_level_info())
+        m_host.load_state_for_level_restart();
+}
+
 void LevelProgress::restart_level()
 {
     soft_check(m_host.has_level_info(), "!m->level_info.level_id().empty()");

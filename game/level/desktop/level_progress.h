@@ -99,6 +99,8 @@ public:
     bool load_saved_level();
 
     // ---- leaving and restarting ----
+    // A lost level gives the player back the files of its start (the restart copy, used up).
+    void restore_level_start();
     // The game emptied and the level no longer started.
     void reset_level();
     // Back to the level's start: the player's data and results of that moment, a new game.

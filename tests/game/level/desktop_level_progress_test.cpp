@@ -206,6 +206,14 @@ TEST(LevelProgress, TheDevelopersReadBackLeavesTheLevelAloneWithoutASaveAndAnewW
 
 TEST(LevelProgress, ARestartPutsTheRestartCopyBackUnlessTheFailureAlreadyDid)
 {
+    // The failure's own restore, which the restart then leaves alone.
+    for (const bool level_info : {true, false}) {
+        FakeDesktop desktop;
+        desktop.level_info = level_info;
+        level::LevelProgress(desktop).restore_level_start();
+        EXPECT_EQ(desktop.calls, level_info ? Calls{"restore restart copy"} : Calls{}) << level_info;
+    }
+
     for (const bool failure_restored : {false, true}) {
         SCOPED_TRACE(failure_restored ? "failure handled" : "in play");
         FakeDesktop desktop;
