@@ -68,12 +68,18 @@ std::FILE* open_disk(const std::string& name, const char* mode)
 {
     // Data paths arrive with backslashes and in any case: resolve them as the file
     // layer does. A file being created keeps the name it was given.
-    const std::string path = korvo::resolve_path(name);
-    std::FILE* file = std::fopen(path.c_str(), mode ? mode : "rb");
+    platform::fs::Status status;
+    bool exists = false;
+    const std::string path = korvo::resolve_path(name, status, exists);
     // A folder opens for reading on Linux and tells a length of nearly 2^63: it is no
     // file, and a reader that sized its buffer by it would ask for all the memory there is.
-    std::error_code ec;
-    if (file && fs::is_directory(path, ec)) {
+    if (exists && status.is_directory) {
+        errno = EISDIR;
+        return nullptr;
+    }
+    std::FILE* file = std::fopen(path.c_str(), mode ? mode : "rb");
+    // What was not there when the path was resolved may be a folder made since.
+    if (file && !exists && platform::fs::status_of(fileno(file), status) && status.is_directory) {
         std::fclose(file);
         errno = EISDIR;
         return nullptr;
@@ -83,8 +89,12 @@ std::FILE* open_disk(const std::string& name, const char* mode)
 
 bool disk_exists(const std::string& name)
 {
-    std::error_code ec;
-    return !name.empty() && fs::exists(korvo::resolve_path(name), ec);
+    if (name.empty())
+        return false;
+    platform::fs::Status status;
+    bool exists = false;
+    korvo::resolve_path(name, status, exists);
+    return exists;
 }
 
 // The folder part of a pattern with '/' separators, for the disk search.
@@ -639,9 +649,10 @@ DiskFolder read_disk_folder(const std::string& folder)
     DiskFolder out;
     // The folder is resolved as every name in it would be: component by component,
     // each one exact when it exists as written, else case-folded.
-    const std::string resolved = korvo::resolve_path(folder.empty() ? "." : folder);
     platform::fs::Status status;
-    if (!platform::fs::status_of(resolved.empty() ? "." : resolved, status)) {
+    bool exists = false;
+    const std::string resolved = korvo::resolve_path(folder.empty() ? "." : folder, status, exists);
+    if (!exists) {
         out.listed = true; // nothing below a missing folder exists
         return out;
     }

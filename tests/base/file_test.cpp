@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "k/log.h"
+#include "platform/os/file_system.h"
 #include "log_capture.h"
 #include "support/temp_dir.h"
 
@@ -247,6 +248,47 @@ TEST(Paths, ResolveMatchesEachMissingComponentWithoutCase)
     EXPECT_TRUE(file.open(root + "/data/logic/static.xml", mode::in));
     EXPECT_TRUE(korvo::delete_file(root + "/DATA/LOGIC/STATIC.XML"));
     EXPECT_FALSE(fs::exists(exact));
+}
+
+// The resolution that tells whether its result is there must agree with a lookup of the
+// result made afterwards, for every way a path resolves, and give that result's status.
+TEST(Paths, ResolveTellsWhetherItsResultExistsAndWhatItIs)
+{
+    TempDir dir;
+    dir.write_file("Data/Logic/Static.xml", "12345");
+    const std::string root = dir.str();
+    const struct {
+        std::string path;
+        std::string resolved;
+        bool exists;
+        bool folder;
+    } cases[] = {
+        {root + "/Data/Logic/Static.xml", root + "/Data/Logic/Static.xml", true, false},   // as written
+        {root + "/data/logic/STATIC.XML", root + "/Data/Logic/Static.xml", true, false},   // every part folded
+        {root + "/Data/Logic/static.xml", root + "/Data/Logic/Static.xml", true, false},   // the file alone folded
+        {root + "/DATA/Logic", root + "/Data/Logic", true, true},                          // a folder
+        {root + "/Data/Logic/../Logic/Static.xml", root + "/Data/Logic/../Logic/Static.xml", true, false},
+        {root + "/Data/Logic/New.xml", root + "/Data/Logic/New.xml", false, false},        // missing in its folder
+        {root + "/data/gone/Static.xml", root + "/Data/gone/Static.xml", false, false},    // a folder missing
+        {root + "/Data/Logic/Static.xml/x", root + "/Data/Logic/Static.xml/x", false, false}, // below a file
+        {"", "", false, false},
+    };
+    for (const auto& c : cases) {
+        platform::fs::Status status;
+        status.size = -1;
+        bool exists = !c.exists;
+        EXPECT_EQ(c.resolved, korvo::resolve_path(c.path, status, exists)) << c.path;
+        EXPECT_EQ(c.exists, exists) << c.path;
+        EXPECT_EQ(c.exists, korvo::file_exists(c.path)) << c.path;
+        if (c.exists && exists) {
+            EXPECT_EQ(c.folder, status.is_directory) << c.path;
+            if (!c.folder)
+                EXPECT_EQ(5, status.size) << c.path;
+            EXPECT_NE(0, korvo::file_write_time(c.path)) << c.path;
+        } else {
+            EXPECT_EQ(0, korvo::file_write_time(c.path)) << c.path;
+        }
+    }
 }
 
 // Folders last changed long ago have their listings kept between lookups; a change to

@@ -13,6 +13,10 @@
 
 #include "k/exception.h"
 
+namespace platform::fs {
+struct Status;
+}
+
 namespace korvo {
 
 // Open-mode bits (the standard open-mode values).
@@ -111,6 +115,10 @@ bool path_stays_in_root(std::string_view path);
 // is looked up case-insensitively in its folder. Components that match nothing are kept
 // as written (so a file about to be created keeps the name it was given).
 std::string resolve_path(std::string_view path);
+// resolve_path, telling as well whether the resolved path names a file or folder on disk
+// and, when it does, its status: the lookups of the resolution answer that, so a caller
+// that needs both asks the file system once rather than again for the same path.
+std::string resolve_path(std::string_view path, platform::fs::Status& status, bool& exists);
 
 // The fixed path buffer of the library's path functions.
 struct PathBuffer {

@@ -127,8 +127,12 @@ int remove_stale_temporaries(const std::string& path)
 
 bool file_exists(const std::string& path)
 {
+    if (path.empty())
+        return false;
     fs::Status st;
-    return !path.empty() && stat_path(resolve_path(path), st);
+    bool exists = false;
+    resolve_path(path, st, exists);
+    return exists;
 }
 
 bool delete_file(const std::string& path)
@@ -147,7 +151,9 @@ bool delete_file(const std::string& path)
 std::int64_t file_write_time(const std::string& path)
 {
     fs::Status st;
-    if (!stat_path(resolve_path(path), st))
+    bool exists = false;
+    resolve_path(path, st, exists);
+    if (!exists)
         return 0;
     constexpr std::int64_t seconds_1601_to_1970 = 11644473600LL;
     return (st.write_time_ns / 1000000000 + seconds_1601_to_1970) * 10000000LL + st.write_time_ns % 1000000000 / 100;

@@ -20,12 +20,6 @@ namespace {
 
 namespace fs = platform::fs;
 
-bool exists(const std::string& path)
-{
-    fs::Status st;
-    return fs::status_of(path, st);
-}
-
 // The entry of the folder whose name equals name without regard to ASCII case; an exact
 // match wins over a case-folded one. Empty when there is none.
 std::string find_folded(const std::vector<std::string>& entries, const std::string& name)
@@ -131,17 +125,34 @@ std::string normalize_path(std::string_view path)
 
 std::string resolve_path(std::string_view path)
 {
+    fs::Status status;
+    bool exists = false;
+    return resolve_path(path, status, exists);
+}
+
+std::string resolve_path(std::string_view path, fs::Status& status, bool& exists)
+{
+    exists = false;
     std::string norm = normalize_path(path);
-    if (norm.empty() || exists(norm))
+    if (norm.empty())
         return norm;
+    if (fs::status_of(norm, status)) {
+        exists = true;
+        return norm;
+    }
     std::string result;
     std::size_t pos = 0;
     if (norm[0] == '/') {
         result = "/";
         pos = 1;
     }
+    // The status of the folder the next component is looked for in, when the step before
+    // took it already (a component that exists as written); a folded one is asked again.
+    fs::Status folder_status;
+    bool folder_known = false;
     // Once a component matches nothing, nothing below it exists: the rest is kept as written.
     bool missing = false;
+    bool last_exists = false;
     while (pos <= norm.size()) {
         std::size_t slash = norm.find('/', pos);
         if (slash == std::string::npos)
@@ -152,19 +163,21 @@ std::string resolve_path(std::string_view path)
             continue;
         const std::string& folder = result;
         std::string name = part;
+        last_exists = false;
         if (!missing && part != "." && part != "..") {
             fs::Status st;
-            const auto written = [&] {
-                return exists(folder.empty() || folder.back() == '/' ? folder + part : folder + "/" + part);
-            };
             // A component that exists as written stays as written, and its folder is not
             // listed: only a miss is folded. Listing every folder above a missing file
             // read all of "/tmp" or a home folder for each file looked for in vain.
-            if (written()) {
-                // kept as written
-            } else if (fs::status_of(folder.empty() ? "." : folder, st) && st.is_directory) {
+            if (fs::status_of(folder.empty() || folder.back() == '/' ? folder + part : folder + "/" + part, st)) {
+                folder_status = st;
+                folder_known = true;
+                last_exists = true;
+            } else if ((folder_known || fs::status_of(folder.empty() ? "." : folder, folder_status)) &&
+                       folder_status.is_directory) {
                 bool listed = false;
-                std::string folded = folder_listings().find(folder, st, part, listed);
+                std::string folded = folder_listings().find(folder, folder_status, part, listed);
+                folder_known = false;
                 if (folded.empty())
                     missing = true;
                 else
@@ -172,8 +185,18 @@ std::string resolve_path(std::string_view path)
             } else {
                 missing = true;
             }
+        } else {
+            folder_known = false;
         }
         result = result.empty() || result.back() == '/' ? result + name : result + "/" + name;
+    }
+    if (missing)
+        return result;
+    if (last_exists) {
+        status = folder_status;
+        exists = true;
+    } else {
+        exists = fs::status_of(result, status);
     }
     return result;
 }
