@@ -227,11 +227,16 @@ UploadSettings crash_upload_settings()
     return settings;
 }
 
+bool can_send_crash_report(const UploadSettings& settings)
+{
+    return !web_url(settings.host, crash_upload_path).empty();
+}
+
 WebPostResult send_crash_report(const CrashReport& report, const UploadSettings& settings,
-                                const std::map<std::string, std::string>& extra)
+                                const std::map<std::string, std::string>& extra, const std::atomic<bool>* abort)
 {
     return web_post(settings, crash_upload_path, crash_report_body(report, extra),
-                    "multipart/form-data; boundary=" + std::string(crash_form_boundary), user_agent);
+                    "multipart/form-data; boundary=" + std::string(crash_form_boundary), user_agent, abort);
 }
 
 bool write_pending_crash_report(const std::string& folder, const CrashReport& report)
@@ -272,6 +277,11 @@ std::optional<CrashReport> read_pending_crash_report(const std::string& folder)
     report.demo_file = kept_attachment(folder, config.get_string("report/@demo"));
     report.dump_file = kept_attachment(folder, config.get_string("report/@dump"));
     return report;
+}
+
+bool has_pending_crash_report(const std::string& folder)
+{
+    return file_exists(in_folder(folder, report_file));
 }
 
 void remove_pending_crash_report(const std::string& folder)
@@ -330,7 +340,7 @@ CrashOffer offer_pending_crash_report(const std::string& folder, const UploadSet
     std::optional<CrashReport> report = read_pending_crash_report(folder);
     if (!report)
         return CrashOffer::none;
-    const bool can_send = !web_url(settings.host, crash_upload_path).empty();
+    const bool can_send = can_send_crash_report(settings);
     const CrashReportChoice choice = ask ? ask(*report, can_send) : ask_with_box(*report, can_send);
     if (!can_send || !choice.send) {
         remove_pending_crash_report(folder);
@@ -339,7 +349,7 @@ CrashOffer offer_pending_crash_report(const std::string& folder, const UploadSet
     report->user_text = choice.user_text;
     for (;;) {
         const WebPostResult result = send_crash_report(*report, settings);
-        if (result.delivered && result.status == 200) {
+        if (crash_report_taken(result)) {
             log_crash_upload.entry() << "The crash report was sent" << std::endl;
             remove_pending_crash_report(folder);
             return CrashOffer::sent;

@@ -55,8 +55,14 @@ std::string crash_report_body(const CrashReport& report, const std::map<std::str
 // The crash service's settings: "web/@crash_host" (empty: reports are never offered for
 // sending) and the statistics' certificate file and time-outs.
 UploadSettings crash_upload_settings();
+// Whether reports can be sent at all: the host is a plain host name or address.
+bool can_send_crash_report(const UploadSettings& settings);
+// Posts the report; abort, when given, ends the transfer undelivered once true.
 WebPostResult send_crash_report(const CrashReport& report, const UploadSettings& settings,
-                                const std::map<std::string, std::string>& extra = {});
+                                const std::map<std::string, std::string>& extra = {},
+                                const std::atomic<bool>* abort = nullptr);
+// Whether the service took the report.
+inline bool crash_report_taken(const WebPostResult& result) { return result.delivered && result.status == 200; }
 
 // The report kept for the next start: its record and its text are replaced as one (a
 // failure or a kill leaves the old pair or the new one). The recording and the dump it
@@ -64,6 +70,8 @@ WebPostResult send_crash_report(const CrashReport& report, const UploadSettings&
 // them there).
 bool write_pending_crash_report(const std::string& folder, const CrashReport& report);
 std::optional<CrashReport> read_pending_crash_report(const std::string& folder);
+// Whether the folder holds a kept report's record (read or not).
+bool has_pending_crash_report(const std::string& folder);
 void remove_pending_crash_report(const std::string& folder);
 
 // The crash writer: saves the application's recording (when it records one), stops

@@ -194,6 +194,10 @@ void LogoFaderScreen::init()
 void LogoFaderScreen::on_calculate()
 {
     BasicScreen::on_calculate();
+    // A dialog over the logos (a question the start asks first) holds them: they run
+    // on once it has gone.
+    if (!is_top())
+        return;
     if (const fw::AppBase* app = fw::AppBase::instance())
         m_step = float(app->current_step_ms()) / 1000.f;
     if (m_queue.empty()) {

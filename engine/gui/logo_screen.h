@@ -8,6 +8,7 @@
 // in and out and the default time to stay unless their object says otherwise; a3d
 // logos play once at full opacity. When the queue runs out the screen finishes: it
 // calls its finish callback, or closes itself when there is none.
+// A screen over the logos holds them until it goes.
 //
 // DefaultLogoScreen shows "fsdata/splash2", "fsdata/splash1", then the images found
 // in "publisher/logo" and in "data/logo" (a3d logos in their sub-folders), loading

@@ -1,6 +1,7 @@
 // The game's application: construction, start-up, the close request, exit and shutdown.
 #include "game_app.h"
 
+#include "crash_report_screens.h"
 #include "game_screen_system.h"
 #include "game_screens.h"
 #include "options.h"
@@ -432,13 +433,38 @@ void GameApp::offer_kept_crash_report()
     // opens. A recording played back is no run of the player's: the report waits for one.
     if (playing())
         return;
+    // A person answers in the game's windows, where the report can be read and what
+    // happened typed in; they exist once Init has made the screens. A headless run
+    // answers the plain box at once, which never sends.
+    if (crash_report_person_answers()) {
+        m_crash_offer_waits = engine::has_pending_crash_report(m_save_root);
+        if (m_crash_offer_waits)
+            return;
+    }
     engine::offer_pending_crash_report(m_save_root, engine::crash_upload_settings());
+}
+
+void GameApp::offer_crash_report_on_screen(bool screens_run)
+{
+    if (!m_crash_offer_waits)
+        return;
+    m_crash_offer_waits = false;
+    if (!screens_run || !m_screen_system) {
+        engine::offer_pending_crash_report(m_save_root, engine::crash_upload_settings());
+        return;
+    }
+    if (std::optional<engine::CrashReport> report = engine::read_pending_crash_report(m_save_root))
+        m_screen_system->set_start_dialog(
+            CrashReportOffer::make(m_save_root, std::move(*report), engine::crash_upload_settings())->first_screen());
 }
 
 bool GameApp::Init()
 {
-    if (!engine::App::Init())
+    if (!engine::App::Init()) {
+        // No screens to ask in: the box asks.
+        offer_crash_report_on_screen(false);
         return false;
+    }
     soft_check(m_screen_system != nullptr, "m_screen_system");
     OptionsSettings options(m_screen_system);
     SwitchScreenMode(!options.full_screen(), options.acceleration_3d(), false);
@@ -466,6 +492,7 @@ bool GameApp::Init()
     guard_property_files();
     set_logical_size(cfg_width.get(), cfg_height.get());
     configure_skins(language);
+    offer_crash_report_on_screen(true);
 
     if (core::Session* s = session()) {
         // A campaign or catalogue that cannot be read leaves the menus without levels;

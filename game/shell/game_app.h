@@ -76,9 +76,9 @@ public:
     void on_quit_request() override;
     // "debug/@cheating" or the player's cheat option ("app/@cheat").
     bool property_window_allowed() const override;
-    // Before the window is first made: a crash report the last run kept is offered, and
-    // the player's screen mode is chosen, so a full-screen start makes its window and
-    // device once.
+    // Before the window is first made: a crash report the last run kept is offered (or
+    // kept for the screens, see offer_kept_crash_report), and the player's screen mode is
+    // chosen, so a full-screen start makes its window and device once.
     void PreDisplayHook() override;
     // Every window the game makes carries its icon, "Gui/Icon/icon" below the data root.
     bool MakeWindow() override;
@@ -123,8 +123,11 @@ public:
 
 private:
     void configure_skins(const std::string& language);
-    // Offers the crash report a crashed run kept in the save folder, once (see PreDisplayHook).
+    // Offers the crash report a crashed run kept in the save folder, once (see PreDisplayHook):
+    // in the game's own windows over the logo when a person answers them, else (a headless
+    // run, a start whose screens never came) in the plain box.
     void offer_kept_crash_report();
+    void offer_crash_report_on_screen(bool screens_run);
     void apply_window_icon();
     void note_file(const std::string& file);
 
@@ -139,6 +142,8 @@ private:
     std::uint64_t m_clock_start = 0;
     int m_low_cpu = 0;
     bool m_exiting = false;
+    // The kept crash report waits for the screens (offer_kept_crash_report).
+    bool m_crash_offer_waits = false;
     // Read once, at the first window; empty when the data has no icon.
     std::vector<std::uint32_t> m_icon;
     int m_icon_width = 0, m_icon_height = 0;

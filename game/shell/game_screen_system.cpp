@@ -69,6 +69,8 @@ void ScreenSystem::after_calculate()
         m_started = true;
         if (m_controller)
             m_controller->start();
+        if (m_start_dialog)
+            push_modal(std::move(m_start_dialog));
     }
     if (m_controller)
         m_controller->update(float(step_ms()) / 1000.0f);

@@ -42,6 +42,9 @@ public:
     bool has_focus() const { return !m_focus_lost; }
     void set_focus_lost(bool lost) { m_focus_lost = lost; }
     bool started() const { return m_started; }
+    // A dialog that comes up over the logo when the screens start (the logo waits under
+    // it); none by default. Only before the first step.
+    void set_start_dialog(std::shared_ptr<screens::Screen> dialog) { m_start_dialog = std::move(dialog); }
 
 protected:
     void after_calculate() override;
@@ -53,6 +56,7 @@ private:
     GameApp* m_app;
     std::unique_ptr<gui::CursorManager> m_cursors;
     std::shared_ptr<SessionControllerBase> m_controller;
+    std::shared_ptr<screens::Screen> m_start_dialog;
     bool m_start_pending = true;
     bool m_started = false;
     bool m_focus_lost = false;

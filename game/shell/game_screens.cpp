@@ -239,6 +239,13 @@ void ModalScreenWithText::set_text(const std::wstring& text)
         m_text->set_text(text);
 }
 
+void ModalScreenWithText::set_title(const std::wstring& title)
+{
+    make_spots();
+    m_title->set_text(title);
+    place_title();
+}
+
 void ModalScreenWithText::load_texts(const std::string& path)
 {
     make_spots();

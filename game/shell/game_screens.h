@@ -90,6 +90,8 @@ public:
 
     // A non-empty text wins over the language text of the node.
     void set_text(const std::wstring& text);
+    // A title given here stays over the node's own.
+    void set_title(const std::wstring& title);
     void load_texts(const std::string& path);
     void place_title();
 
