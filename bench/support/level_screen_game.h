@@ -7,6 +7,7 @@
 //   int steps = 0;
 //   korvo::bench::load_level_screen(*game, "garden/images", steps);
 //   korvo::bench::leave_level_screen(*game, "garden/images");
+#include "framework/d3d_interface.h"
 #include "game/core/campaign/level_actions.h"
 #include "game/core/campaign/profiles.h"
 #include "game/core/campaign/session.h"
@@ -75,6 +76,12 @@ inline std::unique_ptr<SteppedGame> start_level_game(const std::filesystem::path
         return nullptr;
     for (int i = 0; i < 30; ++i)
         game->step();
+    // The images start-up decoded wait some frames unpacked before they are packed. A
+    // player spends far longer than that on the menus before a level, so the game steps on
+    // until they are packed: their packing is the menu's work, not a level load's.
+    if (const fw::D3DInterface* renderer = game->renderer())
+        for (int i = 0; i < 200 && renderer->deferred_purge_count() > 0; ++i)
+            game->step();
     core::Session& session = korvo::game::shell::session_controller()->session();
     auto player = std::make_shared<core::Profile>("Bench");
     session.profiles().add(player);
