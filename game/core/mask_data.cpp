@@ -12,6 +12,8 @@ KORVO_REGISTER_FACTORY(korvo::game::core::MaskData);
 
 namespace korvo::game::core {
 
+using logic::Name;
+
 namespace {
 korvo::LogChannel log_masks("game.masks", korvo::log_kind_error);
 }

@@ -28,12 +28,9 @@ class Image;
 
 namespace korvo::game::core {
 
-using logic::Name;
-using logic::ObjsDataManager;
-using logic::XmlAttributesReader;
 class MaskData;
 
-using NameSet = std::set<Name, lib::StrDupLess>;
+using NameSet = std::set<logic::Name, lib::StrDupLess>;
 
 struct LevelObjsData {
     NameSet objs;           // the level's object kinds
@@ -43,7 +40,7 @@ struct LevelObjsData {
 
 class ObjsDataReader {
 public:
-    using DataPtr = ObjsDataManager::DataPtr;
+    using DataPtr = logic::ObjsDataManager::DataPtr;
     using ObjDataPtr = std::shared_ptr<logic::ObjData>;
     using PresentationPtr = std::shared_ptr<logic::PresentationData>;
     using ShadowPtr = std::shared_ptr<logic::ShadowData>;
@@ -89,14 +86,14 @@ public:
     void read_common_compound_objs();   // throws when the file cannot be read
     void read_common_shadows();
     void read_light_sources(const std::string& path);
-    void load_static_objs(const XmlAttributesReader& reader, std::vector<ObjDataPtr>& objs,
+    void load_static_objs(const engine::XmlAttributesReader& reader, std::vector<ObjDataPtr>& objs,
                           std::vector<std::vector<PresentationPtr>>& presentations);
-    ObjDataPtr read_static_obj_data(const XmlAttributesReader& reader, const std::string& key,
+    ObjDataPtr read_static_obj_data(const engine::XmlAttributesReader& reader, const std::string& key,
                                     std::vector<PresentationPtr>& presentations);
-    static void read_shadows_xml(const XmlAttributesReader& reader, std::vector<ShadowPtr>& out);
+    static void read_shadows_xml(const engine::XmlAttributesReader& reader, std::vector<ShadowPtr>& out);
     // Reads one presentation and registers it at once; the empty id on failure.
-    Name read_presentation_data(const XmlAttributesReader& reader, const std::string& key);
-    Name read_presentation_data(const logic::XmlElements& presentation);
+    logic::Name read_presentation_data(const engine::XmlAttributesReader& reader, const std::string& key);
+    logic::Name read_presentation_data(const engine::XmlElements& presentation);
 
     // --- images ---
     static void set_image_loader(ImageLoader loader);
@@ -133,8 +130,8 @@ public:
     bool save_level_objs(const std::string& objs_file);
     bool save_level_shadows(const std::string& shadows_file);
     // Callbacks of the level description reader.
-    std::string read_dyn_obj_data(const XmlAttributesReader& reader, const std::string& key);
-    std::string read_place_presentation(const std::string& name, const XmlAttributesReader& reader,
+    std::string read_dyn_obj_data(const engine::XmlAttributesReader& reader, const std::string& key);
+    std::string read_place_presentation(const std::string& name, const engine::XmlAttributesReader& reader,
                                         const std::string& key);
     // The same two, taking the description's path: they share one flat reader loaded
     // with the last path given (reloaded only when the path changes); a path that does
@@ -176,10 +173,10 @@ private:
     // Reads one presentation into the record stored under its id (a new one when there
     // is none or it is shared with the catalogue this one was assigned from); null when
     // the element is no presentation.
-    logic::PresentationData* read_and_store_presentation(const logic::XmlElements& presentation);
-    ObjDataPtr read_static_obj_data(const logic::XmlElements& entry, const logic::PresentationElementsReader& read);
+    logic::PresentationData* read_and_store_presentation(const engine::XmlElements& presentation);
+    ObjDataPtr read_static_obj_data(const engine::XmlElements& entry, const logic::PresentationElementsReader& read);
     // Reads the entry into a static kind with no states.
-    static void read_static_obj_data(logic::ObjData& kind, const logic::XmlElements& entry,
+    static void read_static_obj_data(logic::ObjData& kind, const engine::XmlElements& entry,
                                      const logic::PresentationElementsReader& read);
     // The presentation reader that registers each presentation at once.
     logic::PresentationElementsReader immediate_presentation_reader();
@@ -187,8 +184,8 @@ private:
     template <class Kind>
     void read_common_kind_file(const char* file_name, int line, const char* function);
     bool inside_data_root(const std::string& path) const;
-    void read_kind_presentations(const logic::XmlElements& entry, logic::AnimatedObjData& kind);
-    void read_kind_presentations(const logic::XmlElements& entry, logic::CompoundObjData& kind);
+    void read_kind_presentations(const engine::XmlElements& entry, logic::AnimatedObjData& kind);
+    void read_kind_presentations(const engine::XmlElements& entry, logic::CompoundObjData& kind);
     std::unique_ptr<Impl> m;
 };
 

@@ -19,6 +19,9 @@
 
 namespace korvo::game::core {
 
+using engine::XmlAttributesReader;
+using engine::XmlElements;
+
 using namespace logic;
 
 namespace {

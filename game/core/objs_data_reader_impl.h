@@ -36,10 +36,10 @@ struct IndexCuts {
     // No cuts below this many entries: a short walk gains nothing from them.
     static constexpr std::size_t cut_from = 64;
 
-    std::vector<Name> keys; // in the map's order
+    std::vector<logic::Name> keys; // in the map's order
     // The keys each run met, in order (room kept from one indexing to the next). They
     // point into the map, and serve only while it is indexed.
-    std::array<std::vector<const Name*>, most_runs> met;
+    std::array<std::vector<const logic::Name*>, most_runs> met;
 
     // Where the last indexing found its names in the pool's memory: per stretch of 64 KiB,
     // how many and between which offsets. The next indexing lays its table out by them
@@ -114,7 +114,7 @@ public:
     }
 
     // The slot of the name, or null when the map has none.
-    Slot* find(const Name& name) const
+    Slot* find(const logic::Name& name) const
     {
         if (m_defer) {
             const std::size_t at = name.ordinal() - m_base; // past the end when below the base
@@ -131,7 +131,7 @@ public:
     }
 
     // The slot of the name, made empty in the map when it has none.
-    Slot& slot(const Name& name)
+    Slot& slot(const logic::Name& name)
     {
         if (Slot* found = find(name))
             return *found;
@@ -213,7 +213,7 @@ private:
     using Iterator = typename Map::iterator;
     struct AsideKey {
         std::array<std::uint64_t, 2> prefix; // the text's first sixteen bytes, big-endian, zero past its end
-        Name name;
+        logic::Name name;
         std::size_t at; // in m_aside
     };
     static std::uint64_t text_word(std::string_view text, std::size_t from)
@@ -358,7 +358,7 @@ private:
     }
 
     // A slot for the name outside the map (see defer).
-    Slot& made_aside(const Name& name)
+    Slot& made_aside(const logic::Name& name)
     {
         const std::string_view text = name.view();
         m_aside_order.push_back({{name.order_prefix(), text_word(text, 8)}, name, m_aside.size()});
@@ -381,8 +381,8 @@ private:
         std::size_t runs = 0;
         at[0] = m_map.begin();
         const auto less = m_map.key_comp();
-        const Name* previous = nullptr;
-        for (const Name& cut : cuts.keys) {
+        const logic::Name* previous = nullptr;
+        for (const logic::Name& cut : cuts.keys) {
             if (runs + 1 == IndexCuts::most_runs)
                 break;
             // Cuts out of order would make runs that overlap: such a cut is passed over.
@@ -574,7 +574,7 @@ private:
 
 // The slot of the name in the map, through the index when there is one; null when absent.
 template <class Map>
-typename Map::mapped_type* find_slot(Map& map, HandleIndex<Map>* index, const Name& name)
+typename Map::mapped_type* find_slot(Map& map, HandleIndex<Map>* index, const logic::Name& name)
 {
     if (index)
         return index->find(name);
@@ -584,7 +584,7 @@ typename Map::mapped_type* find_slot(Map& map, HandleIndex<Map>* index, const Na
 
 // The same, made empty when absent.
 template <class Map>
-typename Map::mapped_type& make_slot(Map& map, HandleIndex<Map>* index, const Name& name)
+typename Map::mapped_type& make_slot(Map& map, HandleIndex<Map>* index, const logic::Name& name)
 {
     return index ? index->slot(name) : map[name];
 }
@@ -692,8 +692,9 @@ struct CatalogueIndexes {
     };
     // defer_empty_maps: the maps found empty get their entries when settle() is called
     // (see HandleIndex).
-    CatalogueIndexes(ObjsDataManager::Data& data, Cuts& cuts, bool defer_empty_maps = false)
-        : objs(data.objs, cuts.objs, defer_empty_maps), presentations(data.presentations, cuts.presentations, defer_empty_maps),
+    CatalogueIndexes(logic::ObjsDataManager::Data& data, Cuts& cuts, bool defer_empty_maps = false)
+        : objs(data.objs, cuts.objs, defer_empty_maps),
+          presentations(data.presentations, cuts.presentations, defer_empty_maps),
           shadows(data.shadows, cuts.shadows, defer_empty_maps),
           light_sources(data.light_sources, cuts.light_sources, defer_empty_maps)
     {
@@ -720,12 +721,12 @@ struct CatalogueIndexes {
         shadows.settle();
         light_sources.settle();
     }
-    HandleIndex<ObjsDataManager::Data::Map<logic::ObjData>> objs;
-    HandleIndex<ObjsDataManager::Data::Map<logic::PresentationData>> presentations;
-    HandleIndex<ObjsDataManager::Data::Map<logic::ShadowData>> shadows;
-    HandleIndex<ObjsDataManager::Data::Map<logic::LightSourcePresentationData>> light_sources;
+    HandleIndex<logic::ObjsDataManager::Data::Map<logic::ObjData>> objs;
+    HandleIndex<logic::ObjsDataManager::Data::Map<logic::PresentationData>> presentations;
+    HandleIndex<logic::ObjsDataManager::Data::Map<logic::ShadowData>> shadows;
+    HandleIndex<logic::ObjsDataManager::Data::Map<logic::LightSourcePresentationData>> light_sources;
 
-    using PresentationSlot = HandleIndex<ObjsDataManager::Data::Map<logic::PresentationData>>::Slot;
+    using PresentationSlot = HandleIndex<logic::ObjsDataManager::Data::Map<logic::PresentationData>>::Slot;
     // The presentations' slot of the name the last reading met at that place (see
     // NameSequence), or null when there is none. The lookups are made in one sweep
     // when the reading starts: the names come in about the order of the table's
@@ -733,7 +734,7 @@ struct CatalogueIndexes {
     // reading then fetches the records of the next places without waiting on the
     // table. Slots live in map nodes, which stay put while the reading lasts; a null
     // is only a guess, as the name may be stored meanwhile.
-    void guess_presentations(const std::vector<Name>& met_before)
+    void guess_presentations(const std::vector<logic::Name>& met_before)
     {
         m_guessed.resize(met_before.size());
         for (std::size_t place = 0; place < met_before.size(); ++place)
@@ -770,17 +771,17 @@ public:
     // met from here on are new to the sequence (a first reading, or one that went on).
     bool met_all() const { return m_next >= m_names.size(); }
     // The names met, in order: those of the last reading from the next place on.
-    const std::vector<Name>& names() const { return m_names; }
+    const std::vector<logic::Name>& names() const { return m_names; }
     // The name met at the next place; past the last reading's names (a first reading),
     // the name met just before, which a kind's first presentation mostly takes for its
     // id; the empty name at the start of a first reading.
-    Name guess() const
+    logic::Name guess() const
     {
         if (m_next < m_names.size())
             return m_names[m_next];
-        return m_next > 0 ? m_names[m_next - 1] : Name();
+        return m_next > 0 ? m_names[m_next - 1] : logic::Name();
     }
-    void met(Name name)
+    void met(logic::Name name)
     {
         if (m_next < m_names.size())
             m_names[m_next] = name;
@@ -788,17 +789,17 @@ public:
             m_names.push_back(name);
         ++m_next;
     }
-    Name name(std::string_view text)
+    logic::Name name(std::string_view text)
     {
-        Name guessed = guess();
+        logic::Name guessed = guess();
         if (guessed.view() != text)
-            guessed = Name(text);
+            guessed = logic::Name(text);
         met(guessed);
         return guessed;
     }
 
 private:
-    std::vector<Name> m_names;
+    std::vector<logic::Name> m_names;
     std::size_t m_next = 0;
 };
 
@@ -853,7 +854,7 @@ struct ObjsDataReader::Impl {
 // HandleIndex::settle): nothing outside could hold one of its nodes before.
 class Reading {
 public:
-    Reading(CatalogueIndexes*& indexes, ObjsDataManager::Data& data, NameSequence& names,
+    Reading(CatalogueIndexes*& indexes, logic::ObjsDataManager::Data& data, NameSequence& names,
             CatalogueIndexes::Cuts& cuts)
         : m_indexes(indexes)
     {

@@ -13,6 +13,9 @@
 
 namespace korvo::game::core {
 
+using engine::XmlAttributesReader;
+using engine::XmlDocument;
+
 using namespace logic;
 
 void ObjsDataReader::try_load_level_objs(const std::string& objs_file, const std::string& shadows_file,
@@ -241,7 +244,7 @@ std::string ObjsDataReader::read_dyn_obj_data(const XmlAttributesReader& reader,
             it->second = record;
         }
     }
-    record->read_xml(logic::XmlElements(reader, key), immediate_presentation_reader());
+    record->read_xml(engine::XmlElements(reader, key), immediate_presentation_reader());
     return name.str();
 }
 

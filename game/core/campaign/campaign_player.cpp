@@ -14,6 +14,8 @@
 
 namespace korvo::game::core {
 
+using logic::GamePacketSender;
+
 namespace {
 
 LogChannel& player_log()

@@ -86,7 +86,7 @@ public:
     // packet sender, and the progress is bound to them.
     void take_state_of(CampaignPlayer&& loaded);
 
-    void set_packets_sender(GamePacketSender* sender) { m_packets_sender = sender; }
+    void set_packets_sender(logic::GamePacketSender* sender) { m_packets_sender = sender; }
     const CampaignProgressPtr& campaign_progress() const { return m_progress; }
 
     // The folder name, made from a new GUID the first time; "S" appended in game mode 1.
@@ -127,7 +127,7 @@ public:
 
 private:
     const CampaignBase* m_campaign = nullptr;
-    GamePacketSender* m_packets_sender = nullptr;
+    logic::GamePacketSender* m_packets_sender = nullptr;
     // Read and written back as the file holds it; nothing in the game reads it.
     bool m_kept_flag = true;
     std::string m_save_folder_id;

@@ -14,6 +14,10 @@
 
 namespace korvo::game::core {
 
+using logic::GamePacketSender;
+using logic::InventoryItem;
+using logic::TakenObjInfo;
+
 namespace {
 engine::ConfigValueReadOnly<bool>& score_initial_infinity()
 {

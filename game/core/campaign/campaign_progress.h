@@ -22,9 +22,6 @@ class GamePacketSender;
 namespace korvo::game::core {
 
 class ChapterDescriptor;
-using logic::GamePacketSender;
-using logic::InventoryItem;
-using logic::TakenObjInfo;
 
 struct LevelInfo {
     LevelInfo();
@@ -68,7 +65,7 @@ public:
 
     // Stores both and answers fits_campaign(); a fitting progress then drops what it
     // read from the file that names no level of the campaign (logged).
-    bool bind(const CampaignBase* campaign, GamePacketSender* sender);
+    bool bind(const CampaignBase* campaign, logic::GamePacketSender* sender);
     const CampaignBase& campaign() const;
 
     StrDup level_id_curr() const { return m_level_id_curr; }
@@ -81,7 +78,10 @@ public:
     void set_completed_level_actions(std::vector<LevelActionID> list) { m_completed_level_actions = std::move(list); }
     void add_diary_record(const DiaryRecord& record);
     std::vector<DiaryRecord> diary_records(std::int32_t chapter) const;
-    const std::map<std::string, std::vector<TakenObjInfo>>& taken_objs() const { return m_taken_objs_by_location; }
+    const std::map<std::string, std::vector<logic::TakenObjInfo>>& taken_objs() const
+    {
+        return m_taken_objs_by_location;
+    }
 
     // ---- What the level logic reads and changes -----------------------------------
     logic::Inventory& inventory() override { return m_inventory; }
@@ -97,8 +97,8 @@ public:
     std::int32_t score(std::int32_t kind);
     void inc_score(std::int32_t amount, std::int32_t event);
     void dec_score(std::int32_t amount, std::int32_t event);
-    std::vector<TakenObjInfo>& taken_objs_info_curr_location() override;
-    void add_taken_obj_info(const TakenObjInfo& info) { taken_objs_info_curr_location().push_back(info); }
+    std::vector<logic::TakenObjInfo>& taken_objs_info_curr_location() override;
+    void add_taken_obj_info(const logic::TakenObjInfo& info) { taken_objs_info_curr_location().push_back(info); }
     void clear_taken_objs_info() { taken_objs_info_curr_location().clear(); }
 
 protected:
@@ -131,7 +131,7 @@ protected:
     static const engine::XmlReader& empty_campaign_reader();
 
     const CampaignBase* m_campaign = nullptr;
-    GamePacketSender* m_packets_sender = nullptr;
+    logic::GamePacketSender* m_packets_sender = nullptr;
     StrDup m_level_id_curr;
     bool m_started = false;
     float m_total_play_time = 0;
@@ -140,7 +140,7 @@ protected:
     std::int32_t m_fouls_left = 0;
     std::int32_t m_purse_coins = 0;
     std::int32_t m_total_score = 0;
-    std::map<std::string, std::vector<TakenObjInfo>> m_taken_objs_by_location;
+    std::map<std::string, std::vector<logic::TakenObjInfo>> m_taken_objs_by_location;
     std::vector<LevelActionID> m_completed_level_actions;
     std::map<std::int32_t, std::vector<DiaryRecord>> m_diary_by_chapter;
     LevelInfo m_scratch_level_info;

@@ -5,6 +5,11 @@
 
 namespace korvo::game::logic {
 
+using engine::XmlAttributeNames;
+using engine::XmlAttributeValues;
+using engine::XmlAttributesReader;
+using engine::XmlElements;
+
 void LevelLighting::load(const std::string& level_description_path)
 {
     XmlAttributesReader reader;

@@ -15,7 +15,7 @@ class LevelLighting {
 public:
     // Reads "level/darkening" of a level description file.
     void load(const std::string& level_description_path);
-    void read(const XmlAttributesReader& reader);
+    void read(const engine::XmlAttributesReader& reader);
     // "data/gui/Lightings/" + the file name; empty without darkening.
     std::string file_path() const;
 
@@ -35,8 +35,8 @@ struct LightSourceAnimation {
 class LightSourcePresentationData {
 public:
     // False when the element has no "/@id".
-    bool read_xml(const XmlAttributesReader& reader, const std::string& key);
-    bool read_xml(const XmlElements& elements);
+    bool read_xml(const engine::XmlAttributesReader& reader, const std::string& key);
+    bool read_xml(const engine::XmlElements& elements);
 
     Name id;
     std::vector<LightSourceAnimation> light_source_animations;

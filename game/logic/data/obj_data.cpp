@@ -11,8 +11,13 @@
 
 namespace korvo::game::logic {
 
+using engine::XmlAttributeNames;
+using engine::XmlAttributeValues;
+using engine::XmlAttributesReader;
 using engine::XmlChildNames;
 using engine::XmlChildValues;
+using engine::XmlDocument;
+using engine::XmlElements;
 
 namespace {
 

@@ -22,9 +22,9 @@ class PresentationData;
 
 // Reads the presentation element at the key, stores it (in a list or in the
 // catalogue) and answers its id; the empty id when nothing could be read.
-using PresentationReader = std::function<Name(const XmlAttributesReader& reader, const std::string& key)>;
+using PresentationReader = std::function<Name(const engine::XmlAttributesReader& reader, const std::string& key)>;
 // The same for the presentation's elements.
-using PresentationElementsReader = std::function<Name(const XmlElements& presentation)>;
+using PresentationElementsReader = std::function<Name(const engine::XmlElements& presentation)>;
 // Writes the presentation of the id into the node; false when it has none.
 using PresentationWriter = std::function<bool(XmlNode& node, Name id)>;
 
@@ -60,8 +60,9 @@ public:
     // The presentation through the reader at key + "/presentation", then the
     // reactions at key + "/reactions/reaction_" + M while they read; they replace the
     // state's reactions.
-    void read_xml(const XmlAttributesReader& reader, const std::string& key, const PresentationReader& read_presentation);
-    void read_xml(const XmlElements& state, const PresentationElementsReader& read_presentation);
+    void read_xml(const engine::XmlAttributesReader& reader, const std::string& key,
+                  const PresentationReader& read_presentation);
+    void read_xml(const engine::XmlElements& state, const PresentationElementsReader& read_presentation);
     // The presentation and the reactions renumbered from 0; answers how many.
     std::size_t write_xml(XmlNode& node, const PresentationWriter& write_presentation) const;
 
@@ -82,11 +83,13 @@ public:
     // The same ids appended to names, which is cleared first (a searcher that asks for
     // every kind of the catalogue keeps one list instead of one per kind).
     virtual void collect_presentations_names(std::vector<Name>& names) const;
-    virtual void write_xml(XmlDocument& document, const std::string& key, const PresentationWriter& writer) const;
+    virtual void write_xml(engine::XmlDocument& document, const std::string& key,
+                           const PresentationWriter& writer) const;
     // Reads the kind at the key; the presentation reader sees the presentation's key.
     // The states read replace those the kind held.
-    void read_xml(const XmlAttributesReader& reader, const std::string& key, const PresentationReader& reader_fn);
-    virtual void read_xml(const XmlElements& kind, const PresentationElementsReader& reader_fn);
+    void read_xml(const engine::XmlAttributesReader& reader, const std::string& key,
+                  const PresentationReader& reader_fn);
+    virtual void read_xml(const engine::XmlElements& kind, const PresentationElementsReader& reader_fn);
 
     // Takes the common fields of another kind (name, group, flags, states).
     void assign_common(const ObjData& other);
@@ -103,23 +106,25 @@ public:
     std::vector<ObjState> states;
 
 protected:
-    void read_common(const XmlElements& kind, const PresentationElementsReader& reader_fn);
+    void read_common(const engine::XmlElements& kind, const PresentationElementsReader& reader_fn);
     // The same, with the text of "name/@value" read already.
-    void read_common(const XmlElements& kind, std::string_view name_text, const PresentationElementsReader& reader_fn);
-    // The same from the kind's children read in one pass already.
-    void read_common(const XmlElements& kind, std::string_view name_text, const engine::XmlChildValues& children,
+    void read_common(const engine::XmlElements& kind, std::string_view name_text,
                      const PresentationElementsReader& reader_fn);
-    void write_common(XmlDocument& document, const std::string& key, const PresentationWriter& writer) const;
+    // The same from the kind's children read in one pass already.
+    void read_common(const engine::XmlElements& kind, std::string_view name_text,
+                     const engine::XmlChildValues& children, const PresentationElementsReader& reader_fn);
+    void write_common(engine::XmlDocument& document, const std::string& key, const PresentationWriter& writer) const;
 };
 
 class StaticObjData : public ObjData {
 public:
     StaticObjData() : ObjData(obj_kind_static) {}
     using ObjData::read_xml;
-    void read_xml(const XmlElements& kind, const PresentationElementsReader& reader_fn) override;
+    void read_xml(const engine::XmlElements& kind, const PresentationElementsReader& reader_fn) override;
     // The same for a reader that has looked the kind's name up already (the text of its
     // "name/@value"), which is not looked up again.
-    void read_xml(const XmlElements& kind, std::string_view name_text, const PresentationElementsReader& reader_fn);
+    void read_xml(const engine::XmlElements& kind, std::string_view name_text,
+                  const PresentationElementsReader& reader_fn);
 };
 
 class DynamicObjData : public ObjData {
@@ -128,9 +133,10 @@ public:
     void collect_presentations_names(std::vector<Name>& names) const override;
     // Writes the common part, then throws: the level file's dynamic objects are not
     // written from the catalogue.
-    void write_xml(XmlDocument& document, const std::string& key, const PresentationWriter& writer) const override;
+    void write_xml(engine::XmlDocument& document, const std::string& key,
+                   const PresentationWriter& writer) const override;
     using ObjData::read_xml;
-    void read_xml(const XmlElements& kind, const PresentationElementsReader& reader_fn) override;
+    void read_xml(const engine::XmlElements& kind, const PresentationElementsReader& reader_fn) override;
     void add_presentation(Name id) { bound_presentations.push_back(id); }
 
     std::vector<Name> bound_presentations;
@@ -155,8 +161,8 @@ class AnimatedObjStates {
 public:
     // Reads the records at key + "/state" + N while "/presentation/@file_name"
     // exists; true when any was read. An unknown limitation word throws.
-    bool read_xml(const XmlAttributesReader& reader, const std::string& key);
-    bool read_xml(const XmlElements& elements);
+    bool read_xml(const engine::XmlAttributesReader& reader, const std::string& key);
+    bool read_xml(const engine::XmlElements& elements);
     void advance() { current = states.empty() ? 0 : (current + 1) % static_cast<int>(states.size()); }
 
     // Stream form: u8 0, int32 count (-2 then the real count also accepted), the
@@ -173,9 +179,10 @@ class AnimatedObjData : public ObjData {
 public:
     AnimatedObjData() : ObjData(obj_kind_animated) {}
     void collect_presentations_names(std::vector<Name>& names) const override;
-    void write_xml(XmlDocument& document, const std::string& key, const PresentationWriter& writer) const override;
+    void write_xml(engine::XmlDocument& document, const std::string& key,
+                   const PresentationWriter& writer) const override;
     using ObjData::read_xml;
-    void read_xml(const XmlElements& kind, const PresentationElementsReader& reader_fn) override;
+    void read_xml(const engine::XmlElements& kind, const PresentationElementsReader& reader_fn) override;
 
     AnimatedObjStates animated_states;
 };
@@ -190,9 +197,10 @@ public:
     CompoundObjData() : ObjData(obj_kind_compound) {}
     void collect_presentations_names(std::vector<Name>& names) const override;
     // Writes the common part only (and logs).
-    void write_xml(XmlDocument& document, const std::string& key, const PresentationWriter& writer) const override;
+    void write_xml(engine::XmlDocument& document, const std::string& key,
+                   const PresentationWriter& writer) const override;
     using ObjData::read_xml;
-    void read_xml(const XmlElements& kind, const PresentationElementsReader& reader_fn) override;
+    void read_xml(const engine::XmlElements& kind, const PresentationElementsReader& reader_fn) override;
 
     Name first_presentation_id;
     std::vector<CompoundState> compound_states;
@@ -205,6 +213,6 @@ bool are_presentations_equal(const ObjData& a, const PresentationData& pa, const
                              const PresentationData& pb, int mode);
 
 // Node of a document at a path: the first one there, created when absent.
-XmlNodePtr node_at(XmlDocument& document, const std::string& path);
+XmlNodePtr node_at(engine::XmlDocument& document, const std::string& path);
 
 } // namespace korvo::game::logic

@@ -7,6 +7,11 @@
 
 namespace korvo::game::logic {
 
+using engine::XmlAttributeNames;
+using engine::XmlAttributeValues;
+using engine::XmlAttributesReader;
+using engine::XmlElements;
+
 namespace {
 
 const char* const event_names[] = {"click",     "animation_has_played", "cursor_pointing",       "take",

@@ -48,8 +48,11 @@ public:
     // Same class and equal field.
     virtual bool equals(const ObjEventData& other) const;
     virtual void write_xml(XmlNode& node) const {}
-    virtual void read_xml(const XmlElements& elements) {}
-    void read_xml(const XmlAttributesReader& reader, const std::string& key) { read_xml(XmlElements(reader, key)); }
+    virtual void read_xml(const engine::XmlElements& elements) {}
+    void read_xml(const engine::XmlAttributesReader& reader, const std::string& key)
+    {
+        read_xml(engine::XmlElements(reader, key));
+    }
 };
 
 class ObjEventLightingChanged : public ObjEventData {
@@ -59,7 +62,7 @@ public:
     explicit ObjEventLightingChanged(bool on) : lighting_is_on(on) {}
     bool equals(const ObjEventData& other) const override;
     void write_xml(XmlNode& node) const override;
-    void read_xml(const XmlElements& elements) override;
+    void read_xml(const engine::XmlElements& elements) override;
     using Base::read_xml;
 
     bool lighting_is_on = true;
@@ -72,7 +75,7 @@ public:
     explicit ObjEventTaskElementComplete(Name id) : task_element_id(id) {}
     bool equals(const ObjEventData& other) const override;
     void write_xml(XmlNode& node) const override;
-    void read_xml(const XmlElements& elements) override;
+    void read_xml(const engine::XmlElements& elements) override;
     using Base::read_xml;
 
     Name task_element_id;
@@ -85,7 +88,7 @@ public:
     explicit ObjEventMiniGameComplete(Name id) : mini_game_id(id) {}
     bool equals(const ObjEventData& other) const override;
     void write_xml(XmlNode& node) const override;
-    void read_xml(const XmlElements& elements) override;
+    void read_xml(const engine::XmlElements& elements) override;
     using Base::read_xml;
 
     Name mini_game_id;
@@ -95,21 +98,24 @@ class ObjActionData {
 public:
     virtual ~ObjActionData() = default;
     virtual void write_xml(XmlNode& node) const {}
-    virtual void read_xml(const XmlElements& elements) {}
-    void read_xml(const XmlAttributesReader& reader, const std::string& key) { read_xml(XmlElements(reader, key)); }
+    virtual void read_xml(const engine::XmlElements& elements) {}
+    void read_xml(const engine::XmlAttributesReader& reader, const std::string& key)
+    {
+        read_xml(engine::XmlElements(reader, key));
+    }
 };
 
 class ObjActionSetState : public ObjActionData {
 public:
     using Base = ObjActionData;
     void write_xml(XmlNode& node) const override;
-    void read_xml(const XmlElements& elements) override;
+    void read_xml(const engine::XmlElements& elements) override;
     using Base::read_xml;
     // The attributes it reads, after the action's "type" (place 0): a reaction reads
     // the type and these in one pass, and this action then takes them from there.
-    static const XmlAttributeNames& attribute_names();
+    static const engine::XmlAttributeNames& attribute_names();
     // The same reading from the values of attribute_names() read from the elements.
-    void read_values(const XmlElements& elements, const XmlAttributeValues& values);
+    void read_values(const engine::XmlElements& elements, const engine::XmlAttributeValues& values);
 
     Name obj_name;                 // empty: the object that reacts
     int state_index = -1;
@@ -120,7 +126,7 @@ class ObjActionData_CursorType : public ObjActionData {
 public:
     using Base = ObjActionData;
     void write_xml(XmlNode& node) const override;
-    void read_xml(const XmlElements& elements) override;
+    void read_xml(const engine::XmlElements& elements) override;
     using Base::read_xml;
 
     std::string cursor_id = "pointer";
@@ -130,7 +136,7 @@ class ObjActionTooltip : public ObjActionData {
 public:
     using Base = ObjActionData;
     void write_xml(XmlNode& node) const override;
-    void read_xml(const XmlElements& elements) override;
+    void read_xml(const engine::XmlElements& elements) override;
     using Base::read_xml;
 
     std::string lang_xml_path;
@@ -144,7 +150,7 @@ class ObjActionDataCompoundSetPart : public ObjActionData {
 public:
     using Base = ObjActionData;
     void write_xml(XmlNode& node) const override;
-    void read_xml(const XmlElements& elements) override;
+    void read_xml(const engine::XmlElements& elements) override;
     using Base::read_xml;
 
     Name compound_obj_name;
@@ -160,7 +166,7 @@ class ObjActionData_PlaySound : public ObjActionData {
 public:
     using Base = ObjActionData;
     void write_xml(XmlNode& node) const override;
-    void read_xml(const XmlElements& elements) override;
+    void read_xml(const engine::XmlElements& elements) override;
     using Base::read_xml;
     std::string sound_path() const { return object_sound_path(file_path_relative); }
 
@@ -171,7 +177,7 @@ class ObjActionData_RunMiniGame : public ObjActionData {
 public:
     using Base = ObjActionData;
     void write_xml(XmlNode& node) const override;
-    void read_xml(const XmlElements& elements) override;
+    void read_xml(const engine::XmlElements& elements) override;
     using Base::read_xml;
 
     std::string mini_game_type;  // the mini-game's type name
@@ -181,8 +187,8 @@ public:
 class ObjReaction {
 public:
     // False unless both key + "/event/@type" and key + "/action/@type" exist.
-    bool read_xml(const XmlAttributesReader& reader, const std::string& key);
-    bool read_xml(const XmlElements& reaction);
+    bool read_xml(const engine::XmlAttributesReader& reader, const std::string& key);
+    bool read_xml(const engine::XmlElements& reaction);
     void write_xml(XmlNode& node) const;
 
     // Equal types and, when both carry data, equal data.

@@ -6,6 +6,12 @@
 
 namespace korvo::game::logic {
 
+using engine::XmlAttributeNames;
+using engine::XmlAttributeValues;
+using engine::XmlAttributesReader;
+using engine::XmlDocument;
+using engine::XmlElements;
+
 namespace presentation_data {
 
 namespace {

@@ -39,8 +39,8 @@ std::string draw_order_to_str(int order);
 class ColorDependence {
 public:
     static constexpr int by_intersection_area_torch_and_obj = 0;
-    bool read_xml(const XmlAttributesReader& reader, const std::string& key);
-    bool read_xml(const XmlElements& elements);
+    bool read_xml(const engine::XmlAttributesReader& reader, const std::string& key);
+    bool read_xml(const engine::XmlElements& elements);
     void write_xml(XmlNode& node) const;
 
     int type = by_intersection_area_torch_and_obj;
@@ -50,8 +50,8 @@ public:
 class PlayingSpeedDependence {
 public:
     static constexpr int by_cursor_speed = 0;
-    bool read_xml(const XmlAttributesReader& reader, const std::string& key);
-    bool read_xml(const XmlElements& elements);
+    bool read_xml(const engine::XmlAttributesReader& reader, const std::string& key);
+    bool read_xml(const engine::XmlElements& elements);
     void write_xml(XmlNode& node) const;
     // Linear between the two cursor speeds, clamped outside them.
     float playing_speed(float cursor_speed) const;
@@ -107,9 +107,9 @@ struct CompoundOutData {
 class PresentationData {
 public:
     // False, reading nothing more, when the element has neither "/@id" nor "/@file_name".
-    bool read_xml(const XmlAttributesReader& reader, const std::string& key);
+    bool read_xml(const engine::XmlAttributesReader& reader, const std::string& key);
     // The same from the presentation's elements, each read once.
-    bool read_xml(const XmlElements& presentation);
+    bool read_xml(const engine::XmlElements& presentation);
     // The same reading in two steps, for a reader that finds the record by its id
     // first: read_id reads the element's own attributes and the id they give (false,
     // as read_xml, without "id" and "file_name"); read_rest then sets every field from
@@ -118,12 +118,12 @@ public:
     // read_id pools a new id's title key beside it (title_key; the empty name when it
     // did not), and read_rest takes that name for the title key's text.
     struct Attributes {
-        XmlAttributeValues values;
+        engine::XmlAttributeValues values;
         Name id;
         Name title_key;
     };
-    static bool read_id(const XmlElements& presentation, Attributes& attributes);
-    void read_rest(const XmlElements& presentation, const Attributes& attributes);
+    static bool read_id(const engine::XmlElements& presentation, Attributes& attributes);
+    void read_rest(const engine::XmlElements& presentation, const Attributes& attributes);
     void write_xml(XmlNode& node) const;
     void set_id(Name new_id, std::string new_file_name)
     {
@@ -175,12 +175,12 @@ public:
 class ShadowData {
 public:
     // Logs when "/@file_name" is missing; the junction point defaults to (0, 0).
-    void read_xml(const XmlAttributesReader& reader, const std::string& key);
-    void read_xml(const XmlElements& elements);
+    void read_xml(const engine::XmlAttributesReader& reader, const std::string& key);
+    void read_xml(const engine::XmlElements& elements);
     // The same for an entry of a list, which ends at one without "file_name": false
     // there, with nothing read or logged.
-    bool read_entry_xml(const XmlElements& elements);
-    void write_xml(XmlDocument& document, const std::string& node_path) const;
+    bool read_entry_xml(const engine::XmlElements& elements);
+    void write_xml(engine::XmlDocument& document, const std::string& node_path) const;
 
     std::string file_name;
     math::Vector2F junction_point;

@@ -11,6 +11,9 @@
 
 namespace korvo::game::logic {
 
+using engine::XmlAttributesReader;
+using engine::XmlElements;
+
 void log_missing_value(std::string_view key)
 {
     soft_check_failed("Not exists value for: ", key);

@@ -17,11 +17,6 @@
 namespace korvo::game::logic {
 
 using Name = korvo::StrDup;
-using engine::XmlAttributeNames;
-using engine::XmlAttributesReader;
-using engine::XmlAttributeValues;
-using engine::XmlDocument;
-using engine::XmlElements;
 using XmlValue = std::optional<std::string_view>;
 using XmlNode = engine::xml::Node;
 using XmlNodePtr = engine::xml::NodePtr;
@@ -31,17 +26,19 @@ void log_missing_value(std::string_view key);
 
 // The value at the key when it exists (unreadable: false, 0 or 0.0); otherwise the
 // default, after the missing-value line when required.
-bool xml_read_bool(const XmlAttributesReader& reader, std::string_view key, bool default_value, bool required);
-int xml_read_int(const XmlAttributesReader& reader, std::string_view key, int default_value, bool required);
-float xml_read_float(const XmlAttributesReader& reader, std::string_view key, float default_value, bool required);
-std::string xml_read_string(const XmlAttributesReader& reader, std::string_view key,
+bool xml_read_bool(const engine::XmlAttributesReader& reader, std::string_view key, bool default_value, bool required);
+int xml_read_int(const engine::XmlAttributesReader& reader, std::string_view key, int default_value, bool required);
+float xml_read_float(const engine::XmlAttributesReader& reader, std::string_view key, float default_value,
+                     bool required);
+std::string xml_read_string(const engine::XmlAttributesReader& reader, std::string_view key,
                             std::string_view default_value, bool required);
 // The same for the attribute of the elements (the missing-value line names its key).
-bool xml_read_bool(const XmlElements& elements, std::string_view attribute, bool default_value, bool required);
-int xml_read_int(const XmlElements& elements, std::string_view attribute, int default_value, bool required);
-float xml_read_float(const XmlElements& elements, std::string_view attribute, float default_value, bool required);
-std::string xml_read_string(const XmlElements& elements, std::string_view attribute, std::string_view default_value,
-                            bool required);
+bool xml_read_bool(const engine::XmlElements& elements, std::string_view attribute, bool default_value, bool required);
+int xml_read_int(const engine::XmlElements& elements, std::string_view attribute, int default_value, bool required);
+float xml_read_float(const engine::XmlElements& elements, std::string_view attribute, float default_value,
+                     bool required);
+std::string xml_read_string(const engine::XmlElements& elements, std::string_view attribute,
+                            std::string_view default_value, bool required);
 // A value read or its default (nothing logged).
 inline bool value_bool(const XmlValue& v, bool default_value) { return v ? engine::text_to_bool(*v) : default_value; }
 inline int value_int(const XmlValue& v, int default_value) { return v ? engine::text_to_int(*v) : default_value; }
@@ -67,7 +64,7 @@ inline void set_text(std::string& target, std::string_view text)
 
 // Pairs "x;y": the text at the key, or default_text when it is missing; parsed with
 // the logging pair parser (a text without ';' gives its leading number and 0).
-math::Vector2I xml_read_vector2i(const XmlAttributesReader& reader, std::string_view key,
+math::Vector2I xml_read_vector2i(const engine::XmlAttributesReader& reader, std::string_view key,
                                  std::string_view default_text, bool required = true);
 
 // The same from a value read (default_text when there is none).
@@ -104,9 +101,9 @@ std::string numbered(std::string_view base, int index);
 
 using ValueTimeKeys = std::vector<std::pair<float, float>>;
 // Empties keys, then reads key + "/key_" + N while both "/@time" and "/@value" exist.
-void read_value_time_keys(const XmlAttributesReader& reader, std::string_view key, ValueTimeKeys& keys);
+void read_value_time_keys(const engine::XmlAttributesReader& reader, std::string_view key, ValueTimeKeys& keys);
 // The same for the children "key_" + N of the elements.
-void read_value_time_keys(const XmlElements& elements, ValueTimeKeys& keys);
+void read_value_time_keys(const engine::XmlElements& elements, ValueTimeKeys& keys);
 // One child "key_" + index per pair with the attributes "time" and "value".
 void write_value_time_keys(XmlNode& node, const ValueTimeKeys& keys);
 

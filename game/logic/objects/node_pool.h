@@ -7,7 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include "k/block_cache.h"
 #include "k/thread_spare.h"
 
 namespace korvo::game::logic {
@@ -44,9 +43,6 @@ private:
     Class m_classes[classes];
     std::vector<void*> m_chunks;
 };
-
-// A level's objects keep their memory in the base library's per-thread cache of blocks.
-using korvo::BlockCache;
 
 // The room of small emptied lists of a level's objects, kept per thread for the next
 // objects read: a level's objects are dropped and read back a few hundred at a time, and

@@ -1,7 +1,7 @@
 #include "game/logic/objects/obj.h"
 
 #include "game/logic/data/xml_values.h"
-#include "game/logic/objects/node_pool.h"
+#include "k/block_cache.h"
 #include "k/io/stream.h"
 #include "k/log.h"
 

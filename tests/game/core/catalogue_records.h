@@ -207,7 +207,7 @@ inline std::string read_records(const CatalogueTexts& files, bool as_tree)
 {
     namespace logic = korvo::game::logic;
     using korvo::game::core::ObjsDataReader;
-    using logic::XmlAttributesReader;
+    using korvo::engine::XmlAttributesReader;
     auto load = [&](std::string_view text) {
         XmlAttributesReader reader;
         if (as_tree)

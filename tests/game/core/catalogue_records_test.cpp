@@ -23,7 +23,7 @@ namespace {
 
 using korvo::game::core::ObjsDataReader;
 namespace logic = korvo::game::logic;
-using logic::XmlAttributesReader;
+using korvo::engine::XmlAttributesReader;
 
 struct Files {
     const char* statics = "<root/>";

@@ -21,6 +21,8 @@ namespace {
 
 using namespace korvo::game::logic;
 using korvo::engine::XmlAttributesReader;
+using korvo::engine::XmlDocument;
+using korvo::engine::XmlElements;
 using korvo::math::Vector2F;
 
 // The keys in the order the set holds them, and a list made the same way by an

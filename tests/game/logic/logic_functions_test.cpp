@@ -12,6 +12,9 @@
 #include "support/objects_game_double.h"
 
 namespace korvo::game::logic {
+
+using engine::XmlAttributesReader;
+
 namespace {
 
 std::size_t occurrences(const std::string& text, const std::string& what)

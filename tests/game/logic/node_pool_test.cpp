@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "game/logic/objects/node_pool.h"
+#include "k/block_cache.h"
 
 namespace korvo::test {
 namespace {
 
-using game::logic::BlockCache;
 using game::logic::NodePool;
 using game::logic::SpareRooms;
 
