@@ -27,6 +27,9 @@ constexpr const char* text_file = "crash.txt";
 // The next text, written before the record that names its digest (see write_pending_crash_report).
 constexpr const char* next_text_file = "crash.txt.next";
 constexpr const char* user_agent = "Mozilla/4.0 (compatible; korvo)";
+// The crash writer's copy of the recording, and the extension of crash dumps.
+constexpr const char* demo_copy_name = "error.dmo";
+constexpr const char* dump_extension = ".dmp";
 
 std::string in_folder(const std::string& folder, const char* name)
 {
@@ -107,15 +110,18 @@ std::string kept_attachment(const std::string& folder, const std::string& path)
     return {};
 }
 
-// The file at path, copied into the report's folder under name unless it is there already;
-// empty when there is none or it cannot be copied.
+// The file at path, copied into the report's folder under name unless it is that copy
+// already; empty when there is none or it cannot be copied. The report attaches its own
+// copy only: an original in the folder (a recording the next run writes again) would be
+// attached as it is then, and removed with the report.
 std::string copied_into(const std::string& folder, const std::string& path, const std::string& name)
 {
     if (path.empty() || !attachable(path))
         return {};
-    if (inside_folder(folder, path))
-        return path;
     const std::string copy = in_folder(folder, name.c_str());
+    std::error_code ec;
+    if (std::filesystem::equivalent(path, copy, ec))
+        return std::filesystem::absolute(copy).string();
     std::string bytes;
     if (!read_file(path, bytes) || !write_file_atomic(copy, bytes))
         return {};
@@ -287,6 +293,17 @@ bool has_pending_crash_report(const std::string& folder)
 void remove_pending_crash_report(const std::string& folder)
 {
     std::error_code ec;
+    // The copies the crash writer made for the report go with it: the recording under its
+    // fixed name, the dump the record names when it is a dump file of the folder. Nothing
+    // else a record may name is removed (it is outside data: the player's files stay).
+    Config config;
+    const std::string record = in_folder(folder, report_file);
+    if (file_exists(record) && config.load(record)) {
+        const std::string dump = config.get_string("report/@dump");
+        if (!dump.empty() && std::filesystem::path(dump).extension() == dump_extension && inside_folder(folder, dump))
+            std::filesystem::remove(dump, ec);
+    }
+    std::filesystem::remove(in_folder(folder, demo_copy_name), ec);
     std::filesystem::remove(in_folder(folder, report_file), ec);
     std::filesystem::remove(in_folder(folder, text_file), ec);
     std::filesystem::remove(in_folder(folder, next_text_file), ec);
@@ -311,7 +328,7 @@ void write_crash_report(const platform::crash::ReportedCrash& crash, const std::
     if (crash.dump_path && *crash.dump_path && file_exists(crash.dump_path))
         report.dump_file = crash.dump_path;
     // Only files in the report's folder are ever attached (read_pending_crash_report).
-    report.demo_file = copied_into(folder, report.demo_file, "error.dmo");
+    report.demo_file = copied_into(folder, report.demo_file, demo_copy_name);
     report.dump_file = copied_into(folder, report.dump_file, std::filesystem::path(report.dump_file).filename().string());
 
     char address[32];

@@ -72,6 +72,8 @@ bool write_pending_crash_report(const std::string& folder, const CrashReport& re
 std::optional<CrashReport> read_pending_crash_report(const std::string& folder);
 // Whether the folder holds a kept report's record (read or not).
 bool has_pending_crash_report(const std::string& folder);
+// Removes the record, its text and the copies the crash writer made for it (the recording
+// "error.dmo" and the dump of the folder the record names); no other file.
 void remove_pending_crash_report(const std::string& folder);
 
 // The crash writer: saves the application's recording (when it records one), stops

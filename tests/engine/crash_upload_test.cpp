@@ -156,6 +156,10 @@ TEST(CrashUpload, AKeptReportReadsBackAndIsSentOnlyWhenThePlayerSaysSo)
         report.error_text += "line <with> \"marks\" & more\n";
         ASSERT_TRUE(korvo::engine::write_pending_crash_report(user.str(), report));
         ASSERT_EQ(report, korvo::engine::read_pending_crash_report(user.str())) << c.name;
+        // What is posted, made while the dump copy is there (it goes with the report).
+        CrashReport sent = report;
+        sent.user_text = "it froze on the map";
+        const std::string sent_body = korvo::engine::crash_report_body(sent);
 
         korvo::test::LogCapture log;
         bool asked_can_send = !c.can_send;
@@ -177,8 +181,7 @@ TEST(CrashUpload, AKeptReportReadsBackAndIsSentOnlyWhenThePlayerSaysSo)
             EXPECT_EQ("multipart/form-data; boundary=" + std::string(korvo::engine::crash_form_boundary),
                       request.header("Content-Type"));
             EXPECT_EQ("Mozilla/4.0 (compatible; korvo)", request.header("User-Agent"));
-            report.user_text = "it froze on the map";
-            EXPECT_EQ(korvo::engine::crash_report_body(report), request.body);
+            EXPECT_EQ(sent_body, request.body);
         }
         const std::string logged = log.text();
         for (const char* secret : {"secret_function_name", "it froze", "demo\0bytes", "KORVO CRASH DUMP"})
@@ -389,6 +392,51 @@ TEST(CrashUpload, ACrashKeepsAReportWithTheDumpAndTheSavedRecordingOfTheRun)
     ASSERT_EQ(7u, parts.size());
     EXPECT_NE(std::string::npos, parts[5].head.find("filename=\"error.dmo\""));
     EXPECT_EQ(dir.read_file("fwapp.dmo"), parts[5].value);
+
+    // Closed: the report goes with the copies made for it; the originals stay.
+    EXPECT_EQ(CrashOffer::closed, korvo::engine::offer_pending_crash_report(
+                                      user, {}, [](const CrashReport&, bool) { return CrashReportChoice{}; }));
+    EXPECT_TRUE(std::filesystem::is_empty(user));
+    EXPECT_TRUE(std::filesystem::exists(dir / "fwapp.dmo"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "game.dmp"));
+}
+
+// The copies of a report go with it, and nothing else of its folder, whatever the record
+// names: the record is outside data, and the folder holds the player's files too.
+TEST(CrashUpload, ARemovedReportTakesItsCopiesAndNoOtherFileOfTheFolder)
+{
+    const struct {
+        const char* name;
+        const char* demo;
+        const char* dump;
+        std::vector<std::string> removed, kept;
+    } cases[] = {
+        {"the writer's copies", "error.dmo", "game.dmp", {"error.dmo", "game.dmp"}, {"options.xml"}},
+        {"a record naming other files", "options.xml", "options.xml", {}, {"options.xml", "game.dmp"}},
+        {"a dump outside the folder", "", "../game.dmp", {}, {"../game.dmp"}},
+        {"no files named", "", "", {"error.dmo"}, {"game.dmp", "options.xml"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string user = (dir / "user").string();
+        std::filesystem::create_directories(user);
+        for (const char* name : {"user/error.dmo", "user/game.dmp", "user/options.xml", "game.dmp"})
+            dir.write_file(name, "bytes");
+        CrashReport report;
+        report.error_text = "the call stack";
+        if (*c.demo)
+            report.demo_file = (std::filesystem::path(user) / c.demo).string();
+        if (*c.dump)
+            report.dump_file = (std::filesystem::path(user) / c.dump).string();
+        ASSERT_TRUE(korvo::engine::write_pending_crash_report(user, report));
+        korvo::engine::remove_pending_crash_report(user);
+        EXPECT_FALSE(korvo::engine::has_pending_crash_report(user));
+        for (const std::string& name : c.removed)
+            EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(user) / name)) << name;
+        for (const std::string& name : c.kept)
+            EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(user) / name)) << name;
+    }
 }
 
 } // namespace
