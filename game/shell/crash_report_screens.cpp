@@ -251,6 +251,11 @@ void CrashDetailsScreen::on_resources_ready()
     set_text(L"Please tell what you were doing when the error happened.");
     m_edit = std::make_unique<engine::EditBox>(control().widget(), std::string(CrashReportOffer::details_node) + "/edit");
     m_edit->set_max_chars(int(engine::max_user_text));
+    // Enter goes on as "Continue" does, unless a dialog over this one has the keys.
+    m_edit->set_on_enter([this](const std::wstring&) {
+        if (is_top())
+            on_button_click(0);
+    });
 }
 
 std::wstring CrashDetailsScreen::typed() const { return m_edit ? m_edit->text() : std::wstring(); }

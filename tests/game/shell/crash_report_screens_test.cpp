@@ -241,17 +241,19 @@ TEST_F(CrashScreensFixture, the_first_window_shows_the_report_and_offers_sending
 }
 
 // What the player types is posted as the report's user text, as UTF-8 and cut to the
-// longest text the form takes.
+// longest text the form takes; Enter in the box goes on as "Continue" does.
 TEST_F(CrashScreensFixture, the_typed_text_is_posted_cut_to_its_longest)
 {
     const struct {
         const char* name;
         std::wstring typed;
         std::string posted;
+        bool by_enter;
     } cases[] = {
-        {"nothing", L"", ""},
-        {"accents", L"it froze on the caf\u00e9 level", "it froze on the caf\xc3\xa9 level"},
-        {"too long", std::wstring(korvo::engine::max_user_text + 100, L'x'), std::string(korvo::engine::max_user_text, 'x')},
+        {"nothing", L"", "", false},
+        {"accents, then Enter", L"it froze on the caf\u00e9 level", "it froze on the caf\xc3\xa9 level", true},
+        {"too long", std::wstring(korvo::engine::max_user_text + 100, L'x'), std::string(korvo::engine::max_user_text, 'x'),
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -267,7 +269,10 @@ TEST_F(CrashScreensFixture, the_typed_text_is_posted_cut_to_its_longest)
         ASSERT_NE(nullptr, details);
         ASSERT_NE(nullptr, details->text_box());
         details->text_box()->set_text(c.typed);
-        ASSERT_TRUE(press(*details, L"Continue"));
+        if (c.by_enter)
+            details->text_box()->notify_enter();
+        else
+            ASSERT_TRUE(press(*details, L"Continue"));
         EXPECT_TRUE(logo_on_top(*app));
         ASSERT_EQ(1u, fake->posts());
         EXPECT_EQ(c.posted, fake->user_texts[0]);
