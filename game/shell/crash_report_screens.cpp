@@ -10,9 +10,11 @@
 #include "framework/widget_manager.h"
 #include "k/io/file.h"
 #include "k/log.h"
+#include "platform/os/codepage.h"
 #include "platform/os/message_box.h"
 
 #include <exception>
+#include <string_view>
 #include <utility>
 
 namespace korvo::game::shell {
@@ -28,19 +30,6 @@ CrashReportHooks& hooks()
 }
 
 constexpr int default_report_lines = 12;
-
-std::string utf8_of(const std::wstring& text)
-{
-    if (text.empty())
-        return {};
-    const int length = int(text.size());
-    const int n = korvo::to_narrow(text.data(), length, nullptr, 0, korvo::code_page_utf8);
-    if (n <= 0)
-        return {};
-    std::string out(std::size_t(n), '\0');
-    korvo::to_narrow(text.data(), length, out.data(), n, korvo::code_page_utf8);
-    return out;
-}
 
 void add_captioned(ScreenWithTextAndButtons& screen, const std::string& name, const wchar_t* caption,
                    std::function<void()> notify)
@@ -151,7 +140,7 @@ void CrashReportOffer::continue_with(const std::wstring& user_text)
 {
     if (m_end != CrashOfferEnd::open || !m_can_send)
         return;
-    m_report.user_text = utf8_of(user_text.substr(0, engine::max_user_text));
+    m_report.user_text = platform::wide_to_utf8(std::wstring_view(user_text).substr(0, engine::max_user_text));
     start_post();
     show(std::make_shared<CrashSubmitScreen>(shared_from_this()));
 }
