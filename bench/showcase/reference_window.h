@@ -14,10 +14,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <map>
 #include <string>
@@ -238,6 +241,26 @@ struct ReferenceFrame {
     }
 };
 
+// One image of the table decoded as the game finds it: from the pak, or, for a file the
+// pak does not hold (the start-up pictures in "fsdata"), from the folder beside the pak.
+// The game reads those from beside the pak, so the reference must too, or it would skip
+// a full-screen picture the game decodes. An image found in neither place is reported
+// and left out.
+inline ImageLib::ImagePtr decode_reference_image(paklib::PakInterface& pak, const std::string& pak_file,
+                                                 const ImageFile& file)
+{
+    std::uint32_t size = 0;
+    if (const unsigned char* bytes = pak.record_data(file.name, size))
+        return fw::decode_image(file.format, bytes, size);
+    std::ifstream in(std::filesystem::path(pak_file).parent_path() / file.name, std::ios::binary);
+    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (bytes.empty()) {
+        std::fprintf(stderr, "reference: %s is neither in the pak nor beside it\n", file.name.c_str());
+        return nullptr;
+    }
+    return fw::decode_image(file.format, bytes.data(), std::uint32_t(bytes.size()));
+}
+
 // With draw_images, the frame draws every decoded image (ReferenceFrame); without, it is
 // only cleared.
 inline bool reference_start_up(const std::string& pak_file, const Reference& r, std::vector<ImageLib::ImagePtr>& held,
@@ -254,9 +277,7 @@ inline bool reference_start_up(const std::string& pak_file, const Reference& r, 
     for (int t = 0; t < decoders; ++t)
         threads.emplace_back([&, t] {
             for (std::size_t i = std::size_t(t); i < r.images.size(); i += std::size_t(decoders)) {
-                std::uint32_t size = 0;
-                if (const unsigned char* bytes = pak.record_data(r.images[i].name, size))
-                    decoded[std::size_t(t)].push_back(fw::decode_image(r.images[i].format, bytes, size));
+                decoded[std::size_t(t)].push_back(decode_reference_image(pak, pak_file, r.images[i]));
             }
         });
     const auto join = [&] {
@@ -285,11 +306,8 @@ inline bool reference_start_up(const std::string& pak_file, const Reference& r, 
         return false;
     }
     if (decoders <= 0)
-        for (const ImageFile& file : r.images) {
-            std::uint32_t size = 0;
-            if (const unsigned char* bytes = pak.record_data(file.name, size))
-                held.push_back(fw::decode_image(file.format, bytes, size));
-        }
+        for (const ImageFile& file : r.images)
+            held.push_back(decode_reference_image(pak, pak_file, file));
     glViewport(0, 0, r.width, r.height);
     glClearColor(0.f, 0.f, 0.f, 1.f);
     glClear(GL_COLOR_BUFFER_BIT);
