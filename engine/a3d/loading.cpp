@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "framework/app_base.h"
 #include "imaging/images/image.h"
 #include "imaging/images/image_loader.h"
 #include "imaging/images/memory_image.h"
@@ -56,7 +57,13 @@ ImagePtr DefaultAnimationLoader::load_image(const std::string& path)
 {
     if (std::shared_ptr<ImageSource> source = image_source())
         return source->image(path);
-    // Without the application's images: the image file of that name, decoded here.
+    // The application's shared image of the path: a picture that a group also lists is
+    // decoded once for both, and the images cache packs, counts, purges and reloads it
+    // with the others. On a loader thread this waits for a load of the same picture in
+    // flight elsewhere rather than decoding it a second time; no lock is held meanwhile.
+    if (fw::AppBase* app = fw::AppBase::instance())
+        return app->get_image(path);
+    // Without an application (tools, tests): the image file of that name, decoded here.
     ImageLib::ImagePtr decoded = fw::load_image_file(path, true);
     if (!decoded)
         return nullptr;

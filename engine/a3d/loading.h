@@ -32,8 +32,9 @@ public:
     virtual SoundPtr load_sound(const std::string& name);
 };
 
-// Images from the installed image source (the application's shared images), or, when
-// none is installed, decoded from the image file of the path (any known extension).
+// Images from the installed image source when there is one (tests), else the
+// application's shared image of the path (its resource cache's "fw::image"), else, with
+// no application (tools), decoded from the image file of the path (any known extension).
 class DefaultAnimationLoader : public AnimationLoaderBase {
 public:
     ImagePtr load_image(const std::string& path) override;

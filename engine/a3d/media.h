@@ -50,7 +50,8 @@ private:
 };
 
 // How a path without extension becomes an image for animations loaded with the default
-// loader (the application installs its shared-image lookup); none by default.
+// loader, in place of the application's shared images (tests install their own); none
+// by default.
 class ImageSource {
 public:
     virtual ~ImageSource() = default;

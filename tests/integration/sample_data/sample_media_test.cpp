@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -250,6 +251,58 @@ TEST_F(SampleAnimations, LoadWithEveryTextureFrameAndCueSound)
             EXPECT_FALSE(std::filesystem::exists(std::string("data/Gui/Animations/") + cue.name + ".wav"));
         }
     }
+}
+
+// What an animation asks its loader for: every picture's path, no image given.
+struct AskedPictures : a3d::AnimationLoaderBase {
+    std::set<std::string> paths;
+    a3d::ImagePtr load_image(const std::string& path) override
+    {
+        paths.insert(path);
+        return nullptr;
+    }
+    a3d::SoundPtr load_sound(const std::string&) override { return std::make_shared<engine::Sound>(-1); }
+};
+
+// The image entries of the sample resource lists.
+struct ListedImages : engine::ResourceManager {
+    std::map<std::string, std::string> paths_by_id() const
+    {
+        std::map<std::string, std::string> out;
+        for (const auto& [id, entry] : m_images)
+            out[id] = entry->path;
+        return out;
+    }
+};
+
+// Cached images are named exactly: a picture that a group lists and an animation shows
+// is one decoded image only when the list names it as the animation asks for it (its
+// folder and stem in lower case), otherwise the start-up decodes and holds it twice.
+TEST_F(SampleAnimations, EveryListedPictureOfAnAnimationIsListedAsTheAnimationAsksForIt)
+{
+    AskedPictures asked;
+    for (const auto& file : std::filesystem::recursive_directory_iterator("data")) {
+        const std::string path = file.path().generic_string();
+        if (!file.is_regular_file() || a3d::normalize_path(file.path().extension().string()) != ".a3d")
+            continue;
+        a3d::Animation animation;
+        EXPECT_TRUE(animation.load(path, a3d::report_nothing, asked)) << path;
+    }
+    ASSERT_TRUE(asked.paths.count("data/gui/animations/spinner")) << "the loading animation's picture";
+
+    ListedImages list;
+    ASSERT_TRUE(list.parse_resources_file("data/resources.xml")) << list.error_text();
+    ASSERT_TRUE(list.parse_resources_file("data/resources_en.xml")) << list.error_text();
+    std::set<std::string> shared;
+    for (const auto& [id, path] : list.paths_by_id()) {
+        const std::string as_asked = a3d::normalize_path(path);
+        if (!asked.paths.count(as_asked))
+            continue;
+        shared.insert(as_asked);
+        EXPECT_EQ(as_asked, path) << id << " is a picture of an animation";
+    }
+    for (const char* picture : {"spinner", "loading_bar", "sun_1", "sun_2", "cloud", "bell_1"})
+        EXPECT_TRUE(shared.count(std::string("data/gui/animations/") + picture)) << picture << " is listed";
 }
 
 // ---- the video clip ----
