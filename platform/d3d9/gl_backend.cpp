@@ -524,6 +524,7 @@ public:
             glDeleteSamplers(2, m_samplers);
         m_back.reset();
         m_scratch_target.reset();
+        m_fill.reset();
         if (m_depth)
             glDeleteRenderbuffers(1, &m_depth);
         SDL_GL_DeleteContext(m_context);
@@ -623,8 +624,15 @@ public:
             }
             if (c <= a || d <= b)
                 continue;
-            scissor(device, a, b, c, d);
-            glClear(mask);
+            GLbitfield rest = mask;
+            if ((mask & GL_COLOR_BUFFER_BIT) && !covers_target(device, a, b, c, d)) {
+                clear_colour_by_copy(device, a, b, c, d, color);
+                rest &= ~GLbitfield(GL_COLOR_BUFFER_BIT);
+            }
+            if (rest) {
+                scissor(device, a, b, c, d);
+                glClear(rest);
+            }
         }
         mark_target_drawn(device);
         m_state_version = 0; // colour mask, depth mask and scissor were changed
@@ -1063,12 +1071,56 @@ private:
     bool flipped(DeviceCore& d) const { return m_window_back && d.render_target() == d.back_buffer(); }
     bool is_window(const GlTexture* t) const { return m_window_back && t == m_back.get(); }
 
+    bool covers_target(DeviceCore& d, LONG x1, LONG y1, LONG x2, LONG y2) const
+    {
+        const Level& l = d.render_target()->level();
+        return x1 <= 0 && y1 <= 0 && x2 >= LONG(l.width) && y2 >= LONG(l.height);
+    }
+
+    // Clears a part of the target's colour as a copy from a surface cleared whole to
+    // that colour. The GL clears a part by drawing it through a shader of its own,
+    // which a software rasteriser compiles at the first such clear (in the middle of
+    // a level's first frames); a whole clear and a copy of the same size and format
+    // are plain memory work. The copy writes the bytes the clear would have.
+    void clear_colour_by_copy(DeviceCore& d, LONG x1, LONG y1, LONG x2, LONG y2, D3DCOLOR colour)
+    {
+        const UINT w = UINT(x2 - x1), h = UINT(y2 - y1);
+        if (!m_fill || w > m_fill_width || h > m_fill_height) {
+            m_fill_width = std::max(w, m_fill_width);
+            m_fill_height = std::max(h, m_fill_height);
+            m_fill.reset(make_target(m_fill_width, m_fill_height));
+            m_fill_colour_valid = false;
+        }
+        if (!m_fill_colour_valid || m_fill_colour != colour) {
+            glBindFramebuffer(GL_FRAMEBUFFER, m_fill->framebuffer);
+            glDisable(GL_SCISSOR_TEST);
+            glClearColor(float(colour >> 16 & 0xFF) / 255.0f, float(colour >> 8 & 0xFF) / 255.0f,
+                         float(colour & 0xFF) / 255.0f, float(colour >> 24) / 255.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            m_fill_colour = colour;
+            m_fill_colour_valid = true;
+        }
+        GlTexture* target = target_of(*d.render_target());
+        const GLint height = GLint(d.render_target()->level().height);
+        const bool flip = flipped(d);
+        const GLint top = flip ? height - GLint(y2) : GLint(y1);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fill->framebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target ? target->framebuffer : 0);
+        glDisable(GL_SCISSOR_TEST);
+        // The window's rows run the other way from a texture's: the source's rows are
+        // given reversed too, so that the GL sees a copy that flips nothing (all its
+        // rows are alike), which it makes without drawing.
+        glBlitFramebuffer(0, flip ? GLint(h) : 0, GLint(w), flip ? 0 : GLint(h), GLint(x1), top, GLint(x2),
+                          top + GLint(h), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, target ? target->framebuffer : 0);
+    }
+
     // Clipping to a rectangle; none when it covers the whole target (the
     // rasteriser's fast paths, clears above all, need the test off).
     void scissor(DeviceCore& d, LONG x1, LONG y1, LONG x2, LONG y2)
     {
         const Level& l = d.render_target()->level();
-        if (x1 <= 0 && y1 <= 0 && x2 >= LONG(l.width) && y2 >= LONG(l.height)) {
+        if (covers_target(d, x1, y1, x2, y2)) {
             glDisable(GL_SCISSOR_TEST);
             return;
         }
@@ -1757,6 +1809,10 @@ private:
     bool m_back_depth = false;  // the back buffer has a depth buffer
     std::unique_ptr<GlTexture> m_scratch_target; // for presents and writes that need a copy
     UINT m_scratch_width = 0, m_scratch_height = 0;
+    std::unique_ptr<GlTexture> m_fill; // cleared whole to m_fill_colour, for clears of a part
+    UINT m_fill_width = 0, m_fill_height = 0;
+    D3DCOLOR m_fill_colour = 0;
+    bool m_fill_colour_valid = false;
     DeviceCore* m_device = nullptr;
     GLuint m_bound_fbo = ~0u;
     uint64_t m_state_version = 0;

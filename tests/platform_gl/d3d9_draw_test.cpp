@@ -2,6 +2,9 @@
 #include "d3d9_fixture.h"
 #include "platform/d3d9/formats.h"
 
+#include <algorithm>
+#include <optional>
+#include <vector>
 #include <cmath>
 #include <cstring>
 #include <ostream>
@@ -294,6 +297,82 @@ TEST_F(GlDevice, scissor_and_viewport_clip_drawing)
     EXPECT_EQ(0xFF0000FFu, at(pixels, 100, 100));
     EXPECT_EQ(0xFF0000FFu, at(pixels, 109, 109));
     EXPECT_EQ(0xFF000000u, at(pixels, 110, 109));
+}
+
+// Clears of a part of the target, as rectangles or through the scissor, fill just
+// their part with their colour, one after another in other colours and sizes, on
+// the window's framebuffer (whose rows run bottom up) and on a texture target.
+TEST_F(GlDevice, partial_clears_fill_only_their_part)
+{
+    struct Step {
+        const char* name;
+        std::vector<D3DRECT> rects;
+        std::optional<RECT> scissor;
+        D3DCOLOR colour;
+    };
+    const std::vector<Step> steps = {
+        {"one rectangle", {{3, 4, 13, 9}}, {}, 0xFF102030},
+        {"the same part in another colour", {{3, 4, 13, 9}}, {}, 0xFF405060},
+        {"two at once, larger than any before", {{20, 2, 60, 50}, {70, 60, 75, 61}}, {}, 0x80FF0000},
+        {"a smaller one in the same colour", {{0, 0, 5, 5}}, {}, 0x80FF0000},
+        {"the scissor", {}, RECT{30, 30, 45, 33}, 0xFF00FF00},
+        {"a rectangle within the scissor", {{0, 0, 40, 40}}, RECT{35, 20, 90, 70}, 0xFF00FFFF},
+        {"cut at the target's edges", {{-5, -5, 4, 300}}, {}, 0xFF0000FF},
+    };
+    IDirect3DSurface9* back = nullptr;
+    ASSERT_EQ(D3D_OK, device->GetRenderTarget(0, &back));
+    IDirect3DTexture9* texture = make_texture(96, 80, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET);
+    ASSERT_NE(nullptr, texture);
+    IDirect3DSurface9* texture_surface = nullptr;
+    ASSERT_EQ(D3D_OK, texture->GetSurfaceLevel(0, &texture_surface));
+    struct Target {
+        const char* name;
+        IDirect3DSurface9* surface;
+        UINT width, height;
+        uint32_t alpha; // forced into every pixel read: the back buffer has none
+    };
+    for (const Target& target : {Target{"back buffer", back, width, height, 0xFF000000u},
+                                 Target{"texture target", texture_surface, 96, 80, 0u}}) {
+        SCOPED_TRACE(target.name);
+        ASSERT_EQ(D3D_OK, device->SetRenderTarget(0, target.surface));
+        ASSERT_EQ(D3D_OK, device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000, 1.0f, 0));
+        std::vector<uint32_t> expected(size_t(target.width) * target.height, target.alpha);
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.name);
+            if (step.scissor) {
+                device->SetScissorRect(&*step.scissor);
+                device->SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE);
+            }
+            ASSERT_EQ(D3D_OK, device->Clear(DWORD(step.rects.size()), step.rects.empty() ? nullptr : step.rects.data(),
+                                            D3DCLEAR_TARGET, step.colour, 1.0f, 0));
+            device->SetRenderState(D3DRS_SCISSORTESTENABLE, FALSE);
+            std::vector<D3DRECT> parts = step.rects;
+            if (parts.empty())
+                parts.push_back({0, 0, LONG(target.width), LONG(target.height)});
+            for (D3DRECT r : parts) {
+                if (step.scissor) {
+                    r.x1 = std::max(r.x1, step.scissor->left), r.y1 = std::max(r.y1, step.scissor->top);
+                    r.x2 = std::min(r.x2, step.scissor->right), r.y2 = std::min(r.y2, step.scissor->bottom);
+                }
+                for (LONG y = std::max(0L, long(r.y1)); y < std::min(LONG(target.height), r.y2); ++y)
+                    for (LONG x = std::max(0L, long(r.x1)); x < std::min(LONG(target.width), r.x2); ++x)
+                        expected[size_t(y) * target.width + size_t(x)] = step.colour | target.alpha;
+            }
+            const std::vector<uint32_t> pixels = read_target();
+            int wrong = 0;
+            for (UINT y = 0; y < target.height; ++y)
+                for (UINT x = 0; x < target.width; ++x) {
+                    const uint32_t got = at(pixels, x, y) | target.alpha, want = expected[y * target.width + x];
+                    if (got != want && wrong++ < 5)
+                        ADD_FAILURE() << "pixel (" << x << ", " << y << ") " << std::hex << got << " instead of "
+                                      << want;
+                }
+        }
+    }
+    ASSERT_EQ(D3D_OK, device->SetRenderTarget(0, back));
+    texture_surface->Release();
+    texture->Release();
+    back->Release();
 }
 
 // A texture drawn at half its size samples its second level only when it has one
