@@ -312,6 +312,12 @@ int PakInterface::FClose(PFILE* file)
     int result = 0;
     if (file->disk)
         result = std::fclose(file->disk);
+    // Every reader copies a record's bytes out of the archive before it closes it
+    // (the images, sounds and texts it decodes are its own), so the archive's memory
+    // behind them is let go now rather than kept for the rest of the run: otherwise
+    // the whole archive ends up resident, levels the player is not in included.
+    if (file->record && file->record->archive)
+        file->record->archive->map.release(file->record->start, file->record->size);
     delete file;
     return result;
 }

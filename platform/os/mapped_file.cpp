@@ -1,5 +1,7 @@
 #include "platform/os/mapped_file.h"
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -37,6 +39,20 @@ bool MappedFile::open(const std::string& path)
     m_size = size;
     m_open = true;
     return true;
+}
+
+void MappedFile::release(std::size_t offset, std::size_t size) const
+{
+    if (!m_data || size == 0 || offset >= m_size)
+        return;
+    // The blocks lie at multiples of their size in the file; the mapping starts at
+    // the file's first byte, so they do in it too.
+    constexpr std::size_t block = std::size_t(2) << 20;
+    const std::size_t from = offset / block * block;
+    const std::size_t end = std::min(m_size, (offset + std::min(size, m_size - offset) + block - 1) / block * block);
+    // Read-only and never written, the pages hold nothing but the file's bytes:
+    // dropping them loses nothing, whoever else reads there meanwhile.
+    madvise(const_cast<unsigned char*>(m_data) + from, end - from, MADV_DONTNEED);
 }
 
 void MappedFile::close()

@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -110,6 +114,56 @@ TEST_F(PakFixture, RecordsAreFoundByAnySpellingAndReadLikeFiles)
     EXPECT_TRUE(fw::XMLParser::read_file("data\\levels\\A.XML", xml));
     EXPECT_EQ(xml.substr(0, 8), "line one");
 }
+
+#if defined(__linux__)
+// Whether the page holding `p` is in this process's memory now (the present bit of
+// its entry in /proc/self/pagemap).
+bool page_resident(const void* p)
+{
+    const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const int map = open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
+    std::uint64_t entry = 0;
+    const bool read = map >= 0 && pread(map, &entry, sizeof entry,
+                                        off_t(reinterpret_cast<std::uintptr_t>(p) / page * sizeof entry)) ==
+                                      ssize_t(sizeof entry);
+    if (map >= 0)
+        close(map);
+    return read && (entry >> 63) != 0;
+}
+
+// A record read and closed leaves none of the archive's memory behind it, and every
+// record still reads whole afterwards, again and again, whichever read first.
+TEST_F(PakFixture, ClosedRecordsLeaveNoArchiveMemoryAndReadAgain)
+{
+    std::string big(3 << 20, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i)
+        big[i] = char(i * 131 >> 7);
+    mount({{"data/small_before.txt", "before", 0}, {"data/big.bin", big, 0}, {"data/small_after.txt", "after", 0}});
+    std::uint32_t size = 0;
+    const unsigned char* bytes = pak.record_data("data/big.bin", size);
+    ASSERT_NE(bytes, nullptr);
+    ASSERT_EQ(size, big.size());
+    const unsigned char* probes[] = {bytes + 8192, bytes + size / 2, bytes + size - 8192};
+
+    paklib::PFILE* f = paklib::p_fopen("data/big.bin", "rb");
+    ASSERT_NE(f, nullptr);
+    std::string read(big.size(), '\0');
+    ASSERT_EQ(paklib::p_fread(read.data(), 1, read.size(), f), read.size());
+    EXPECT_TRUE(read == big);
+    for (const unsigned char* p : probes)
+        EXPECT_TRUE(page_resident(p)) << "read through the mapping";
+    paklib::p_fclose(f);
+    for (const unsigned char* p : probes)
+        EXPECT_FALSE(page_resident(p)) << "kept after the close, at " << p - bytes;
+
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(read_all("data/small_after.txt"), "after");
+        EXPECT_TRUE(read_all("data/big.bin") == big);
+        EXPECT_EQ(read_all("data/small_before.txt"), "before");
+    }
+    EXPECT_EQ(std::memcmp(bytes, big.data(), big.size()), 0); // the record's bytes in place too
+}
+#endif
 
 // The batched look-up asks the disk once per folder; each answer must still be the one
 // p_FileExists gives for that name alone: the pak first, then the disk with its folders
