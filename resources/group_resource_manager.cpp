@@ -352,8 +352,26 @@ std::size_t GroupResourceManager::release_group(const std::string& name)
                 dropped.push_back(std::move(taken));
         }
     }
-    log_grm.open_entry("grm") << "release: " << name << ", " << dropped.size() << std::endl;
-    return dropped.size();
+    // What the dropped resources loaded for themselves (an animation's pictures) is held
+    // by nothing once they are gone, and no group lists it to drop it later: it goes too,
+    // and so on down, unless something else still holds it or a wanted group lists it.
+    std::size_t count = dropped.size();
+    while (!dropped.empty()) {
+        dropped.clear(); // outside the lock: their going is what leaves the nested unheld
+        std::set<std::string> nested;
+        {
+            std::shared_lock lock(m_nested_lock);
+            nested = m_nested_keys;
+        }
+        std::unique_lock lock(m_loaded_lock);
+        for (const std::string& key : nested)
+            if (!wanted.contains(key))
+                if (ResourcePtr taken = take_unheld(m_loaded, key))
+                    dropped.push_back(std::move(taken));
+        count += dropped.size();
+    }
+    log_grm.open_entry("grm") << "release: " << name << ", " << count << std::endl;
+    return count;
 }
 
 void GroupResourceManager::wait_group(const std::string& name)

@@ -125,6 +125,7 @@ public:
     // Drops at once what the group loaded that nothing holds any more and no group still
     // requested for loading wants, however far below its thresholds the cache is: for a
     // screen that will not come back soon (a level), whose pictures would otherwise stay.
+    // What those resources loaded for themselves goes with them once nothing holds it.
     // Returns how many resources went.
     std::size_t release_group(const std::string& name);
     void wait_group(const std::string& name);

@@ -185,4 +185,33 @@ TEST_F(A3dInAnApplication, animations_and_their_picture_loaded_by_a_groups_loade
     }
 }
 
+// A left screen's group gives back its animations, and with them the pictures they
+// alone showed: the images the cache loaded for an animation do not stay behind it.
+TEST_F(A3dInAnApplication, a_released_groups_animations_take_their_pictures_with_them)
+{
+    picture("anim/alone.tga", 0xFF0000FFu);
+    picture("anim/kept.tga", 0xFFFF0000u);
+    animation("anim/alone.a3d", "alone");
+    animation("anim/kept.a3d", "kept");
+    grm().push_group("level");
+    std::weak_ptr<fw::Image> alone;
+    {
+        const auto animation = korvo::engine::a3d_resource(grm(), "anim/alone.a3d");
+        ASSERT_TRUE(animation);
+        alone = animation->objects()[0]->material().diffuse_map().image();
+    }
+    const auto kept = korvo::engine::a3d_resource(grm(), "anim/kept.a3d");
+    grm().pop_group();
+    ASSERT_FALSE(alone.expired());
+    const std::string alone_key = korvo::resources::ResourceDesc(fw::image_type(), "anim/alone", "").key;
+    const std::string kept_key = korvo::resources::ResourceDesc(fw::image_type(), "anim/kept", "").key;
+    ASSERT_TRUE(grm().is_loaded(alone_key));
+
+    grm().release_group("level");
+    EXPECT_FALSE(grm().is_loaded(alone_key));
+    EXPECT_TRUE(alone.expired()) << "nothing holds the picture of a released animation";
+    EXPECT_TRUE(grm().is_loaded(kept_key)) << "a held animation keeps its picture";
+    EXPECT_EQ(texture_of(*kept), fw::image_resource("anim/kept").get());
+}
+
 } // namespace

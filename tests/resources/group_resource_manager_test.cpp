@@ -379,6 +379,68 @@ TEST_F(Grm, ReleasingALeftGroupBringsTheCacheBackToWhatItHeldBefore)
     EXPECT_EQ(loader->calls, calls + 1);
 }
 
+// A resource that holds what it loaded for itself: path + "/picture" and path + "/shared",
+// of type "test", or holders themselves under "holder_deep".
+class Holder : public Resource {
+public:
+    Holder(const std::string& path, std::vector<ResourcePtr> parts) : Resource(path, ""), m_parts(std::move(parts)) {}
+
+private:
+    std::vector<ResourcePtr> m_parts;
+};
+
+class HolderLoader : public ResourceLoader {
+public:
+    explicit HolderLoader(GroupResourceManager& grm) : m_grm(grm) {}
+    ResourcePtr load(const std::string& path, const std::string&) override
+    {
+        std::vector<ResourcePtr> parts;
+        for (const char* part : {"/picture", "/shared"})
+            parts.push_back(m_grm.get(path == "holder_deep" ? "holder" : "test", path + part, ""));
+        return std::make_shared<Holder>(path, std::move(parts));
+    }
+
+private:
+    GroupResourceManager& m_grm;
+};
+
+// A released level's resources take down what they loaded for themselves, as far down as
+// it goes, unless something else holds it or a wanted group lists it.
+TEST_F(Grm, ReleasingAGroupDropsWhatItsResourcesLoadedForThemselves)
+{
+    start(0);
+    grm.register_loader("holder", std::make_shared<HolderLoader>(grm));
+    grm.find_group("menu")->add_resource("test", "scene/shared", "");
+    grm.request_group("menu", request_load);
+    grm.push_group("level");
+    grm.get("holder", "scene", "");        // scene/picture and scene/shared
+    grm.get("holder", "holder_deep", "");  // holders of holders, two levels down
+    ResourcePtr other = grm.get("holder", "kept", "");
+    grm.pop_group();
+    ResourcePtr drawn = grm.get("test", "holder_deep/picture/picture", "");
+
+    EXPECT_EQ(grm.release_group("level"), 8u);
+    const struct {
+        const char* type;
+        const char* file;
+        bool kept;
+    } cases[] = {
+        {"holder", "scene", false},
+        {"test", "scene/picture", false},                  // only the scene had it
+        {"test", "scene/shared", true},                    // the wanted menu lists it
+        {"holder", "holder_deep/picture", false},          // nested in a nested holder
+        {"test", "holder_deep/picture/shared", false},
+        {"test", "holder_deep/picture/picture", true},     // someone still draws it
+        {"holder", "holder_deep/shared", false},
+        {"test", "holder_deep/shared/picture", false},
+        {"test", "holder_deep/shared/shared", false},
+        {"holder", "kept", true},                          // held, so its parts stay too
+        {"test", "kept/picture", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(grm.is_loaded(ResourceDesc(c.type, c.file, "").key), c.kept) << c.file;
+}
+
 class GrmFile : public ::testing::Test {
 protected:
     std::string path(const std::string& name) const { return (dir / name).string(); }
