@@ -12,7 +12,9 @@
 //   - the peak and resident memory of a fresh process of this program that starts the
 //     game up to the main menu, or to the first level, against the image files its images
 //     cache holds there, decoded, and against a program that holds those images decoded
-//     and draws them through the same GL; the bytes the cache counts stay beside them.
+//     and draws them through the same GL; the bytes the cache counts stay beside them,
+//     and the parts of the game's memory the reference has little of: the freed memory
+//     its heap keeps, its own program file's pages and the archive's.
 #include "scripted_player.h"
 #include "showcase_app.h"
 
@@ -34,6 +36,7 @@
 #include "sample_program.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -404,6 +407,17 @@ int measure_peak(const std::string& screen)
     const auto* grm = app->group_resource_manager();
     std::printf("peak_MB=%f\nresident_MB=%f\nresources_MB=%f\n", showcase::status_mb("VmHWM:"),
                 showcase::status_mb("VmRSS:"), grm ? double(grm->total_memory().total) / (1024.0 * 1024.0) : -1.0);
+    // Where the resident memory beyond the reference's lies: the freed memory the heap
+    // keeps for the next load, the program's own code and data, the archive's pages.
+    double heap_free = -1;
+#if defined(__GLIBC__)
+    heap_free = double(mallinfo2().fordblks) / (1024.0 * 1024.0);
+#endif
+    char self[4096] = {};
+    const ssize_t self_length = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::printf("heap_free_MB=%f\nprogram_MB=%f\npak_MB=%f\n", heap_free,
+                self_length > 0 ? showcase::mapped_resident_mb(std::string(self, std::size_t(self_length))) : -1.0,
+                showcase::mapped_resident_mb("main.pak"));
     std::fflush(stdout);
     showcase::print_resident_owners();
     std::ofstream table(reference_table(screen));
@@ -430,11 +444,15 @@ void BM_PeakResidentInFreshProcess(benchmark::State& state)
 {
     const std::string screen = state.range(0) != 0 ? "level" : "menu";
     double peak = 0, resident = 0, resources = 0, images = 0, reference_peak = 0, reference_resident = 0, window_peak = 0;
+    double heap_free = 0, program = 0, pak = 0;
     for (auto _ : state) {
         const std::string answer = run_this_program_again({{peak_variable, screen}});
         peak = answer_field(answer, "peak_MB=");
         resident = answer_field(answer, "resident_MB=");
         resources = answer_field(answer, "resources_MB=");
+        heap_free = answer_field(answer, "heap_free_MB=");
+        program = answer_field(answer, "program_MB=");
+        pak = answer_field(answer, "pak_MB=");
         if (answer.empty() || peak <= 0 || resources <= 0) {
             state.SkipWithError("the fresh process did not reach its screen");
             break;
@@ -480,6 +498,10 @@ void BM_PeakResidentInFreshProcess(benchmark::State& state)
     state.counters["above_window_per_images"] = images > 0 && window_peak > 0 ? (peak - window_peak) / images : 0.0;
     state.counters["reference_above_window_per_images"] =
         images > 0 && window_peak > 0 ? (reference_peak - window_peak) / images : 0.0;
+    // Parts of the game's resident memory that the reference has (almost) none of.
+    state.counters["heap_free_MB"] = heap_free;
+    state.counters["program_MB"] = program;
+    state.counters["pak_MB"] = pak;
     state.SetLabel(screen == "level" ? "the first level" : "the main menu");
 }
 BENCHMARK(BM_PeakResidentInFreshProcess)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);

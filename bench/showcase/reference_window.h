@@ -49,6 +49,23 @@ inline double status_mb(const char* field)
     return -1;
 }
 
+// The resident megabytes of the mappings of files whose path holds `part` (the
+// program's own file, an archive), from /proc/self/smaps; 0 when there are none.
+inline double mapped_resident_mb(const std::string& part)
+{
+    std::ifstream smaps("/proc/self/smaps");
+    long kb = 0;
+    bool counted = false;
+    for (std::string line; std::getline(smaps, line);) {
+        const std::size_t colon = line.find(':');
+        if (colon == std::string::npos || line.find('-') < colon) // a mapping's header line
+            counted = line.find('/') != std::string::npos && line.find(part) != std::string::npos;
+        else if (counted && line.compare(0, 4, "Rss:") == 0)
+            kb += std::atol(line.c_str() + 4);
+    }
+    return double(kb) / 1024.0;
+}
+
 // The bytes of the decoded images, in megabytes.
 inline double decoded_mb(const std::vector<ImageLib::ImagePtr>& images)
 {
