@@ -6,6 +6,15 @@
 // HUD's and the effects' pictures), and, the figure kept from before, only the images
 // that the level's objects show. The load's CPU time is the whole process's
 // (the group loaders and the device's threads work beside the main thread).
+//
+// To profile the timed load alone, run it under perf with its events off and the
+// control FIFOs named (bench/support/perf_control.h): only the loads are recorded.
+//
+//   mkfifo /tmp/ctl /tmp/ack
+//   export KORVO_BENCH_PERF_CONTROL=/tmp/ctl KORVO_BENCH_PERF_ACK=/tmp/ack
+//   taskset -c 13 perf record --control=fifo:/tmp/ctl,/tmp/ack -D -1 [--call-graph dwarf]
+//     -- bench_level_screen_load --benchmark_filter=LevelScreenLoad/kitchen
+//   perf report --sort dso,sym
 #include "imaging/images/image_loader.h"
 #include "imaging/images/memory_image.h"
 #include "game/core/campaign/level_actions.h"
@@ -26,6 +35,7 @@
 #include "framework/resource_image.h"
 #include "resources/group_resource_manager.h"
 #include "level_screen_game.h"
+#include "perf_control.h"
 #include "sample_program.h"
 
 #include <benchmark/benchmark.h>
@@ -83,7 +93,10 @@ void BM_LevelScreenLoad(benchmark::State& state, const std::string& name)
         state.PauseTiming();
         auto game = start_game();
         state.ResumeTiming();
-        if (!game || !load_level_screen(*game, name)) {
+        korvo::bench::PerfControl::instance().enable();
+        const bool loaded = game && load_level_screen(*game, name);
+        korvo::bench::PerfControl::instance().disable();
+        if (!loaded) {
             state.SkipWithError("the level's screen did not come up");
             break;
         }
