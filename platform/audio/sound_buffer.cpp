@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <limits>
+#include <mutex>
 
 namespace platform::audio {
 namespace {
@@ -153,7 +155,10 @@ std::shared_ptr<SoundBuffer> decode_wav(const void* data, size_t size, const std
     return sound;
 }
 
-std::shared_ptr<SoundBuffer> decode_ogg(const void* data, size_t size, const std::string& name)
+namespace {
+
+// Through the file layer of the library: any stream it takes, chained ones included.
+std::shared_ptr<SoundBuffer> decode_ogg_file(const void* data, size_t size, const std::string& name)
 {
     MemoryReader reader{static_cast<const uint8_t*>(data), size, 0};
     OggVorbis_File file;
@@ -206,6 +211,253 @@ std::shared_ptr<SoundBuffer> decode_ogg(const void* data, size_t size, const std
         }
     }
     ov_clear(&file);
+    sound->source_data_bytes = sound->samples.size() * 2;
+    sound->source_bytes_per_second = sound->rate * sound->channels * 2;
+    return sound;
+}
+
+// A Vorbis decoder's set-up is built from the stream's setup header: the codebooks cost
+// more than decoding a sound of a second or two. Files made by one encoder with the same
+// settings carry the same identification and setup headers byte for byte, so the set-up
+// made for one is shared by the next, on any thread: once built, the decoder only reads it.
+struct VorbisSetup {
+    std::string headers; // the identification and setup packets, as they stand
+    vorbis_info info{};
+    VorbisSetup() { vorbis_info_init(&info); }
+    ~VorbisSetup() { vorbis_info_clear(&info); }
+    VorbisSetup(const VorbisSetup&) = delete;
+    VorbisSetup& operator=(const VorbisSetup&) = delete;
+};
+
+// The few set-ups met last; a game's sounds come from one or two.
+class VorbisSetups {
+public:
+    static VorbisSetups& instance()
+    {
+        static VorbisSetups setups;
+        return setups;
+    }
+
+    // The set-up for these headers: a shared one, or one built now from the packets
+    // (null when they are no Vorbis headers).
+    std::shared_ptr<const VorbisSetup> get(ogg_packet& id, ogg_packet& comment, ogg_packet& setup)
+    {
+        std::string key(reinterpret_cast<const char*>(id.packet), size_t(id.bytes));
+        key.append(reinterpret_cast<const char*>(setup.packet), size_t(setup.bytes));
+        {
+            std::lock_guard lock(m_lock);
+            for (std::size_t i = 0; i < m_setups.size(); ++i)
+                if (m_setups[i]->headers == key) {
+                    std::shared_ptr<const VorbisSetup> found = m_setups[i];
+                    std::rotate(m_setups.begin(), m_setups.begin() + long(i), m_setups.begin() + long(i) + 1);
+                    return comment_reads(id, comment) ? found : nullptr;
+                }
+        }
+        auto made = std::make_shared<VorbisSetup>();
+        made->headers = std::move(key);
+        vorbis_comment comments;
+        vorbis_comment_init(&comments);
+        const bool read = vorbis_synthesis_headerin(&made->info, &comments, &id) == 0 &&
+                          vorbis_synthesis_headerin(&made->info, &comments, &comment) == 0 &&
+                          vorbis_synthesis_headerin(&made->info, &comments, &setup) == 0;
+        vorbis_comment_clear(&comments);
+        if (!read)
+            return nullptr;
+        // The first decoder built on the set-up finishes its codebooks; the ones after only
+        // read them, so that is done here, before anyone else sees it.
+        vorbis_dsp_state first;
+        if (vorbis_synthesis_init(&first, &made->info) != 0)
+            return nullptr;
+        vorbis_dsp_clear(&first);
+        std::lock_guard lock(m_lock);
+        m_setups.insert(m_setups.begin(), made);
+        if (m_setups.size() > k_kept)
+            m_setups.pop_back();
+        return made;
+    }
+
+private:
+    static constexpr std::size_t k_kept = 4;
+
+    // A shared set-up skips reading the headers again; the comment header is still read,
+    // so that a file is taken or refused as when it had a set-up of its own.
+    static bool comment_reads(ogg_packet& id, ogg_packet& comment)
+    {
+        vorbis_info info;
+        vorbis_comment comments;
+        vorbis_info_init(&info);
+        vorbis_comment_init(&comments);
+        const bool read = vorbis_synthesis_headerin(&info, &comments, &id) == 0 &&
+                          vorbis_synthesis_headerin(&info, &comments, &comment) == 0;
+        vorbis_comment_clear(&comments);
+        vorbis_info_clear(&info);
+        return read;
+    }
+
+    std::mutex m_lock;
+    std::vector<std::shared_ptr<VorbisSetup>> m_setups; // the one used last first
+};
+
+// The packets of one logical stream, page by page, from bytes held in memory.
+class OggPackets {
+public:
+    OggPackets(const uint8_t* data, size_t size)
+    {
+        ogg_sync_init(&m_sync);
+        if (size > 0 && size <= size_t(std::numeric_limits<long>::max())) {
+            if (char* into = ogg_sync_buffer(&m_sync, long(size))) {
+                std::memcpy(into, data, size);
+                ogg_sync_wrote(&m_sync, long(size));
+            }
+        }
+    }
+    ~OggPackets()
+    {
+        if (m_stream_open)
+            ogg_stream_clear(&m_stream);
+        ogg_sync_clear(&m_sync);
+    }
+    OggPackets(const OggPackets&) = delete;
+    OggPackets& operator=(const OggPackets&) = delete;
+
+    enum class Next { packet, end, other };
+
+    // The next packet of the stream the first page began. `other` when the bytes hold
+    // more than that one stream (chained or interleaved) or a page of it is lost: the
+    // file layer of the library knows what to do with those.
+    Next next(ogg_packet& packet)
+    {
+        for (;;) {
+            if (m_stream_open) {
+                const int got = ogg_stream_packetout(&m_stream, &packet);
+                if (got > 0)
+                    return Next::packet;
+                if (got < 0)
+                    return Next::other;
+                if (m_ended)
+                    return Next::end;
+            }
+            ogg_page page;
+            const int found = ogg_sync_pageout(&m_sync, &page);
+            if (found == 0)
+                return m_stream_open && m_ended ? Next::end : Next::other;
+            if (found < 0)
+                return Next::other; // bytes skipped: something is damaged
+            if (!m_stream_open) {
+                if (!ogg_page_bos(&page))
+                    return Next::other;
+                ogg_stream_init(&m_stream, ogg_page_serialno(&page));
+                m_stream_open = true;
+            } else if (ogg_page_serialno(&page) != m_stream.serialno || ogg_page_bos(&page) || m_ended) {
+                return Next::other;
+            }
+            if (ogg_stream_pagein(&m_stream, &page) != 0)
+                return Next::other;
+            if (ogg_page_eos(&page))
+                m_ended = true;
+        }
+    }
+
+private:
+    ogg_sync_state m_sync;
+    ogg_stream_state m_stream;
+    bool m_stream_open = false;
+    bool m_ended = false;
+};
+
+// What the shared set-up's path answers: a sound, no Vorbis at all, a stream it will not
+// take (the file layer says why), or one it leaves to the file layer.
+enum class Outcome { decoded, not_vorbis, unsupported, elsewhere };
+
+// One logical Vorbis stream decoded with a shared set-up, to the same samples the file
+// layer gives (its 16-bit conversion: x 32768, rounded to the nearest, halves to even,
+// clamped).
+Outcome decode_single_stream(const uint8_t* data, size_t size, SoundBuffer& sound)
+{
+    OggPackets packets(data, size);
+    ogg_packet headers[3];
+    // The header packets point into the stream's buffer, which the next page may move:
+    // each is copied before the next is asked for.
+    std::string held[3];
+    for (int i = 0; i < 3; ++i) {
+        if (packets.next(headers[i]) != OggPackets::Next::packet)
+            return i == 0 ? Outcome::not_vorbis : Outcome::elsewhere;
+        held[i].assign(reinterpret_cast<const char*>(headers[i].packet), size_t(headers[i].bytes));
+        headers[i].packet = reinterpret_cast<unsigned char*>(held[i].data());
+    }
+    const std::shared_ptr<const VorbisSetup> setup = VorbisSetups::instance().get(headers[0], headers[1], headers[2]);
+    if (!setup)
+        return Outcome::elsewhere;
+    const vorbis_info& info = setup->info;
+    if (info.channels < 1 || info.rate < 1000 || info.rate > 384000)
+        return Outcome::unsupported;
+    vorbis_dsp_state dsp;
+    // The decoder only reads the set-up once its codebooks are built (see VorbisSetups).
+    if (vorbis_synthesis_init(&dsp, const_cast<vorbis_info*>(&info)) != 0)
+        return Outcome::elsewhere;
+    vorbis_block block;
+    vorbis_block_init(&dsp, &block);
+    const int in_channels = info.channels;
+    sound.rate = int(info.rate);
+    sound.channels = std::min(in_channels, 2);
+    // Streams with more channels keep their first two (front left and right).
+    Outcome outcome = Outcome::decoded;
+    ogg_packet packet;
+    for (bool more = true; more;) {
+        switch (packets.next(packet)) {
+        case OggPackets::Next::packet:
+            break;
+        case OggPackets::Next::end:
+            more = false;
+            continue;
+        case OggPackets::Next::other:
+            outcome = Outcome::elsewhere;
+            more = false;
+            continue;
+        }
+        if (vorbis_synthesis(&block, &packet) != 0)
+            continue; // not audio: the file layer skips it as well
+        vorbis_synthesis_blockin(&dsp, &block);
+        float** pcm = nullptr;
+        for (int frames; (frames = vorbis_synthesis_pcmout(&dsp, &pcm)) > 0;) {
+            if ((sound.samples.size() + size_t(frames) * size_t(sound.channels)) * 2 > k_max_decoded_bytes) {
+                outcome = Outcome::unsupported;
+                more = false;
+                break;
+            }
+            const size_t at = sound.samples.size();
+            sound.samples.resize(at + size_t(frames) * size_t(sound.channels));
+            int16_t* out = sound.samples.data() + at;
+            for (int c = 0; c < sound.channels; ++c) {
+                const float* in = pcm[c];
+                for (int f = 0; f < frames; ++f) {
+                    const long v = std::lrint(double(in[f] * 32768.f));
+                    out[size_t(f) * size_t(sound.channels) + size_t(c)] = int16_t(std::clamp(v, -32768L, 32767L));
+                }
+            }
+            vorbis_synthesis_read(&dsp, frames);
+        }
+    }
+    vorbis_block_clear(&block);
+    vorbis_dsp_clear(&dsp);
+    return outcome;
+}
+
+} // namespace
+
+std::shared_ptr<SoundBuffer> decode_ogg(const void* data, size_t size, const std::string& name)
+{
+    auto sound = std::make_shared<SoundBuffer>();
+    switch (decode_single_stream(static_cast<const uint8_t*>(data), size, *sound)) {
+    case Outcome::decoded:
+        break;
+    case Outcome::not_vorbis:
+        platform::log(platform::LogLevel::error, k_channel, "\"%s\" is not an Ogg Vorbis file", name.c_str());
+        return nullptr;
+    case Outcome::unsupported: // the file layer tells what is wrong, as it always has
+    case Outcome::elsewhere:
+        return decode_ogg_file(data, size, name);
+    }
     sound->source_data_bytes = sound->samples.size() * 2;
     sound->source_bytes_per_second = sound->rate * sound->channels * 2;
     return sound;

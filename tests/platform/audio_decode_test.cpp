@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -173,6 +174,90 @@ TEST_F(AudioDecode, VorbisDecodesWholeAndStreamsTheSameSamples)
     std::vector<int16_t> after(2 * 10);
     ASSERT_EQ(10u, stream->read(after.data(), 10));
     EXPECT_TRUE(std::equal(after.begin(), after.end(), whole->samples.begin() + rate)) << "seek to 0.5 s";
+}
+
+// The whole sound as the library's file layer gives it, through a stream.
+std::vector<int16_t> streamed_samples(const std::vector<uint8_t>& bytes)
+{
+    auto stream = open_stream(memory_bytes(bytes), "streamed.ogg");
+    std::vector<int16_t> out;
+    if (!stream)
+        return out;
+    std::vector<int16_t> chunk(1024 * 2);
+    while (size_t got = stream->read(chunk.data(), 1024))
+        out.insert(out.end(), chunk.begin(), chunk.begin() + long(got * size_t(stream->channels())));
+    return out;
+}
+
+// Files with the same headers share one decoder set-up; each still decodes to what the
+// library's file layer gives, whatever was decoded before it; a stream cut short is
+// refused as that layer refuses it.
+TEST_F(AudioDecode, VorbisDecodesAsTheLibrarysFileLayerWhetherItsSetUpIsSharedOrNot)
+{
+    const auto mono = fx::vorbis(fx::sine(440, 22050, 30000, 1), 1, 22050);
+    const auto mono_other = fx::vorbis(fx::sine(1200, 22050, 7000, 1, 0.9f), 1, 22050);
+    const auto stereo = fx::vorbis(fx::sine(300, 44100, 11000, 2), 2, 44100);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        int channels, rate; // 0: the file layer takes no sound from it either
+    } cases[] = {
+        {"mono, its set-up made", mono, 1, 22050},
+        {"another mono sound, the set-up shared", mono_other, 1, 22050},
+        {"stereo at another rate", stereo, 2, 44100},
+        {"mono again after others", mono, 1, 22050},
+        {"shorter than one block", fx::vorbis(fx::sine(440, 22050, 100, 1), 1, 22050), 1, 22050},
+        {"one frame", fx::vorbis(fx::sine(440, 22050, 1, 1), 1, 22050), 1, 22050},
+        {"a low rate", fx::vorbis(fx::sine(100, 8000, 5000, 1), 1, 8000), 1, 8000},
+        {"three channels keep the first two", fx::vorbis(fx::sine(440, 22050, 4000, 3), 3, 22050), 2, 22050},
+        {"cut inside its sound", std::vector<uint8_t>(mono.begin(), mono.begin() + long(mono.size() / 2)), 0, 0},
+    };
+    for (const Case& c : cases) {
+        g_errors.clear();
+        ASSERT_FALSE(c.bytes.empty()) << c.what;
+        const auto sound = decode_sound(c.bytes.data(), c.bytes.size(), c.what);
+        const auto streamed = streamed_samples(c.bytes);
+        if (c.channels == 0) {
+            EXPECT_EQ(nullptr, sound) << c.what;
+            EXPECT_TRUE(streamed.empty()) << c.what;
+            EXPECT_FALSE(g_errors.empty()) << c.what << " is logged";
+            continue;
+        }
+        ASSERT_NE(nullptr, sound) << c.what;
+        EXPECT_EQ(c.channels, sound->channels) << c.what;
+        EXPECT_EQ(c.rate, sound->rate) << c.what;
+        EXPECT_EQ(streamed, sound->samples) << c.what;
+        EXPECT_EQ(sound->samples.size() * 2, sound->source_data_bytes) << c.what;
+        EXPECT_TRUE(g_errors.empty()) << c.what << ": " << g_errors.front();
+    }
+}
+
+// The group loaders decode sounds side by side: a set-up made by one thread and used by
+// others at the same time gives each the samples it gives alone.
+TEST_F(AudioDecode, VorbisSoundsDecodedOnSeveralThreadsAtOnceDecodeAsAlone)
+{
+    const std::vector<std::vector<uint8_t>> files = {
+        fx::vorbis(fx::sine(440, 16000, 9000, 1), 1, 16000), fx::vorbis(fx::sine(700, 16000, 5000, 1, 0.8f), 1, 16000),
+        fx::vorbis(fx::sine(250, 16000, 12000, 2), 2, 16000)};
+    std::vector<std::vector<int16_t>> alone;
+    for (const auto& bytes : files)
+        alone.push_back(streamed_samples(bytes));
+    std::vector<std::vector<std::vector<int16_t>>> decoded(4);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < decoded.size(); ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 3; ++round)
+                for (std::size_t i = 0; i < files.size(); ++i) {
+                    const auto& bytes = files[(i + t) % files.size()];
+                    const auto sound = decode_ogg(bytes.data(), bytes.size(), "threaded.ogg");
+                    decoded[t].push_back(sound ? sound->samples : std::vector<int16_t>{});
+                }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (std::size_t t = 0; t < decoded.size(); ++t)
+        for (std::size_t k = 0; k < decoded[t].size(); ++k)
+            EXPECT_EQ(alone[(k % files.size() + t) % files.size()], decoded[t][k]) << "thread " << t << ", sound " << k;
 }
 
 TEST_F(AudioDecode, FilesAndStreamsOpenFromDiskAndWavStreamsFromMemory)
