@@ -123,6 +123,25 @@ bool D3DInterface::needs_blend(const DrawState& state, bool full_alpha) const
     return !blend_takes_source_at_full_alpha(src, dst);
 }
 
+bool D3DInterface::zero_alpha_keeps_target(const DrawState& state) const
+{
+    // The fragment's alpha is the texel's, weighed by the vertex's at most.
+    const Device& d = *m_device;
+    const DWORD op = d.texture_stage_state(0, D3DTSS_ALPHAOP);
+    const bool texel_alpha =
+        d.texture_stage_state(0, D3DTSS_ALPHAARG1) == D3DTA_TEXTURE && (op == D3DTOP_SELECTARG1 || op == D3DTOP_MODULATE);
+    if (!texel_alpha || m_mask_set || d.render_state(D3DRS_STENCILENABLE) || d.render_state(D3DRS_ZWRITEENABLE))
+        return false;
+    // Alpha 0 fails the test, or the blend leaves the target as it is.
+    if (d.render_state(D3DRS_ALPHATESTENABLE) && d.render_state(D3DRS_ALPHAFUNC) == D3DCMP_GREATER)
+        return true;
+    if (!d.render_state(D3DRS_ALPHABLENDENABLE))
+        return false;
+    DWORD src = 0, dst = 0;
+    blend_factors(state, src, dst);
+    return blend_keeps_target_at_zero_alpha(src, dst);
+}
+
 void D3DInterface::apply_draw_state(const DrawState& state, bool textured, bool blend)
 {
     DWORD src = 0, dst = 0;
@@ -261,6 +280,51 @@ void D3DInterface::stretch_blt(Image* source, float x, float y, float w, float h
         m_applied_blit_serial = m_device->state_serial();
     }
     const float kx = w / float(src.width), ky = h / float(src.height);
+    // The part (sx, sy, pw, ph) of one piece, without its clear cells: each band of cells
+    // in runs of cells to draw, bands with nothing clear in the part drawn as one.
+    const auto quads_around_clear = [&](int sx, int sy, int pw, int ph, const TextureData::Piece& piece,
+                                        const auto& quad) {
+        const int cell = TextureData::clear_cell;
+        const int ox = sx / data->m_piece_width * data->m_piece_width;
+        const int oy = sy / data->m_piece_height * data->m_piece_height;
+        const float pu = 1.0f / float(piece.width), pv = 1.0f / float(piece.height);
+        const auto draw = [&](int x0, int y0, int x1, int y1) {
+            quad(x0, y0, x1 - x0, y1 - y0, piece.texture, float(x0 - ox) * pu, float(y0 - oy) * pv,
+                 float(x1 - ox) * pu, float(y1 - oy) * pv);
+        };
+        const int first_column = sx / cell, end_column = (sx + pw + cell - 1) / cell;
+        int whole_from = -1; // the first row of the bands waiting to be drawn whole
+        const int end_y = sy + ph;
+        for (int y = sy; y < end_y;) {
+            const int row = y / cell, next = std::min(end_y, (row + 1) * cell);
+            bool any_clear = false;
+            for (int c = first_column; c < end_column && !any_clear; ++c)
+                any_clear = data->cell_clear(c, row);
+            if (!any_clear) {
+                if (whole_from < 0)
+                    whole_from = y;
+                y = next;
+                continue;
+            }
+            if (whole_from >= 0) {
+                draw(sx, whole_from, sx + pw, y);
+                whole_from = -1;
+            }
+            for (int c = first_column; c < end_column;) {
+                if (data->cell_clear(c, row)) {
+                    ++c;
+                    continue;
+                }
+                const int from = c;
+                while (c < end_column && !data->cell_clear(c, row))
+                    ++c;
+                draw(std::max(sx, from * cell), y, std::min(sx + pw, c * cell), next);
+            }
+            y = next;
+        }
+        if (whole_from >= 0)
+            draw(sx, whole_from, sx + pw, end_y);
+    };
     // One quad of the source part (sx, sy, pw, ph) with the piece's texture
     // coordinates; inlined, as a call per sprite costs as much as its body.
     const auto quad_of = [&](int sx, int sy, int pw, int ph, IDirect3DTexture9* texture, float u0, float v0,
@@ -288,10 +352,16 @@ void D3DInterface::stretch_blt(Image* source, float x, float y, float w, float h
         quad[4] = cc;
         quad[5] = d;
     };
+    // Where the image is wholly transparent and the drawing leaves the target as it is
+    // under such texels, the part is drawn around its clear cells: a frame over the
+    // screen or a panel with an empty middle costs only what shows. Only at its own
+    // size, where each pixel takes the texel it took in the whole quad.
+    const bool around_clear = s_draw_around_clear_cells && !data->m_clear_cells.empty() && !scaled &&
+                              !premultiplied && !key.wireframe && zero_alpha_keeps_target(state);
     // The common sprite: an image of one piece, the part wholly inside it, so
     // nothing is cut and the piece need not be looked up.
-    if (data->m_columns == 1 && data->m_rows == 1 && data->m_pieces.size() == 1 && src.x >= 0 && src.y >= 0 &&
-        src.x + src.width <= data->m_piece_width && src.y + src.height <= data->m_piece_height) {
+    if (!around_clear && data->m_columns == 1 && data->m_rows == 1 && data->m_pieces.size() == 1 && src.x >= 0 &&
+        src.y >= 0 && src.x + src.width <= data->m_piece_width && src.y + src.height <= data->m_piece_height) {
         const TextureData::Piece& p = data->m_pieces[0];
         quad_of(src.x, src.y, src.width, src.height, p.texture, float(src.x) / float(p.width),
                 float(src.y) / float(p.height), float(src.x + src.width) / float(p.width),
@@ -306,7 +376,10 @@ void D3DInterface::stretch_blt(Image* source, float x, float y, float w, float h
             TextureData::Piece* piece = data->piece_at(sx, sy, pw, ph, u0, v0, u1, v1);
             if (!piece || pw <= 0 || ph <= 0)
                 return;
-            quad_of(sx, sy, pw, ph, piece->texture, u0, v0, u1, v1);
+            if (around_clear)
+                quads_around_clear(sx, sy, pw, ph, *piece, quad_of);
+            else
+                quad_of(sx, sy, pw, ph, piece->texture, u0, v0, u1, v1);
             sx += pw;
             step_y = ph;
         }

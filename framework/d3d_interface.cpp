@@ -27,6 +27,7 @@ int D3DInterface::s_max_texture_width = 64;
 int D3DInterface::s_max_texture_height = 64;
 int D3DInterface::s_max_aspect = 1;
 bool D3DInterface::s_pow2 = false;
+bool D3DInterface::s_draw_around_clear_cells = true;
 
 namespace {
 korvo::LogChannel log_renderer("fw.renderer", korvo::log_kind_warning);

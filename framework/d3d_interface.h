@@ -65,6 +65,18 @@ public:
     // Every texel of every piece, the spare ones included, has alpha 255 (made from
     // bits of full alpha that fill the pieces).
     bool m_opaque = false;
+
+    // The image in cells of clear_cell x clear_cell texels; a cell is clear when it and
+    // the cells around it hold only texels of alpha 0, so that no texel a drawing of the
+    // cell's area samples, filtered or not, shows anything. Only images large enough for
+    // it to matter have cells (none: empty).
+    static constexpr int clear_cell = 32;
+    std::vector<uint8_t> m_clear_cells; // 1 where clear, row by row
+    int32_t m_cell_columns = 0, m_cell_rows = 0;
+    bool cell_clear(int column, int row) const
+    {
+        return m_clear_cells[size_t(row) * size_t(m_cell_columns) + size_t(column)] != 0;
+    }
 };
 
 // Where a view lies in its root image's first texture piece: texture
@@ -156,6 +168,8 @@ public:
     // The texture limits of the device.
     static int s_min_texture, s_max_texture_width, s_max_texture_height, s_max_aspect;
     static bool s_pow2;
+    // Blits of images with clear cells draw around them (see TextureData::m_clear_cells).
+    static bool s_draw_around_clear_cells;
 
 private:
     void set_rs(platform::d3d9::D3DRENDERSTATETYPE s, platform::d3d9::DWORD v);
@@ -168,6 +182,9 @@ private:
     // Whether a fragment of alpha 0 leaves the target's colour and alpha as they
     // are, under these factors and the device's blend operations.
     bool blend_keeps_target_at_zero_alpha(platform::d3d9::DWORD src, platform::d3d9::DWORD dst) const;
+    // Whether a texel of alpha 0 leaves the target as it is under the device's states
+    // as they stand for this drawing.
+    bool zero_alpha_keeps_target(const DrawState& state) const;
     // Whether a fragment of alpha 255 blends into the source's colour and alpha
     // exactly, under these factors and the device's blend operations.
     bool blend_takes_source_at_full_alpha(platform::d3d9::DWORD src, platform::d3d9::DWORD dst) const;

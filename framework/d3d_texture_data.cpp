@@ -34,6 +34,63 @@ bool full_alpha(const uint32_t* pixels, int n)
     return all == 0xFF000000u;
 }
 
+// Images with fewer texels than this get no clear cells: a blit of a small sprite costs
+// no more drawn whole than cut around its empty parts.
+constexpr int clear_cells_least_texels = 256 * 256;
+
+// Marks the cells of the image where it and the cells around it show nothing (see
+// TextureData::m_clear_cells). A side that is a power of two may be sampled across
+// the image's edge (wrapped), so beyond such an edge nothing counts as clear; other
+// images are clamped, and what lies beyond their edge is the edge's own texels.
+void find_clear_cells(const uint32_t* bits, int W, int H, TextureData& data)
+{
+    data.m_clear_cells.clear();
+    data.m_cell_columns = data.m_cell_rows = 0;
+    if (!bits || int64_t(W) * H < clear_cells_least_texels)
+        return;
+    const int cell = TextureData::clear_cell;
+    const int columns = (W + cell - 1) / cell, rows = (H + cell - 1) / cell;
+    // Cells with a texel of any alpha, with a border of one cell all round.
+    const int stride = columns + 2;
+    std::vector<uint8_t> inked(size_t(stride) * size_t(rows + 2), 0);
+    const bool wraps = (W & (W - 1)) == 0 && (H & (H - 1)) == 0;
+    if (wraps) {
+        std::fill(inked.begin(), inked.begin() + stride, 1);
+        std::fill(inked.end() - stride, inked.end(), 1);
+        for (int r = 0; r < rows + 2; ++r)
+            inked[size_t(r) * size_t(stride)] = inked[size_t(r) * size_t(stride) + size_t(columns) + 1] = 1;
+    }
+    bool any_clear = false;
+    for (int y = 0; y < H; ++y) {
+        const uint32_t* row = bits + size_t(y) * size_t(W);
+        uint8_t* marks = &inked[size_t(y / cell + 1) * size_t(stride) + 1];
+        for (int c = 0; c < columns; ++c) {
+            if (marks[c])
+                continue;
+            uint32_t alpha = 0;
+            for (int x = c * cell, end = std::min(W, x + cell); x < end; ++x)
+                alpha |= row[x];
+            marks[c] = (alpha & 0xFF000000u) != 0;
+        }
+    }
+    data.m_clear_cells.assign(size_t(columns) * size_t(rows), 0);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            bool clear = true;
+            for (int dr = 0; dr < 3 && clear; ++dr)
+                for (int dc = 0; dc < 3 && clear; ++dc)
+                    clear = !inked[size_t(r + dr) * size_t(stride) + size_t(c + dc)];
+            data.m_clear_cells[size_t(r) * size_t(columns) + size_t(c)] = clear;
+            any_clear = any_clear || clear;
+        }
+    if (!any_clear) {
+        data.m_clear_cells.clear();
+        return;
+    }
+    data.m_cell_columns = columns;
+    data.m_cell_rows = rows;
+}
+
 // The device format of a texture data's pixel format.
 D3DFORMAT device_format(int pixel_format)
 {
@@ -100,6 +157,8 @@ void TextureData::release_textures()
             Device::release(p.texture);
     m_pieces.clear();
     m_total_bytes = 0;
+    m_clear_cells.clear();
+    m_cell_columns = m_cell_rows = 0;
 }
 
 TextureData::Piece* TextureData::piece_at(int x, int y, int& width, int& height, float& u0, float& v0, float& u1,
@@ -264,6 +323,10 @@ void D3DInterface::create_direct3d_textures(MemoryImage* image, TextureData& dat
             }
             CheckDXError(m_device->unlock_texture(p.texture, 0), "Texture Unlock");
         }
+    if (format == 4 || opaque)
+        find_clear_cells(nullptr, W, H, data);
+    else
+        find_clear_cells(bits, W, H, data);
     data.m_made_width = W;
     data.m_made_height = H;
     data.m_made_bits = int32_t(image->BitsVersion());
