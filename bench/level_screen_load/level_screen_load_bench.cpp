@@ -45,6 +45,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -111,7 +112,8 @@ void BM_LevelScreenLoad(benchmark::State& state, const std::string& name)
 }
 
 // Decodes every one of the files in each iteration, as the loaders do (with the alpha image,
-// where a file has one), and reports how many decoded.
+// where a file has one, the image taking the decoder's buffer as its bits), and reports how
+// many decoded.
 void decode_files(benchmark::State& state, const std::set<std::string>& files)
 {
     std::size_t decoded = 0;
@@ -120,7 +122,7 @@ void decode_files(benchmark::State& state, const std::set<std::string>& files)
         for (const std::string& file : files)
             if (auto bits = fw::load_image_file(file, true)) {
                 fw::MemoryImage image;
-                decoded += fw::set_image_bits(image, *bits, true) ? 1 : 0;
+                decoded += fw::set_image_bits(image, std::move(*bits), true) ? 1 : 0;
                 benchmark::DoNotOptimize(image.GetWidth());
             }
     }
