@@ -659,6 +659,7 @@ TEST(Renderer, render_targets_are_drawn_into_read_back_and_keep_lock_writes)
         fw::Graphics g(&target);
         g.DrawImage(red.get(), 4, 4);
     }
+    EXPECT_FALSE(target.has_bits()) << "the picture is in the texture alone, no copy of it in memory";
     // (The recording backend does not rasterise: what the draws leave is checked on GL.)
     EXPECT_EQ(0u, target.do_get_pixel(0, 0).ToInt()) << "each drawing starts from a cleared target";
     std::shared_ptr<korvo::g::d3d::Surface> current = rr.renderer->device()->get_render_target(0);
