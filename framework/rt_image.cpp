@@ -39,8 +39,8 @@ bool RTImage::Create(int width, int height)
     cleanup();
     m_texture = m_renderer->device()->create_direct3d_texture(UINT(width), UINT(height), D3DFMT_A8R8G8B8, 1,
                                                               D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT);
-    // The picture lives in the texture; pixels in memory are made only when asked for
-    // (read_back_bits, a lock), not a screen-sized copy beside every target.
+    // The picture lives in the texture; the image's own pixels are made only when they
+    // are read back (read_back_bits), not as a screen-sized copy beside every target.
     MemoryImage::Create(width, height);
     if (m_texture)
         m_renderer->add_render_target(this);
