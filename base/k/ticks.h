@@ -23,6 +23,8 @@ struct ClockChoice {
 ClockChoice choose_clock(bool cpu_counter_usable, std::uint64_t cpu_frequency, std::uint64_t performance_frequency);
 // The process's choice, made at the first use of the clock.
 ClockChoice clock_choice();
+// Where that first use measures the time-stamp counter: the processor its caller runs on.
+int clock_measurement_processor();
 
 // The performance counter: a monotonic clock in nanoseconds.
 std::uint64_t performance_counter();

@@ -43,7 +43,7 @@ struct Clock {
     ClockChoice choice;
     Clock()
     {
-        const CpuTimer timer(0, CpuTimer::measure_frequency);
+        const CpuTimer timer(clock_measurement_processor(), CpuTimer::measure_frequency);
         choice = choose_clock(timer.usable(), timer.frequency(), performance_frequency);
     }
 };
@@ -107,6 +107,16 @@ ClockChoice choose_clock(bool cpu_counter_usable, std::uint64_t cpu_frequency, s
     if (performance_frequency_ > 0)
         return {ClockSource::performance_counter, performance_frequency_};
     return {ClockSource::tick_count, 1000};
+}
+
+int clock_measurement_processor()
+{
+    // The processor the caller already runs on rather than processor 0: the caller
+    // waits for the measurement, and a start-up would otherwise queue behind whatever
+    // else keeps processor 0 busy (or, held to other processors, lose the counter
+    // because the pin is refused).
+    const int here = platform::current_processor();
+    return here >= 0 ? here : 0;
 }
 
 ClockChoice clock_choice() { return clock().choice; }

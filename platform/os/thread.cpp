@@ -40,6 +40,8 @@ bool pin_current_thread(int processor)
     return pthread_setaffinity_np(pthread_self(), sizeof set, &set) == 0;
 }
 
+int current_processor() { return sched_getcpu(); }
+
 int processor_count()
 {
     const long n = sysconf(_SC_NPROCESSORS_ONLN);

@@ -13,6 +13,9 @@ bool set_current_thread_priority(ThreadPriority priority);
 // affinity masks had 32 bits). False when the processor is not available.
 bool pin_current_thread(int processor);
 
+// The processor the calling thread runs on at this moment; -1 when the system cannot tell.
+int current_processor();
+
 int processor_count();
 
 // The rare side of an asymmetric handshake: a full memory barrier on every running

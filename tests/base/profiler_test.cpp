@@ -1,15 +1,19 @@
 #include "k/profiler.h"
 
 #include "k/ticks.h"
+#include "platform/os/thread.h"
 #include "support/current_folder.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <chrono>
 #include <filesystem>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -341,6 +345,54 @@ TEST(Clock, MeasurementOnTheCallingThreadAgreesWithTheChoice)
     if (korvo::clock_choice().source == korvo::ClockSource::cpu_counter) {
         const double ratio = static_cast<double>(timer.frequency()) / static_cast<double>(korvo::ticks_frequency());
         EXPECT_NEAR(1.0, ratio, 0.05) << "two measurements of one counter";
+    }
+}
+
+// Holds the calling thread on one processor and gives it back all it had.
+class HeldOnProcessor {
+public:
+    explicit HeldOnProcessor(int processor)
+    {
+        CPU_ZERO(&m_saved);
+        m_saved_ok = pthread_getaffinity_np(pthread_self(), sizeof m_saved, &m_saved) == 0;
+        held = m_saved_ok && platform::pin_current_thread(processor);
+    }
+    ~HeldOnProcessor()
+    {
+        if (m_saved_ok)
+            pthread_setaffinity_np(pthread_self(), sizeof m_saved, &m_saved);
+    }
+    HeldOnProcessor(const HeldOnProcessor&) = delete;
+    HeldOnProcessor& operator=(const HeldOnProcessor&) = delete;
+    bool held = false;
+
+private:
+    cpu_set_t m_saved;
+    bool m_saved_ok = false;
+};
+
+// The measurement goes where its caller already runs, never to a processor the caller
+// was not given (where the pin would be refused or the caller wait for others' work).
+TEST(Clock, MeasuresOnTheProcessorItsCallerRunsOn)
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    ASSERT_EQ(0, pthread_getaffinity_np(pthread_self(), sizeof allowed, &allowed));
+    std::vector<int> processors;
+    for (int p = 0; p < 32; ++p)
+        if (CPU_ISSET(p, &allowed))
+            processors.push_back(p);
+    ASSERT_FALSE(processors.empty());
+    // The last one first: on most machines it is not processor 0.
+    for (const int p : {processors.back(), processors.front()}) {
+        SCOPED_TRACE(p);
+        const HeldOnProcessor hold(p);
+        ASSERT_TRUE(hold.held);
+        EXPECT_EQ(p, platform::current_processor());
+        EXPECT_EQ(p, korvo::clock_measurement_processor());
+        const korvo::CpuTimer timer(korvo::clock_measurement_processor(), korvo::CpuTimer::measure_frequency);
+        EXPECT_EQ(korvo::CpuTimer::counter_available(), timer.usable()) << "the pin to the caller's processor holds";
+        EXPECT_GT(timer.frequency(), 0u);
     }
 }
 
