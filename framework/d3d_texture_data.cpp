@@ -11,6 +11,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace fw {
 
 using namespace korvo::g::d3d;
@@ -32,6 +36,49 @@ bool full_alpha(const uint32_t* pixels, int n)
     for (int i = 0; i < n; ++i)
         all &= pixels[i];
     return all == 0xFF000000u;
+}
+
+// The 16-bit texels of 32-bit ARGB pixels: each channel keeps its top bits.
+inline uint16_t to_r5g6b5(uint32_t c)
+{
+    return uint16_t((c >> 8 & 0xF800u) | (c >> 5 & 0x07E0u) | (c >> 3 & 0x001Fu));
+}
+
+inline uint16_t to_a4r4g4b4(uint32_t c)
+{
+    return uint16_t((c >> 16 & 0xF000u) | (c >> 12 & 0x0F00u) | (c >> 8 & 0x00F0u) | (c >> 4 & 0x000Fu));
+}
+
+// A row of pixels into 16-bit texels, eight a step where the processor has vector
+// registers, the rest one by one; the same texels either way.
+template <bool WithAlpha>
+void convert_row_16(uint16_t* out, const uint32_t* in, int n)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    // Each lane's 16-bit result, sign-extended, so that the saturating pack to 16 bits
+    // keeps every value as it is.
+    auto texels = [](__m128i c) {
+        __m128i t;
+        if constexpr (WithAlpha)
+            t = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(c, 16), _mm_set1_epi32(0xF000)),
+                                          _mm_and_si128(_mm_srli_epi32(c, 12), _mm_set1_epi32(0x0F00))),
+                             _mm_or_si128(_mm_and_si128(_mm_srli_epi32(c, 8), _mm_set1_epi32(0x00F0)),
+                                          _mm_and_si128(_mm_srli_epi32(c, 4), _mm_set1_epi32(0x000F))));
+        else
+            t = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(c, 8), _mm_set1_epi32(0xF800)),
+                                          _mm_and_si128(_mm_srli_epi32(c, 5), _mm_set1_epi32(0x07E0))),
+                             _mm_and_si128(_mm_srli_epi32(c, 3), _mm_set1_epi32(0x001F)));
+        return _mm_srai_epi32(_mm_slli_epi32(t, 16), 16);
+    };
+    for (; i + 8 <= n; i += 8) {
+        const __m128i a = texels(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)));
+        const __m128i b = texels(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 4)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(a, b));
+    }
+#endif
+    for (; i < n; ++i)
+        out[i] = WithAlpha ? to_a4r4g4b4(in[i]) : to_r5g6b5(in[i]);
 }
 
 // Images with fewer texels than this get no clear cells: a blit of a small sprite costs
@@ -306,12 +353,10 @@ void D3DInterface::create_direct3d_textures(MemoryImage* image, TextureData& dat
                         std::memcpy(out + n * 4, in + n - 1, 4);
                 } else {
                     auto* o = reinterpret_cast<uint16_t*>(out);
-                    for (int i = 0; i < n; ++i) {
-                        const uint32_t c = in[i];
-                        o[i] = format == 2 ? uint16_t((c >> 28) << 12 | (c >> 20 & 15) << 8 | (c >> 12 & 15) << 4 |
-                                                      (c >> 4 & 15))
-                                           : uint16_t((c >> 19 & 31) << 11 | (c >> 10 & 63) << 5 | (c >> 3 & 31));
-                    }
+                    if (format == 2)
+                        convert_row_16<true>(o, in, n);
+                    else
+                        convert_row_16<false>(o, in, n);
                     if (pad_right)
                         o[n] = o[n - 1];
                 }

@@ -1,8 +1,8 @@
 // 10,000 sprites a frame from one atlas through fw::Graphics on the device
 // (plain, stretched, rotated), against SDL's renderer drawing the same sprites
 // with SDL_RenderGeometry in the same run; texture upload of a 1024 × 768
-// picture and the first-draw stall of a packed one; LZ4 packing of image bits
-// against a plain copy. Run headless with SDL_VIDEODRIVER=offscreen.
+// picture (32-bit, and opaque into 16 bits) and the first-draw stall of a packed
+// one; LZ4 packing of image bits against a plain copy. Run headless with SDL_VIDEODRIVER=offscreen.
 #include "device_screen.h"
 #include "imaging/images/memory_image.h"
 
@@ -170,6 +170,23 @@ void BM_TextureUpload1024x768(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * 1024 * 768 * 4);
 }
 
+// The same upload of an opaque picture, which goes into 16-bit textures without alpha.
+void BM_TextureUploadOpaque16Bit1024x768(benchmark::State& state)
+{
+    DeviceScreen screen("bench sprites", screen_w, screen_h);
+    if (!screen.ok) {
+        state.SkipWithError("no OpenGL device");
+        return;
+    }
+    auto image = picture_1024();
+    image->CommitBits();
+    for (auto _ : state) {
+        image->BitsChanged();
+        screen.renderer->create_image_texture(image.get());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * 1024 * 768 * 4);
+}
+
 // The first draw of a packed picture: unpack, cut into textures, upload, pack again.
 void BM_FirstDrawOfPackedImage(benchmark::State& state)
 {
@@ -245,6 +262,7 @@ BENCHMARK(BM_GraphicsRotated)->Unit(benchmark::kMillisecond)->UseRealTime()->Min
 BENCHMARK(BM_SdlRotatedCompleted)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_GraphicsRotatedCompleted)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_TextureUpload1024x768)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TextureUploadOpaque16Bit1024x768)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FirstDrawOfPackedImage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RawCopyImageBits)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Lz4PackImageBits)->Unit(benchmark::kMicrosecond);

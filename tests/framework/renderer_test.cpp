@@ -368,6 +368,64 @@ TEST(Renderer, texture_pieces_repeat_their_last_column_and_row_into_the_padding)
     }
 }
 
+// Every 16-bit texel keeps the top bits of each of its pixel's channels, whatever the
+// row's width: rows converted several pixels at a time and the pixels left at a row's
+// end come out alike.
+TEST(Renderer, sixteen_bit_texels_keep_the_top_bits_of_each_channel)
+{
+    RecordingRenderer rr(1024, 768);
+    ASSERT_TRUE(rr.ok);
+    struct Format {
+        const char* name;
+        bool alpha;
+        int flags;
+        int pixel_format;
+    };
+    const Format formats[] = {{"R5G6B5, opaque", false, 0, 4}, {"A4R4G4B4, with alpha", true, 4, 2}};
+    const int widths[] = {1, 7, 8, 9, 16, 23, 64, 100};
+    for (const Format& f : formats)
+        for (const int width : widths) {
+            SCOPED_TRACE(std::string(f.name) + ", width " + std::to_string(width));
+            const int height = 3;
+            auto image = std::make_shared<fw::MemoryImage>(width, height);
+            std::uint32_t seed = 0x9E3779B9u * std::uint32_t(width);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    seed = seed * 1664525u + 1013904223u;
+                    const std::uint32_t a = f.alpha ? (seed >> 24) : 0xFFu;
+                    image->SetPixel(x, y, a << 24 | (seed & 0xFFFFFFu));
+                }
+            image->SetHasAlpha(f.alpha);
+            image->SetHasTransparency(f.alpha);
+            image->m_texture_flags = f.flags;
+            image->BitsChanged();
+            ASSERT_TRUE(rr.renderer->create_image_texture(image.get()));
+            auto* data = static_cast<fw::TextureData*>(image->texture_data());
+            ASSERT_NE(nullptr, data);
+            ASSERT_EQ(f.pixel_format, data->m_pixel_format);
+            ASSERT_EQ(1u, data->m_pieces.size());
+            dx::D3DLOCKED_RECT locked{};
+            ASSERT_EQ(dx::D3D_OK, data->m_pieces[0].texture->LockRect(0, &locked, nullptr, dx::D3DLOCK_READONLY));
+            int misses = 0;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    const std::uint32_t c = image->GetBits()[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+                    const std::uint32_t a = c >> 24, r = c >> 16 & 255, g = c >> 8 & 255, b = c & 255;
+                    const std::uint16_t expected =
+                        f.alpha ? std::uint16_t((a >> 4) << 12 | (r >> 4) << 8 | (g >> 4) << 4 | (b >> 4))
+                                : std::uint16_t((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
+                    std::uint16_t texel = 0;
+                    std::memcpy(&texel,
+                                static_cast<const std::uint8_t*>(locked.pBits) + std::ptrdiff_t(y) * locked.Pitch +
+                                    x * 2,
+                                2);
+                    misses += texel != expected;
+                }
+            data->m_pieces[0].texture->UnlockRect(0);
+            EXPECT_EQ(0, misses);
+        }
+}
+
 // A line ends in a short second segment from its end point half a pixel on, so that
 // the device, which leaves out a segment's last pixel, lights the end point.
 TEST(Renderer, a_line_goes_out_as_a_strip_through_its_end_point)
