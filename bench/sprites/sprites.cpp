@@ -2,7 +2,8 @@
 // (plain, stretched, rotated), against SDL's renderer drawing the same sprites
 // with SDL_RenderGeometry in the same run; texture upload of a 1024 × 768
 // picture (32-bit, and opaque into 16 bits) and the first-draw stall of a packed
-// one; LZ4 packing of image bits against a plain copy. Run headless with SDL_VIDEODRIVER=offscreen.
+// one; LZ4 packing of image bits and the alpha scan after decoding against a plain
+// copy. Run headless with SDL_VIDEODRIVER=offscreen.
 #include "device_screen.h"
 #include "imaging/images/memory_image.h"
 
@@ -234,6 +235,17 @@ void BM_Lz4UnpackImageBits(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * n);
 }
 
+// The scan of an opaque picture's alpha that follows its decoding (every pixel read).
+void BM_CommitOpaqueImageBits(benchmark::State& state)
+{
+    auto image = picture_1024();
+    for (auto _ : state) {
+        image->CommitBits();
+        benchmark::DoNotOptimize(image->HasTransparency());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(image->PixelCount() * 4));
+}
+
 void BM_RawCopyImageBits(benchmark::State& state)
 {
     auto image = picture_1024();
@@ -265,6 +277,7 @@ BENCHMARK(BM_TextureUpload1024x768)->Unit(benchmark::kMillisecond)->UseRealTime(
 BENCHMARK(BM_TextureUploadOpaque16Bit1024x768)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FirstDrawOfPackedImage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RawCopyImageBits)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CommitOpaqueImageBits)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Lz4PackImageBits)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Lz4UnpackImageBits)->Unit(benchmark::kMicrosecond);
 

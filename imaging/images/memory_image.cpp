@@ -16,6 +16,43 @@ namespace fw {
 
 namespace {
 std::atomic<MemoryImageRegistry*> g_registry{nullptr};
+
+// Whether any pixel's alpha is other than 255 (`trans`) and whether any is neither 0
+// nor 255 (`alpha`). A pixel of partial alpha settles both, so the scan stops at the
+// first block that has one; the blocks go several pixels a step with no branch inside.
+void scan_alpha(const uint32_t* p, std::size_t n, bool& trans, bool& alpha)
+{
+    std::size_t i = 0;
+    uint32_t all = 0xFFFFFFFFu;
+    bool partial = false;
+#if defined(__GNUC__)
+    using U32x4 = uint32_t __attribute__((vector_size(16)));
+    constexpr std::size_t block = 64;
+    U32x4 all_lanes = ~U32x4{};
+    for (; i + block <= n; i += block) {
+        U32x4 partial_lanes{};
+        for (std::size_t k = 0; k < block; k += 4) {
+            U32x4 v;
+            std::memcpy(&v, p + i + k, sizeof v);
+            const U32x4 a = v >> 24;
+            all_lanes &= v;
+            partial_lanes |= U32x4((a != 0) & (a != 255));
+        }
+        if (partial_lanes[0] | partial_lanes[1] | partial_lanes[2] | partial_lanes[3]) {
+            partial = true;
+            break;
+        }
+    }
+    all = all_lanes[0] & all_lanes[1] & all_lanes[2] & all_lanes[3];
+#endif
+    for (; i < n && !partial; ++i) {
+        const uint32_t a = p[i] >> 24;
+        all &= p[i];
+        partial = a != 0 && a != 255;
+    }
+    alpha = partial;
+    trans = partial || (all >> 24) != 255;
+}
 } // namespace
 
 MemoryImageRegistry* MemoryImageRegistry::current() { return g_registry.load(); }
@@ -200,14 +237,7 @@ void MemoryImage::CommitBits()
     if (!m_bits)
         return;
     bool trans = false, alpha = false;
-    const uint32_t* p = m_bits.get();
-    for (std::size_t i = 0, n = PixelCount(); i < n; ++i) {
-        const uint32_t a = p[i] >> 24;
-        trans |= a != 255;
-        alpha |= a != 0 && a != 255;
-        if (alpha)
-            break;
-    }
+    scan_alpha(m_bits.get(), PixelCount(), trans, alpha);
     m_has_trans = trans;
     m_has_alpha = alpha;
 }

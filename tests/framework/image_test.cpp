@@ -185,6 +185,49 @@ ImageLib::ImagePtr decoded(int w, int h, bool spare_word)
     return image;
 }
 
+// The flags a commit reads from the pixels: transparency when any alpha is below 255,
+// alpha when any is neither 0 nor 255, wherever in the image that pixel lies.
+TEST(MemoryImage, commit_reads_transparency_and_alpha_from_every_pixel)
+{
+    struct Kind {
+        const char* name;
+        uint32_t alpha; // of the one odd pixel
+        bool trans, partial;
+    };
+    const Kind kinds[] = {
+        {"all opaque", 0xFF, false, false},
+        {"one clear pixel", 0x00, true, false},
+        {"one pixel of partial alpha", 0x80, true, true},
+        {"one nearly opaque pixel", 0xFE, true, true},
+        {"one nearly clear pixel", 0x01, true, true},
+    };
+    const int widths[] = {1, 3, 63, 64, 65, 129, 1000};
+    for (const Kind& kind : kinds)
+        for (const int width : widths)
+            for (const int at : {0, width / 2, width - 1}) {
+                SCOPED_TRACE(std::string(kind.name) + ", width " + std::to_string(width) + ", at " +
+                             std::to_string(at));
+                MemoryImage image(width, 2);
+                uint32_t* bits = image.GetBits();
+                std::fill(bits, bits + image.PixelCount(), 0xFF123456u);
+                bits[std::size_t(width) + std::size_t(at)] = kind.alpha << 24 | 0x00ABCDEFu; // in the second row
+                image.BitsChanged();
+                image.CommitBits();
+                EXPECT_EQ(kind.trans, image.HasTransparency());
+                EXPECT_EQ(kind.partial, image.HasAlpha());
+            }
+
+    // Clear pixels and opaque ones side by side need no blending, only a test.
+    MemoryImage keyed(300, 1);
+    uint32_t* bits = keyed.GetBits();
+    for (int x = 0; x < 300; ++x)
+        bits[x] = x % 2 ? 0xFF000000u : 0u;
+    keyed.BitsChanged();
+    keyed.CommitBits();
+    EXPECT_TRUE(keyed.HasTransparency());
+    EXPECT_FALSE(keyed.HasAlpha());
+}
+
 TEST(MemoryImage, set_bits_takes_a_decoded_buffer_with_room_and_copies_one_without)
 {
     struct Case {
