@@ -9,10 +9,11 @@
 #include <algorithm>
 #include <cmath>
 #include <codecvt>
+#include <cwctype>
 #include <fstream>
 #include <locale>
 #include <mutex>
-#include <sstream>
+#include <string_view>
 
 namespace fw {
 
@@ -20,9 +21,10 @@ namespace {
 
 korvo::LogChannel log_font("fw.font", korvo::log_kind_warning);
 
-std::wstring widen(const std::string& utf8)
+// The line's characters into `out` (its old contents go).
+void widen(std::string_view utf8, std::wstring& out)
 {
-    std::wstring out;
+    out.clear();
     for (size_t i = 0; i < utf8.size();) {
         const unsigned char c = utf8[i];
         char32_t cp = c;
@@ -35,7 +37,34 @@ std::wstring widen(const std::string& utf8)
             cp = cp << 6 | (utf8[i] & 63);
         out.push_back(wchar_t(cp));
     }
-    return out;
+}
+
+// The integer a whole word spells, read as the standard conversion reads one (leading
+// white space, an optional sign, decimal digits); false for any other word and for one
+// beyond the range of a 64-bit integer, which are texts.
+bool read_integer(const wchar_t* p, const wchar_t* end, long long& out)
+{
+    while (p < end && std::iswspace(wint_t(*p)))
+        ++p;
+    bool negative = false;
+    if (p < end && (*p == L'+' || *p == L'-')) {
+        negative = *p == L'-';
+        ++p;
+    }
+    if (p == end)
+        return false;
+    const unsigned long long limit = negative ? 9223372036854775808ull : 9223372036854775807ull;
+    unsigned long long v = 0;
+    for (; p < end; ++p) {
+        if (*p < L'0' || *p > L'9')
+            return false;
+        const unsigned long long digit = unsigned(*p - L'0');
+        if (v > (limit - digit) / 10)
+            return false;
+        v = v * 10 + digit;
+    }
+    out = negative ? static_cast<long long>(0ull - v) : static_cast<long long>(v);
+    return true;
 }
 
 // Values of one line: integers, "texts" and [lists]; false on a syntax error.
@@ -54,7 +83,10 @@ bool parse_values(const std::wstring& line, size_t& i, std::vector<DescValue>& o
             return true;
         } else if (c == L'[') {
             ++i;
+            // A line's lists run over a font's characters; the lists inside them are
+            // rectangles and offsets.
             std::vector<DescValue> list;
+            list.reserve(in_list ? 4 : 256);
             if (!parse_values(line, i, list, true))
                 return false;
             out.push_back(DescValue{DescValue::list, 0, {}, std::move(list)});
@@ -74,17 +106,11 @@ bool parse_values(const std::wstring& line, size_t& i, std::vector<DescValue>& o
             while (end < line.size() && line[end] != L' ' && line[end] != L'\t' && line[end] != L']' &&
                    line[end] != L'[' && line[end] != L'\r')
                 ++end;
-            const std::wstring word = line.substr(i, end - i);
-            try {
-                size_t used = 0;
-                const long long v = std::stoll(word, &used);
-                if (used != word.size())
-                    out.push_back(DescValue{DescValue::text, 0, word, {}});
-                else
-                    out.push_back(DescValue{DescValue::integer, int64_t(v), {}, {}});
-            } catch (const std::exception&) {
-                out.push_back(DescValue{DescValue::text, 0, word, {}}); // a bare word is a text
-            }
+            long long v = 0;
+            if (read_integer(line.data() + i, line.data() + end, v))
+                out.push_back(DescValue{DescValue::integer, int64_t(v), {}, {}});
+            else
+                out.push_back(DescValue{DescValue::text, 0, line.substr(i, end - i), {}}); // a bare word is a text
             i = end;
         }
     }
@@ -228,13 +254,18 @@ bool FontData::load(const std::string& path)
 bool FontData::load_text(const std::string& text, const std::string& folder)
 {
     m_folder = folder;
-    std::istringstream lines(text);
-    std::string line;
+    std::wstring wide;
+    std::vector<DescValue> values;
     int number = 0;
-    while (std::getline(lines, line)) {
+    for (size_t start = 0; start < text.size();) {
+        size_t stop = text.find('\n', start);
+        if (stop == std::string::npos)
+            stop = text.size();
+        const std::string_view line(text.data() + start, stop - start);
+        start = stop + 1;
         ++number;
-        const std::wstring wide = widen(line);
-        std::vector<DescValue> values;
+        widen(line, wide);
+        values.clear();
         size_t i = 0;
         if (!parse_values(wide, i, values, false)) {
             m_error = "Syntax error";
@@ -382,23 +413,24 @@ bool FontData::HandleCommand(const std::wstring& raw_name, const std::vector<Des
         return fail("List Size Mismatch");
     if (name == L"layersetimagemap" && !l->image)
         return fail("Layer image not set");
+    const bool pairs = name == L"layersetkerningpairs", widths = name == L"layersetcharwidths",
+               orders = name == L"layersetcharorders", offsets = name == L"layersetcharoffsets";
     for (size_t i = 0; i < keys.size(); ++i) {
         const std::wstring* key = text_of(keys[i]);
-        const bool pairs = name == L"layersetkerningpairs";
         if (!key || key->size() != (pairs ? 2u : 1u))
             return fail("Invalid Paramater Type");
         const char16_t c = char16_t((*key)[0]);
-        if (name == L"layersetcharwidths" || name == L"layersetcharorders" || pairs) {
+        if (widths || orders || pairs) {
             const int64_t* v = int_of(values[i]);
             if (!v)
                 return fail("Invalid Paramater Type");
             if (pairs)
                 l->char_data(c).kerning[char16_t((*key)[1])] = int8_t(*v);
-            else if (name == L"layersetcharwidths")
+            else if (widths)
                 l->char_data(c).width = int32_t(*v);
             else
                 l->char_data(c).order = int32_t(*v);
-        } else if (name == L"layersetcharoffsets") {
+        } else if (offsets) {
             int32_t o[2];
             if (!ints(values[i], 2, o))
                 return fail("Invalid Paramater Type");

@@ -154,6 +154,57 @@ TEST(ImageFont, every_command_names_a_parameter_of_the_wrong_type_or_number)
     }
 }
 
+// A bare word is an integer when the whole of it spells one in range, otherwise a text;
+// lines end at a line feed (a carriage return before it is white space) or at the end.
+TEST(ImageFont, bare_words_read_as_integers_only_when_wholly_numbers)
+{
+    struct Case {
+        const char* word;
+        bool integer;
+        int32_t value;
+    };
+    const Case cases[] = {
+        {"12", true, 12},
+        {"+7", true, 7},
+        {"-3", true, -3},
+        {"007", true, 7},
+        {"0", true, 0},
+        {"9223372036854775807", true, -1}, // in range; the field keeps its low 32 bits
+        {"-9223372036854775808", true, 0},
+        {"9223372036854775808", false, 0}, // out of range: a text
+        {"-9223372036854775809", false, 0},
+        {"12x", false, 0},
+        {"x12", false, 0},
+        {"1-2", false, 0},
+        {"-", false, 0},
+        {"+", false, 0},
+        {"--1", false, 0},
+        {"0x10", false, 0},
+        {"Main", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        Fixture f;
+        const bool loaded = f.data->load_text(std::string("CreateLayer L\nLayerSetAscent L ") + c.word + "\n", "");
+        EXPECT_EQ(c.integer, loaded) << f.data->error();
+        if (c.integer && loaded) {
+            EXPECT_EQ(c.value, f.data->layer(L"L")->ascent);
+        }
+        if (!c.integer) {
+            EXPECT_EQ("Invalid Paramater Type", f.data->error());
+        }
+    }
+
+    const char* const endings[] = {"CreateLayer L\r\nLayerSetAscent L 5\r\n", "CreateLayer L\nLayerSetAscent L 5",
+                                   "\n\nCreateLayer L\n# a comment\n\nLayerSetAscent L 5 # and another\n"};
+    for (const char* text : endings) {
+        SCOPED_TRACE(text);
+        Fixture f;
+        ASSERT_TRUE(f.data->load_text(text, "")) << f.data->error();
+        EXPECT_EQ(5, f.data->layer(L"L")->ascent);
+    }
+}
+
 int inked(const fw::MemoryImage& image)
 {
     int n = 0;
