@@ -2,7 +2,7 @@
 // Watches one file on disk for changes of its last-write time and calls back when it
 // changed. A file that is removed reads as time 0, which counts as a change once; a file
 // made again later counts again. Files inside the pak archive have no disk time (0) and
-// never change.
+// never change, even when a file of the same name lies on disk (reads take the archive's).
 //
 //   fw::FileWatcher watcher;
 //   watcher.set_callback([this] { reload(); });
@@ -28,6 +28,7 @@ private:
     std::function<void()> m_callback;
     std::string m_path;
     std::int64_t m_last_write = 0;
+    bool m_in_pak = false;
 };
 
 } // namespace fw

@@ -251,6 +251,15 @@ TEST_F(ResourceFixture, ImagesFromThePakOnlyNeverChange)
     resource->check_file();
     resource->check_file();
     EXPECT_EQ(changes, 0);
+
+    // A loose file of the same name that appears or changes is shadowed by the
+    // archive's: it changes nothing the game reads, so it reloads nothing.
+    dir.write_file("data/gui/packed.tga", solid_tga(2, 2, 0xFF405060u));
+    touch_later(dir / "data/gui/packed.tga", 5);
+    resource->check_file();
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(resource->image_watcher().last_write(), 0);
+    EXPECT_EQ(pixel(*resource->image(), 0, 0), 0xFF102030u) << "still the archive's";
 }
 
 TEST_F(ResourceFixture, TheApplicationsImageLookupAndLoaders)
