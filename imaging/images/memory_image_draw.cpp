@@ -23,6 +23,10 @@ uint32_t modulate(uint32_t p, uint32_t c)
 uint32_t blend(uint32_t dst, uint32_t src, int32_t mode)
 {
     const uint32_t a = src >> 24;
+    // The normal blend of an opaque or a clear pixel is the source or the destination
+    // as they are: the formula rounds to exactly those.
+    if (mode != DRAWMODE_ADDITIVE && mode != DRAWMODE_MULTIPLY && (a == 255 || a == 0))
+        return a ? src : dst;
     uint32_t out = 0;
     for (int shift = 0; shift < 32; shift += 8) {
         const uint32_t s = channel(src, shift), d = channel(dst, shift);
@@ -199,11 +203,14 @@ void MemoryImage::StretchBlt(Image* source, const Rect& dest, const Rect& src, c
         BitsChanged();
         return;
     }
+    // At its own width a destination pixel's centre falls on the source pixel of the same
+    // column: no division for it.
+    const bool same_width = dest.width == src.width;
     for (int y = r.y; y < r.y + r.height; ++y) {
         // Point sampling at the destination pixel's centre.
         const int sy = src.y + int((int64_t(y - dest.y) * 2 + 1) * src.height / (int64_t(dest.height) * 2));
         for (int x = r.x; x < r.x + r.width; ++x) {
-            int sx = int((int64_t(x - dest.x) * 2 + 1) * src.width / (int64_t(dest.width) * 2));
+            int sx = same_width ? x - dest.x : int((int64_t(x - dest.x) * 2 + 1) * src.width / (int64_t(dest.width) * 2));
             if (mirror)
                 sx = src.width - 1 - sx;
             uint32_t s = from.at(src.x + sx, sy);

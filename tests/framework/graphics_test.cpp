@@ -62,9 +62,16 @@ TEST(GraphicsSoftware, draw_modes_use_the_device_blend_factors)
         {fw::DRAWMODE_ADDITIVE, 0xFF204060, 0xFF102030, 0xFF306090},
         {fw::DRAWMODE_ADDITIVE, 0xFFF0F0F0, 0xFF808080, 0xFFFFFFFF},
         {fw::DRAWMODE_MULTIPLY, 0xFF80FF40, 0xFF80FF80, 0xFF40FF20},
+        // A clear source leaves the destination as it was, except where its zero alpha
+        // multiplies the destination's.
+        {fw::DRAWMODE_NORMAL, 0xFF204060, 0x00FF0000, 0xFF204060},
+        {fw::DRAWMODE_NORMAL, 0x80204060, 0x00FFFFFF, 0x80204060},
+        {fw::DRAWMODE_ADDITIVE, 0xFF204060, 0x00FF0000, 0xFF204060},
+        {fw::DRAWMODE_MULTIPLY, 0xFF80FF40, 0x0080FF80, 0x0040FF20},
+        {fw::DRAWMODE_NORMAL, 0xFF000000, 0x80FF0000, 0xBF800000},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.mode);
+        SCOPED_TRACE(testing::Message() << c.mode << " " << std::hex << c.src << " over " << c.dst);
         MemoryImage src(1, 1);
         src.GetBits()[0] = c.src;
         MemoryImage dest(1, 1);
