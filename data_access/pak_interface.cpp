@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <mutex>
+#include <unordered_map>
 
 #include "k/io/file.h"
 #include "k/log.h"
@@ -66,9 +68,29 @@ bool wildcard_match(std::string_view text, std::string_view pattern)
 
 std::FILE* open_disk(const std::string& name, const char* mode)
 {
+    const char* how = mode ? mode : "rb";
+    const bool reading = is_read_mode(how);
+    // A file written may be one a kept folder listing does not hold yet.
+    if (!reading)
+        forget_disk_listings();
+    platform::fs::Status status;
+    // A file there as written is what resolving would find: it opens without a status
+    // lookup of its whole path first (the open walks the path anyway), and its handle
+    // tells whether it is a folder.
+    if (reading) {
+        const std::string as_written = korvo::normalize_path(name);
+        if (!as_written.empty())
+            if (std::FILE* file = std::fopen(as_written.c_str(), how)) {
+                if (platform::fs::status_of(fileno(file), status) && status.is_directory) {
+                    std::fclose(file);
+                    errno = EISDIR;
+                    return nullptr;
+                }
+                return file;
+            }
+    }
     // Data paths arrive with backslashes and in any case: resolve them as the file
     // layer does. A file being created keeps the name it was given.
-    platform::fs::Status status;
     bool exists = false;
     const std::string path = korvo::resolve_path(name, status, exists);
     // A folder opens for reading on Linux and tells a length of nearly 2^63: it is no
@@ -77,7 +99,7 @@ std::FILE* open_disk(const std::string& name, const char* mode)
         errno = EISDIR;
         return nullptr;
     }
-    std::FILE* file = std::fopen(path.c_str(), mode ? mode : "rb");
+    std::FILE* file = std::fopen(path.c_str(), how);
     // What was not there when the path was resolved may be a folder made since.
     if (file && !exists && platform::fs::status_of(fileno(file), status) && status.is_directory) {
         std::fclose(file);
@@ -96,6 +118,10 @@ bool disk_exists(const std::string& name)
     korvo::resolve_path(name, status, exists);
     return exists;
 }
+
+// Whether the name is on disk, as disk_exists answers; from the kept folder listings
+// while a listing scope lives.
+bool on_disk(const std::string& name);
 
 // The folder part of a pattern with '/' separators, for the disk search.
 std::string disk_pattern(const std::string& pattern)
@@ -418,7 +444,7 @@ int PakInterface::FEof(PFILE* file)
 
 bool PakInterface::FileExists(const std::string& name)
 {
-    return IsInPak(name) || disk_exists(name);
+    return IsInPak(name) || on_disk(name);
 }
 
 bool PakInterface::IsInPak(const std::string& name)
@@ -638,45 +664,144 @@ bool p_FileExists(const std::string& name)
 {
     if (PakInterfaceBase* pak = registered_interface())
         return pak->FileExists(name);
-    return disk_exists(name);
+    return on_disk(name);
 }
 
 namespace {
 
 // A folder as the disk holds it: whether it is there, and its entries.
 struct DiskFolder {
+    struct Entry {
+        std::string name;
+        bool surely_there = false; // a plain file or folder, not a link that may lead nowhere
+    };
     bool listed = false; // false: the folder could not be read, so each name is asked alone
     bool present = false;
-    std::vector<std::string> entries;
+    std::vector<Entry> entries;
+
+    // The entry a case-folded look-up of file resolves to: the one spelt as asked, else
+    // the first that differs only in case. Null when there is none.
+    const Entry* find(const std::string& file) const
+    {
+        const Entry* folded = nullptr;
+        for (const Entry& entry : entries) {
+            if (entry.name == file)
+                return &entry;
+            if (!folded && platform::fs::equal_ignoring_case(entry.name, file))
+                folded = &entry;
+        }
+        return folded;
+    }
 };
 
-DiskFolder read_disk_folder(const std::string& folder)
+using DiskFolderPtr = std::shared_ptr<const DiskFolder>;
+
+DiskFolderPtr read_disk_folder(const std::string& folder)
 {
-    DiskFolder out;
+    auto out = std::make_shared<DiskFolder>();
     // The folder is resolved as every name in it would be: component by component,
     // each one exact when it exists as written, else case-folded.
     platform::fs::Status status;
     bool exists = false;
     const std::string resolved = korvo::resolve_path(folder.empty() ? "." : folder, status, exists);
-    if (!exists) {
-        out.listed = true; // nothing below a missing folder exists
-        return out;
-    }
-    if (!status.is_directory) {
-        out.listed = true;
+    if (!exists || !status.is_directory) {
+        out->listed = true; // nothing below a missing folder or a file exists
         return out;
     }
     platform::fs::DirectoryReader reader(resolved.empty() ? "." : resolved);
     if (!reader.is_open())
         return out;
-    for (std::string entry; reader.next(entry);)
-        out.entries.push_back(std::move(entry));
-    out.listed = true;
-    out.present = true;
+    DiskFolder::Entry entry;
+    while (reader.next(entry.name, entry.surely_there))
+        out->entries.push_back(std::move(entry));
+    out->listed = true;
+    out->present = true;
     return out;
 }
 
+// The folder listings kept while a listing scope lives, by the folder's name as asked.
+struct KeptFolders {
+    std::mutex mutex;
+    std::atomic<int> scopes{0};
+    std::unordered_map<std::string, DiskFolderPtr> folders;
+};
+
+KeptFolders& kept_folders()
+{
+    static KeptFolders kept;
+    return kept;
+}
+
+DiskFolderPtr disk_folder(const std::string& folder)
+{
+    KeptFolders& kept = kept_folders();
+    {
+        std::lock_guard lock(kept.mutex);
+        if (kept.scopes == 0)
+            return read_disk_folder(folder);
+        auto it = kept.folders.find(folder);
+        if (it != kept.folders.end())
+            return it->second;
+    }
+    DiskFolderPtr read = read_disk_folder(folder);
+    std::lock_guard lock(kept.mutex);
+    // The scope may have ended while the folder was read; then it is not kept.
+    if (kept.scopes > 0)
+        kept.folders.emplace(folder, read);
+    return read;
+}
+
+// Whether the name is on disk, from the listing of its folder that folder_of gives. A
+// name its folder does not hold (in any case) is not there. One it holds as a plain file
+// or folder is; a link, or an entry whose kind the listing does not tell, is asked for
+// as p_FileExists asks for a name alone, so both answer alike.
+template <class FolderOf>
+bool listed_on_disk(const std::string& name, FolderOf&& folder_of)
+{
+    const std::size_t cut = name.find_last_of("/\\");
+    const std::string file = cut == std::string::npos ? name : name.substr(cut + 1);
+    if (file.empty() || file == "." || file == "..")
+        return disk_exists(name);
+    const DiskFolderPtr disk = folder_of(cut == std::string::npos ? std::string() : name.substr(0, cut + 1));
+    if (!disk->listed)
+        return disk_exists(name);
+    const DiskFolder::Entry* entry = disk->present ? disk->find(file) : nullptr;
+    return entry && (entry->surely_there || disk_exists(name));
+}
+
+bool on_disk(const std::string& name)
+{
+    if (name.empty())
+        return false;
+    // A name alone is one status lookup; a listing pays off only where it is kept.
+    if (kept_folders().scopes == 0)
+        return disk_exists(name);
+    return listed_on_disk(name, [](const std::string& folder) -> DiskFolderPtr { return disk_folder(folder); });
+}
+
 } // namespace
+
+void forget_disk_listings()
+{
+    KeptFolders& kept = kept_folders();
+    std::lock_guard lock(kept.mutex);
+    kept.folders.clear();
+}
+
+DiskListingScope::DiskListingScope()
+{
+    KeptFolders& kept = kept_folders();
+    std::lock_guard lock(kept.mutex);
+    ++kept.scopes;
+}
+
+DiskListingScope::~DiskListingScope()
+{
+    KeptFolders& kept = kept_folders();
+    std::lock_guard lock(kept.mutex);
+    if (--kept.scopes == 0)
+        kept.folders.clear();
+}
 
 std::vector<bool> p_FilesExist(const std::vector<std::string>& names)
 {
@@ -688,36 +813,19 @@ std::vector<bool> p_FilesExist(const std::vector<std::string>& names)
             found[i] = pak->FileExists(names[i]);
         return found;
     }
-    std::map<std::string, DiskFolder> folders;
+    // The folders of this batch, each listed once (or taken from the kept listings).
+    std::map<std::string, DiskFolderPtr> folders;
+    const auto folder_of = [&](const std::string& folder) -> const DiskFolderPtr& {
+        auto it = folders.find(folder);
+        if (it == folders.end())
+            it = folders.emplace(folder, disk_folder(folder)).first;
+        return it->second;
+    };
     for (std::size_t i = 0; i < names.size(); ++i) {
         const std::string& name = names[i];
         if (name.empty())
             continue;
-        if (pak && pak->IsInPak(name)) {
-            found[i] = true;
-            continue;
-        }
-        const std::size_t cut = name.find_last_of("/\\");
-        const std::string file = cut == std::string::npos ? name : name.substr(cut + 1);
-        if (file.empty() || file == "." || file == "..") {
-            found[i] = disk_exists(name);
-            continue;
-        }
-        const std::string folder = cut == std::string::npos ? std::string() : name.substr(0, cut + 1);
-        auto it = folders.find(folder);
-        if (it == folders.end())
-            it = folders.emplace(folder, read_disk_folder(folder)).first;
-        const DiskFolder& disk = it->second;
-        if (!disk.listed) {
-            found[i] = disk_exists(name);
-            continue;
-        }
-        // A name its folder does not hold (in any case) is not there; one it holds is
-        // asked for as p_FileExists asks, so both answer alike.
-        const bool listed = std::any_of(disk.entries.begin(), disk.entries.end(), [&](const std::string& entry) {
-            return platform::fs::equal_ignoring_case(entry, file);
-        });
-        found[i] = disk.present && listed && disk_exists(name);
+        found[i] = (pak && pak->IsInPak(name)) || listed_on_disk(name, folder_of);
     }
     return found;
 }

@@ -168,6 +168,22 @@ bool p_FileExists(const std::string& name);
 // holds) instead of once per name and path component: the probes for the files a name
 // may stand for (every extension, the alpha companions) share a folder.
 std::vector<bool> p_FilesExist(const std::vector<std::string>& names);
+
+// While one of these lives (on any thread), p_FilesExist keeps the disk folders it lists
+// and answers later names in them from those listings: a group's images lie in a few
+// folders, and each image would list its folder again. The listings go when the last
+// scope ends, and whenever a file is opened for writing through p_fopen; a file put into
+// a listed folder by other means while a scope lives is seen once the scopes are over.
+class DiskListingScope {
+public:
+    DiskListingScope();
+    ~DiskListingScope();
+    DiskListingScope(const DiskListingScope&) = delete;
+    DiskListingScope& operator=(const DiskListingScope&) = delete;
+};
+// Drops the kept folder listings (the scopes stay): for a writer that adds files by
+// other means than p_fopen while listings may be kept.
+void forget_disk_listings();
 // Pak only: false without a registered interface; never looks on disk.
 bool p_AnyExtensionExists(const std::string& name);
 FindHandle p_FindFirstFile(const std::string& pattern, FindData& data);

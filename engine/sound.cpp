@@ -315,7 +315,10 @@ bool create_placeholder_sound(const std::string& key)
     // case beside them would take every later case-folded look-up of that name (a
     // "data/gui" made beside "data/Gui" hides all the pictures and animations below it).
     const fs::path target = state().data_root / fs::path(path).lexically_normal();
-    return write_placeholder_wav(fs::path(korvo::resolve_path(target.generic_string())));
+    const bool written = write_placeholder_wav(fs::path(korvo::resolve_path(target.generic_string())));
+    // Folder listings kept for look-ups do not hold the new file.
+    paklib::forget_disk_listings();
+    return written;
 }
 
 // ---- resources -----------------------------------------------------------------------------

@@ -1,10 +1,12 @@
 #include "resources/group_resource_manager.h"
 
+#include <optional>
 #include <typeinfo>
 
 #include "k/exception.h"
 #include "k/log.h"
 #include "k/profiler.h"
+#include "data_access/pak_interface.h"
 #include "platform/os/thread.h"
 
 namespace korvo::resources {
@@ -555,10 +557,18 @@ void GroupResourceManager::ruler_func(std::stop_token stop)
 void GroupResourceManager::loader_func(std::stop_token stop)
 {
     platform::set_current_thread_priority(platform::ThreadPriority::below_normal);
+    // While the loaders work through a run of jobs, the disk folders their files are
+    // looked for in are listed once; the listings go when every loader rests.
+    std::optional<paklib::DiskListingScope> listings;
     while (!stop.stop_requested()) {
         // Work handed over while this step looks finds the count moved: no wake-up is lost.
         const std::uint64_t seen = wake_count();
-        if (!load_step() && !wait_for_work(stop, 10, seen))
+        if (!listings)
+            listings.emplace();
+        if (load_step())
+            continue;
+        listings.reset();
+        if (!wait_for_work(stop, 10, seen))
             break;
     }
 }

@@ -1,6 +1,7 @@
 #include "game/level/game_screen.h"
 
 #include "data_access/config.h"
+#include "data_access/pak_interface.h"
 #include "data_access/xml_attributes_reader.h"
 #include "engine/gui/screen_control.h"
 #include "engine/gui/screen_system.h"
@@ -99,6 +100,10 @@ GameScreen::~GameScreen()
 
 void GameScreen::on_resources_ready()
 {
+    // Setting the level up asks for many data files that are mostly not there (frame
+    // lists beside pictures, link files, level extras): each of their folders is listed
+    // once for all of them.
+    paklib::DiskListingScope listings;
     shell::BasicScreen::on_resources_ready();
     m_data.load();
     m_desktop = std::make_shared<GameDesktop>(&control(), m_data, m_session ? m_session : game_session());

@@ -223,12 +223,19 @@ DirectoryReader::~DirectoryReader()
 
 bool DirectoryReader::next(std::string& name)
 {
+    bool surely_there = false;
+    return next(name, surely_there);
+}
+
+bool DirectoryReader::next(std::string& name, bool& surely_there)
+{
     if (!m_dir)
         return false;
     while (dirent* e = ::readdir(static_cast<DIR*>(m_dir))) {
         if (e->d_name[0] == '.' && (e->d_name[1] == 0 || (e->d_name[1] == '.' && e->d_name[2] == 0)))
             continue;
         name = e->d_name;
+        surely_there = e->d_type == DT_REG || e->d_type == DT_DIR;
         return true;
     }
     return false;

@@ -68,6 +68,10 @@ public:
     bool is_open() const { return m_dir != nullptr; }
     // False at the end.
     bool next(std::string& name);
+    // The same, telling also whether the entry is surely there as it is listed: a plain
+    // file or a folder. A link (its target may be missing) or an entry of a kind the file
+    // system does not tell leaves it false, and only a status lookup can answer.
+    bool next(std::string& name, bool& surely_there);
 
 private:
     void* m_dir = nullptr;

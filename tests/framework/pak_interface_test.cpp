@@ -175,6 +175,9 @@ TEST_F(PakFixture, FilesExistAnswersAsEachNameAlone)
     dir.write_file("Pics/_box.tga", "alpha");
     dir.write_file("plain", "a file, not a folder");
     std::filesystem::create_directories(dir / "Pics/Sub");
+    // Links: the listing cannot tell whether one leads anywhere.
+    std::filesystem::create_symlink(dir / "Pics/Box.PNG", dir / "Pics/linked.png");
+    std::filesystem::create_symlink(dir / "Pics/none.png", dir / "Pics/dangling.png");
     const std::string d = dir.str();
     struct Case {
         std::string name;
@@ -194,6 +197,8 @@ TEST_F(PakFixture, FilesExistAnswersAsEachNameAlone)
         {d + "/nowhere/box.png", false}, // below a missing folder
         {d + "/plain/box.png", false},   // below a file
         {d + "/plain", true},
+        {d + "/Pics/LINKED.png", true},    // a link to a file, in another case
+        {d + "/Pics/dangling.png", false}, // a link that leads nowhere
         {"", false},
     };
     std::vector<std::string> names;
@@ -215,6 +220,33 @@ TEST_F(PakFixture, FilesExistAnswersAsEachNameAlone)
     dir.write_file("Pics/box.jpg", "late");
     EXPECT_TRUE(paklib::p_FilesExist({d + "/pics/BOX.JPG"}).front());
     std::filesystem::remove(dir / "Pics/box.jpg");
+    // While listing scopes live, the folders are listed once and answer alike.
+    {
+        paklib::DiskListingScope outer;
+        check("listings kept");
+        {
+            paklib::DiskListingScope inner;
+            check("listings kept, two scopes");
+        }
+        check("listings kept, one scope left");
+        // A file written through the pak layer is found while listings are kept.
+        paklib::PFILE* f = paklib::p_fopen(d + "/Pics/written.png", "wb");
+        ASSERT_NE(f, nullptr);
+        paklib::p_fclose(f);
+        EXPECT_TRUE(paklib::p_FilesExist({d + "/pics/WRITTEN.PNG"}).front());
+        // One put there by other means is, once the kept listings are dropped.
+        dir.write_file("Pics/other.png", "other");
+        paklib::forget_disk_listings();
+        EXPECT_TRUE(paklib::p_FilesExist({d + "/Pics/other.png"}).front());
+    }
+    // And once the scopes are over, a file gone is not found.
+    {
+        paklib::DiskListingScope scope;
+        EXPECT_TRUE(paklib::p_FilesExist({d + "/Pics/written.png"}).front());
+    }
+    std::filesystem::remove(dir / "Pics/written.png");
+    std::filesystem::remove(dir / "Pics/other.png");
+    EXPECT_FALSE(paklib::p_FilesExist({d + "/Pics/written.png"}).front());
     // Without a registered interface only the disk answers.
     paklib::RegisteredInterfaceGuard none(nullptr);
     for (Case& c : cases)
@@ -329,6 +361,38 @@ TEST_F(PakFixture, DamagedArchivesAddNoFiles)
 // A folder where a file should be (a player's settings file made a folder by hand, say)
 // is no file to read: every reader answers "none" rather than taking the folder's
 // length for the file's, with the archive's interface and without one.
+// Disk files open by any spelling of their path, the one there as written first.
+TEST_F(PakFixture, DiskFilesOpenByAnySpelling)
+{
+    dir.write_file("Pics/Box.png", "box");
+    dir.write_file("Pics/box.png", "lower");
+    dir.write_file("Pics/cat.png", "cat");
+    const std::string d = dir.str();
+    struct Case {
+        std::string name;
+        const char* bytes; // null: does not open
+    };
+    const Case cases[] = {
+        {d + "/Pics/Box.png", "box"},       // as written
+        {d + "/Pics/box.png", "lower"},     // as written, beside one in another case
+        {d + "\\Pics\\cat.png", "cat"},     // backslashes
+        {d + "//Pics/./cat.png", "cat"},    // doubled separators and a dot
+        {d + "/PICS/CAT.PNG", "cat"},       // folder and file in another case
+        {d + "/Pics/dog.png", nullptr},
+        {d + "/Pics", nullptr},             // a folder
+        {d + "/pics", nullptr},             // a folder, in another case
+    };
+    for (paklib::PakInterfaceBase* registered : {static_cast<paklib::PakInterfaceBase*>(&pak),
+                                                 static_cast<paklib::PakInterfaceBase*>(nullptr)}) {
+        paklib::RegisteredInterfaceGuard as{registered};
+        for (const Case& c : cases) {
+            std::string bytes = "old";
+            EXPECT_EQ(paklib::p_read_file(c.name, bytes), c.bytes != nullptr) << c.name;
+            EXPECT_EQ(bytes, c.bytes ? c.bytes : "") << c.name;
+        }
+    }
+}
+
 TEST_F(PakFixture, AFolderInAFilesPlaceIsNoFile)
 {
     std::filesystem::create_directories(dir / "config_user.cfg.xml");
