@@ -32,8 +32,14 @@ inline std::filesystem::path sample_program_folder(const std::string& bench, con
     const fs::path dir = base / program;
     fs::create_directories(dir);
     fs::create_directories(base / "home");
-    // Linked afresh each time: a folder left by another build tree points elsewhere.
+    // Linked afresh when a folder left by another build tree points elsewhere, and left
+    // as it is otherwise: a fresh process measured here makes this folder again, and a
+    // folder changed just before a start-up is one no installed game starts in (its
+    // listing is read anew for every name looked for in it, as a folder still changing).
     const auto link = [&](const char* name, bool folder) {
+        std::error_code error;
+        if (fs::is_symlink(dir / name, error) && fs::read_symlink(dir / name, error) == sample_root / name)
+            return;
         fs::remove(dir / name);
         if (folder)
             fs::create_directory_symlink(sample_root / name, dir / name);
