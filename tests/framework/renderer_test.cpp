@@ -145,6 +145,65 @@ TEST(Renderer, a_blit_wholly_off_the_screen_draws_nothing_and_one_pixel_on_it_dr
     }
 }
 
+// An opaque fill of the whole screen is a clear of the target to its colour; any fill
+// that would not write its colour as it stands into every pixel of the view is drawn.
+TEST(Renderer, only_an_opaque_fill_of_the_whole_view_becomes_a_clear)
+{
+    struct Case {
+        const char* what;
+        fw::Rect rect;
+        std::uint32_t argb;
+        void (*context)(fw::Graphics& g);
+        bool cleared;
+    };
+    const auto plain = [](fw::Graphics&) {};
+    const Case cases[] = {
+        {"opaque black over the screen", {0, 0, 1024, 768}, 0xFF000000, plain, true},
+        {"opaque colour beyond every edge", {-5, -5, 1100, 800}, 0xFF336699, plain, true},
+        {"a clip as large as the screen", {0, 0, 1024, 768}, 0xFF102030,
+         [](fw::Graphics& g) { g.SetClipRect(0, 0, 1024, 768); }, true},
+        {"translucent", {0, 0, 1024, 768}, 0x80000000, plain, false},
+        {"one row short", {0, 0, 1024, 767}, 0xFF000000, plain, false},
+        {"one column off at the left", {1, 0, 1024, 768}, 0xFF000000, plain, false},
+        {"under a smaller clip", {0, 0, 1024, 768}, 0xFF000000,
+         [](fw::Graphics& g) { g.SetClipRect(0, 0, 512, 768); }, false},
+        {"added to the target", {0, 0, 1024, 768}, 0xFF000000,
+         [](fw::Graphics& g) { g.SetDrawMode(fw::DRAWMODE_ADDITIVE); }, false},
+        {"multiplied into the target", {0, 0, 1024, 768}, 0xFF000000,
+         [](fw::Graphics& g) { g.SetDrawMode(fw::DRAWMODE_MULTIPLY); }, false},
+        {"blend factors that keep the target", {0, 0, 1024, 768}, 0xFF000000,
+         [](fw::Graphics& g) { g.dest_blend = dx::D3DBLEND_ONE; }, false},
+        {"alpha tested", {0, 0, 1024, 768}, 0xFF000000,
+         [](fw::Graphics& g) {
+             g.alpha_test = true;
+             g.alpha_ref = 0;
+         },
+         false},
+        {"fogged", {0, 0, 1024, 768}, 0xFF000000,
+         [](fw::Graphics& g) { g.set_fog(true, 0.5f, fw::Color(1, 2, 3)); }, false},
+    };
+    RecordingRenderer rr;
+    ASSERT_TRUE(rr.ok);
+    for (const Case& c : cases) {
+        rr.renderer->present();
+        rr.log()->clear();
+        {
+            fw::Graphics g(rr.renderer->screen_image());
+            c.context(g);
+            g.SetColor(fw::Color::from_argb(c.argb));
+            g.FillRect(c.rect.x, c.rect.y, c.rect.width, c.rect.height);
+        }
+        rr.renderer->flush();
+        const std::string colour = ", " + std::to_string(c.argb) + ",";
+        std::size_t clears = 0;
+        for (const dx::RecordedCall& call : rr.log()->named("Clear"))
+            clears += call.args.find(colour) != std::string::npos ? 1 : 0;
+        EXPECT_EQ(c.cleared ? 1u : 0u, clears) << c.what;
+        EXPECT_EQ(c.cleared ? 0u : 2u, rr.renderer->device()->counters().triangles) << c.what;
+    }
+    rr.renderer->present();
+}
+
 // Loaded pictures go to the device from the pixels they were decoded to and are packed
 // once, after the frame that drew them is shown; one that nothing drew waits some frames
 // for the screen that is about to show it, whether the thread that draws or a group's
