@@ -449,6 +449,9 @@ bool PakInterface::FileExists(const std::string& name)
 
 bool PakInterface::IsInPak(const std::string& name)
 {
+    // With nothing mounted no name needs its normal form (data played from loose files).
+    if (record_count() == 0)
+        return false;
     return find_record(normalize_name(name)) != nullptr;
 }
 
@@ -678,19 +681,44 @@ struct DiskFolder {
     bool listed = false; // false: the folder could not be read, so each name is asked alone
     bool present = false;
     std::vector<Entry> entries;
+    // The entries' names in lower case with their places in the listing, sorted: a
+    // folder of a level's pictures holds hundreds, and each picture asks for a dozen.
+    std::vector<std::pair<std::string, std::size_t>> folded;
+
+    static std::string lower(std::string_view name)
+    {
+        std::string out(name);
+        for (char& c : out)
+            if (c >= 'A' && c <= 'Z')
+                c = char(c - 'A' + 'a');
+        return out;
+    }
+
+    void index()
+    {
+        folded.clear();
+        folded.reserve(entries.size());
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            folded.emplace_back(lower(entries[i].name), i);
+        std::sort(folded.begin(), folded.end());
+    }
 
     // The entry a case-folded look-up of file resolves to: the one spelt as asked, else
-    // the first that differs only in case. Null when there is none.
+    // the first in the listing that differs only in case. Null when there is none.
     const Entry* find(const std::string& file) const
     {
-        const Entry* folded = nullptr;
-        for (const Entry& entry : entries) {
+        const std::string key = lower(file);
+        auto it = std::lower_bound(folded.begin(), folded.end(), key,
+                                   [](const auto& entry, const std::string& k) { return entry.first < k; });
+        const Entry* first = nullptr;
+        for (; it != folded.end() && it->first == key; ++it) {
+            const Entry& entry = entries[it->second];
             if (entry.name == file)
                 return &entry;
-            if (!folded && platform::fs::equal_ignoring_case(entry.name, file))
-                folded = &entry;
+            if (!first)
+                first = &entry; // the range is in listing order
         }
-        return folded;
+        return first;
     }
 };
 
@@ -714,6 +742,7 @@ DiskFolderPtr read_disk_folder(const std::string& folder)
     DiskFolder::Entry entry;
     while (reader.next(entry.name, entry.surely_there))
         out->entries.push_back(std::move(entry));
+    out->index();
     out->listed = true;
     out->present = true;
     return out;
