@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -647,6 +648,8 @@ public:
     void draw(DeviceCore& device, const DrawCall& call) override
     {
         current();
+        if (fill_solid_rectangle(device, call))
+            return;
         const bool triangles = call.type == D3DPT_TRIANGLELIST || call.type == D3DPT_TRIANGLESTRIP ||
                                call.type == D3DPT_TRIANGLEFAN;
         const bool unit_w = clip_w_is_one(call);
@@ -1207,42 +1210,7 @@ private:
             glDisable(GL_DEPTH_TEST);
         }
 
-        const bool fog_on = d.render_state(D3DRS_FOGENABLE) != 0;
-        int mode = 0;
-        if (fog_on) {
-            const DWORD table = d.render_state(D3DRS_FOGTABLEMODE), vertex = d.render_state(D3DRS_FOGVERTEXMODE);
-            if (table != D3DFOG_NONE)
-                mode = int(table);
-            else if (pre)
-                mode = 4; // pre-transformed vertices carry their fog in the specular alpha
-            else
-                mode = int(vertex);
-        }
-        auto stage_key = [&](DWORD stage, D3DTEXTURESTAGESTATETYPE op, D3DTEXTURESTAGESTATETYPE a1,
-                             D3DTEXTURESTAGESTATETYPE a2, int* out) {
-            out[0] = int(d.stage_state(stage, op));
-            out[1] = int(d.stage_state(stage, a1));
-            out[2] = int(d.stage_state(stage, a2));
-        };
-        ProgramKey key{};
-        key[0] = pre ? 1 : 0;
-        stage_key(0, D3DTSS_COLOROP, D3DTSS_COLORARG1, D3DTSS_COLORARG2, &key[1]);
-        stage_key(0, D3DTSS_ALPHAOP, D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2, &key[4]);
-        stage_key(1, D3DTSS_COLOROP, D3DTSS_COLORARG1, D3DTSS_COLORARG2, &key[7]);
-        stage_key(1, D3DTSS_ALPHAOP, D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2, &key[10]);
-        key[13] = effective_texture(d, 0) ? 1 : 0;
-        key[14] = effective_texture(d, 1) ? 1 : 0;
-        key[15] = d.render_state(D3DRS_ALPHATESTENABLE) ? 1 : 0;
-        key[16] = key[15] ? int(d.render_state(D3DRS_ALPHAFUNC)) : 0;
-        key[17] = d.render_state(D3DRS_SPECULARENABLE) ? 1 : 0;
-        key[18] = fog_on && mode != 0 ? 1 : 0;
-        key[19] = key[18] ? mode : 0;
-        key[20] = key[18] && d.render_state(D3DRS_RANGEFOGENABLE) ? 1 : 0;
-        key[21] = int(d.stage_state(0, D3DTSS_TEXTURETRANSFORMFLAGS));
-        key[22] = int(d.stage_state(1, D3DTSS_TEXTURETRANSFORMFLAGS));
-        key[23] = int(d.stage_state(0, D3DTSS_TEXCOORDINDEX) & 0xFFFF);
-        key[24] = int(d.stage_state(1, D3DTSS_TEXCOORDINDEX) & 0xFFFF);
-        key[25] = pre && unit_w ? 1 : 0;
+        const ProgramKey key = program_key(d, pre, unit_w);
         const Program* program = program_for(key);
         if (!program)
             program = program_for(ProgramKey{});
@@ -1296,6 +1264,48 @@ private:
             glBindSampler(stage, s);
         }
     }
+    // The program a draw's states pick (see ProgramKey).
+    ProgramKey program_key(DeviceCore& d, bool pre, bool unit_w)
+    {
+        const bool fog_on = d.render_state(D3DRS_FOGENABLE) != 0;
+        int mode = 0;
+        if (fog_on) {
+            const DWORD table = d.render_state(D3DRS_FOGTABLEMODE), vertex = d.render_state(D3DRS_FOGVERTEXMODE);
+            if (table != D3DFOG_NONE)
+                mode = int(table);
+            else if (pre)
+                mode = 4; // pre-transformed vertices carry their fog in the specular alpha
+            else
+                mode = int(vertex);
+        }
+        auto stage_key = [&](DWORD stage, D3DTEXTURESTAGESTATETYPE op, D3DTEXTURESTAGESTATETYPE a1,
+                             D3DTEXTURESTAGESTATETYPE a2, int* out) {
+            out[0] = int(d.stage_state(stage, op));
+            out[1] = int(d.stage_state(stage, a1));
+            out[2] = int(d.stage_state(stage, a2));
+        };
+        ProgramKey key{};
+        key[0] = pre ? 1 : 0;
+        stage_key(0, D3DTSS_COLOROP, D3DTSS_COLORARG1, D3DTSS_COLORARG2, &key[1]);
+        stage_key(0, D3DTSS_ALPHAOP, D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2, &key[4]);
+        stage_key(1, D3DTSS_COLOROP, D3DTSS_COLORARG1, D3DTSS_COLORARG2, &key[7]);
+        stage_key(1, D3DTSS_ALPHAOP, D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2, &key[10]);
+        key[13] = effective_texture(d, 0) ? 1 : 0;
+        key[14] = effective_texture(d, 1) ? 1 : 0;
+        key[15] = d.render_state(D3DRS_ALPHATESTENABLE) ? 1 : 0;
+        key[16] = key[15] ? int(d.render_state(D3DRS_ALPHAFUNC)) : 0;
+        key[17] = d.render_state(D3DRS_SPECULARENABLE) ? 1 : 0;
+        key[18] = fog_on && mode != 0 ? 1 : 0;
+        key[19] = key[18] ? mode : 0;
+        key[20] = key[18] && d.render_state(D3DRS_RANGEFOGENABLE) ? 1 : 0;
+        key[21] = int(d.stage_state(0, D3DTSS_TEXTURETRANSFORMFLAGS));
+        key[22] = int(d.stage_state(1, D3DTSS_TEXTURETRANSFORMFLAGS));
+        key[23] = int(d.stage_state(0, D3DTSS_TEXCOORDINDEX) & 0xFFFF);
+        key[24] = int(d.stage_state(1, D3DTSS_TEXCOORDINDEX) & 0xFFFF);
+        key[25] = pre && unit_w ? 1 : 0;
+        return key;
+    }
+
     // The widest margin on every side that keeps the viewport within the GL's limits.
     GLint viewport_margin(const D3DVIEWPORT9& vp)
     {
@@ -1306,6 +1316,157 @@ private:
         }
         const GLint widest = GLint(std::max(vp.Width, vp.Height));
         return std::clamp((m_max_viewport - widest) / 2, 0, 2048);
+    }
+
+    // A rectangle of one opaque colour on the pixel grid, drawn with states that
+    // leave that colour as it is (a screen's ground, a bar), is written as a clear
+    // of its pixels: the whole target cleared, or a part copied from a surface of
+    // that colour. Those are plain memory work, where a draw needs a shader, and a
+    // software rasteriser compiles each new shader's set-up once a process (the
+    // on-disk cache does not keep those): at start-up the untextured program would
+    // be compiled for these fills alone. False when the draw is not such a fill.
+    bool fill_solid_rectangle(DeviceCore& d, const DrawCall& call)
+    {
+        RECT r{};
+        D3DCOLOR colour = 0;
+        if (!solid_rectangle(d, call, r, colour))
+            return false;
+        const D3DVIEWPORT9& vp = d.viewport();
+        const Level& l = d.render_target()->level();
+        r.left = std::max({r.left, LONG(vp.X), LONG(0)}), r.top = std::max({r.top, LONG(vp.Y), LONG(0)});
+        r.right = std::min({r.right, LONG(vp.X + vp.Width), LONG(l.width)});
+        r.bottom = std::min({r.bottom, LONG(vp.Y + vp.Height), LONG(l.height)});
+        if (d.render_state(D3DRS_SCISSORTESTENABLE)) {
+            const RECT& sc = d.scissor();
+            r.left = std::max(r.left, sc.left), r.top = std::max(r.top, sc.top);
+            r.right = std::min(r.right, sc.right), r.bottom = std::min(r.bottom, sc.bottom);
+        }
+        flush();
+        if (r.right <= r.left || r.bottom <= r.top)
+            return true;
+        bind_target(d);
+        mark_target_drawn(d);
+        if (covers_target(d, r.left, r.top, r.right, r.bottom)) {
+            glDisable(GL_SCISSOR_TEST);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glClearColor(float(colour >> 16 & 0xFF) / 255.0f, float(colour >> 8 & 0xFF) / 255.0f,
+                         float(colour & 0xFF) / 255.0f, float(colour >> 24) / 255.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+        } else {
+            clear_colour_by_copy(d, r.left, r.top, r.right, r.bottom, colour);
+        }
+        m_state_version = 0; // colour mask and scissor were changed
+        return true;
+    }
+
+    // Whether the draw is a rectangle that writes one colour over the pixels it
+    // covers (`r`, before clipping): two triangles of a strip or fan with their
+    // corners on pixel edges, so that no pixel centre lies on an edge and the
+    // rasteriser's tie rules do not come in; every vertex of one colour, used as
+    // it is (the first stage takes the diffuse colour, nothing after it changes
+    // it) and either opaque through the usual blend or not blended at all, no
+    // depth test, every channel written and the triangles not culled.
+    bool solid_rectangle(DeviceCore& d, const DrawCall& call, RECT& r, D3DCOLOR& colour)
+    {
+        if ((call.fvf & D3DFVF_POSITION_MASK) != D3DFVF_XYZRHW || !(call.fvf & D3DFVF_DIFFUSE) ||
+            call.primitive_count != 2 || (call.type != D3DPT_TRIANGLESTRIP && call.type != D3DPT_TRIANGLEFAN))
+            return false;
+        if (d.render_state(D3DRS_FILLMODE) != D3DFILL_SOLID || d.render_state(D3DRS_COLORWRITEENABLE) != 0xF)
+            return false;
+        const bool depth = d.depth_stencil() && d.render_target() == d.back_buffer() && m_back_depth;
+        if (depth && d.render_state(D3DRS_ZENABLE))
+            return false;
+        const bool blend = d.render_state(D3DRS_ALPHABLENDENABLE) != 0;
+        if (blend) {
+            const DWORD src = d.render_state(D3DRS_SRCBLEND), dst = d.render_state(D3DRS_DESTBLEND);
+            if (d.render_state(D3DRS_BLENDOP) != D3DBLENDOP_ADD || d.render_state(D3DRS_SEPARATEALPHABLENDENABLE) ||
+                (src != D3DBLEND_SRCALPHA && src != D3DBLEND_ONE) ||
+                (dst != D3DBLEND_INVSRCALPHA && dst != D3DBLEND_ZERO))
+                return false;
+        }
+        // The colour that leaves the stages is the diffuse colour unchanged.
+        // A stage without a texture reads its texture argument as white.
+        const ProgramKey key = program_key(d, true, false);
+        const bool textured = key[13] != 0;
+        const auto diffuse = [textured](int op, int a1, int a2) {
+            const auto plain = [](int a) { return a == int(D3DTA_DIFFUSE) || a == int(D3DTA_CURRENT); };
+            const auto white = [textured](int a) { return !textured && a == int(D3DTA_TEXTURE); };
+            return (op == D3DTOP_SELECTARG1 && plain(a1)) || (op == D3DTOP_SELECTARG2 && plain(a2)) ||
+                   (op == D3DTOP_MODULATE && ((plain(a1) && white(a2)) || (white(a1) && plain(a2))));
+        };
+        const bool stage0_off = key[1] == D3DTOP_DISABLE;
+        if (!stage0_off && (!diffuse(key[1], key[2], key[3]) ||
+                            (key[4] != D3DTOP_DISABLE && !diffuse(key[4], key[5], key[6])) ||
+                            key[7] != D3DTOP_DISABLE))
+            return false;
+        if (key[15] || key[17] || key[18])
+            return false; // alpha test, specular or fog
+        const uint8_t* v = vertices_of(call);
+        if (!v || call.vertex_count < 4)
+            return false;
+        const UINT colour_at = 16 + (call.fvf & D3DFVF_PSIZE ? 4 : 0);
+        float x[4], y[4];
+        for (int i = 0; i < 4; ++i) {
+            const uint8_t* p = v + size_t(i) * call.stride;
+            float z, rhw;
+            D3DCOLOR c;
+            std::memcpy(&x[i], p, 4);
+            std::memcpy(&y[i], p + 4, 4);
+            std::memcpy(&z, p + 8, 4);
+            std::memcpy(&rhw, p + 12, 4);
+            std::memcpy(&c, p + colour_at, 4);
+            if (!(z >= 0.0f && z <= 1.0f) || !(rhw > 0.0f) || !std::isfinite(rhw))
+                return false;
+            if (i == 0)
+                colour = c;
+            else if (c != colour)
+                return false;
+        }
+        if (blend && colour >> 24 != 0xFF)
+            return false;
+        // The corners in order round the rectangle: a strip's second triangle
+        // turns about its middle two vertices, a fan's about its first and third.
+        const int order[4] = {0, 1, call.type == D3DPT_TRIANGLESTRIP ? 3 : 2, call.type == D3DPT_TRIANGLESTRIP ? 2 : 3};
+        const float x0 = std::min({x[0], x[1], x[2], x[3]}), x1 = std::max({x[0], x[1], x[2], x[3]});
+        const float y0 = std::min({y[0], y[1], y[2], y[3]}), y1 = std::max({y[0], y[1], y[2], y[3]});
+        for (int i = 0; i < 4; ++i) {
+            const int a = order[i], b = order[(i + 1) % 4];
+            const bool corner = (x[a] == x0 || x[a] == x1) && (y[a] == y0 || y[a] == y1);
+            // Each side runs along one axis from one corner to the next.
+            if (!corner || (x[a] == x[b]) == (y[a] == y[b]))
+                return false;
+        }
+        if (!(x1 > x0) || !(y1 > y0))
+            return false;
+        // Pixel centres are at whole coordinates: corners half a pixel off them.
+        for (const float e : {x0, x1, y0, y1})
+            if (std::floor(e + 0.5f) != e + 0.5f || std::fabs(e) > 65536.0f)
+                return false;
+        // Both triangles face the way the first does (rows run down the screen, so a
+        // positive turn is clockwise); a culled face is left to the draw.
+        const float turn = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
+        const DWORD cull = d.render_state(D3DRS_CULLMODE);
+        if ((cull == D3DCULL_CW && turn > 0.0f) || (cull == D3DCULL_CCW && turn < 0.0f))
+            return false;
+        r = RECT{LONG(x0 + 0.5f), LONG(y0 + 0.5f), LONG(x1 + 0.5f), LONG(y1 + 0.5f)};
+        return true;
+    }
+
+    // The call's vertices as the draw reads them: where a lock wrote them in place in
+    // the stream, or else the call's own; none when a buffer holds them only partly
+    // in the stream.
+    const uint8_t* vertices_of(const DrawCall& call) const
+    {
+        const uint8_t* v = call.vertices;
+        if (call.buffer && call.buffer->mirror.on) {
+            const auto& m = call.buffer->mirror;
+            const UINT x = call.buffer_offset, end = x + call.vertex_count * call.stride;
+            if (x >= m.lo && end <= m.hi)
+                v = m_vertex_stream.mapped() + m.at + (x - m.lo);
+            else if (x < m.hi && end > m.lo)
+                return nullptr;
+        }
+        return v;
     }
 
     // Whether every vertex of a pre-transformed draw has a clip w of 1: an rhw of
@@ -1319,15 +1480,9 @@ private:
     {
         if (!m_software || (call.fvf & D3DFVF_POSITION_MASK) != D3DFVF_XYZRHW || call.vertex_count == 0)
             return false;
-        const uint8_t* v = call.vertices;
-        if (call.buffer && call.buffer->mirror.on) {
-            const auto& m = call.buffer->mirror;
-            const UINT x = call.buffer_offset, end = x + call.vertex_count * call.stride;
-            if (x >= m.lo && end <= m.hi)
-                v = m_vertex_stream.mapped() + m.at + (x - m.lo);
-            else if (x < m.hi && end > m.lo)
-                return false;
-        }
+        const uint8_t* v = vertices_of(call);
+        if (!v)
+            return false;
         for (UINT i = 0; i < call.vertex_count; ++i, v += call.stride) {
             float rhw;
             std::memcpy(&rhw, v + 12, sizeof rhw);

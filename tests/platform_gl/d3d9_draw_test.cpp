@@ -375,6 +375,148 @@ TEST_F(GlDevice, partial_clears_fill_only_their_part)
     back->Release();
 }
 
+// A rectangle of one colour drawn as a strip or a fan writes the pixels the same two
+// triangles write drawn as a list, whichever way it is drawn: the backend writes the
+// plain fills without a draw (counted by the renderer's draws), and leaves to the
+// draw whatever a fill would not give alike (a blend that mixes, corners off the
+// pixel grid, culling, depth clipping, a masked channel, a texture that modulates).
+TEST_F(GlDevice, solid_rectangles_write_what_their_triangles_draw)
+{
+    struct Case {
+        const char* name;
+        D3DPRIMITIVETYPE type;
+        float x0, y0, x1, y1;
+        D3DCOLOR colour;
+        bool blend;
+        DWORD colour_op = D3DTOP_SELECTARG2;
+        float z = 0;
+        DWORD cull = D3DCULL_NONE;
+        bool corners_crossed = false; // the fan's corners do not go round the rectangle
+        std::optional<RECT> scissor = {};
+        std::optional<D3DVIEWPORT9> viewport = {};
+        DWORD write_mask = 0xF;
+        bool textured = false;
+        bool without_a_draw = false;
+    };
+    const std::vector<Case> cases = {
+        {"an opaque fan through the usual blend", D3DPT_TRIANGLEFAN, 9.5f, 4.5f, 40.5f, 30.5f, 0xFF203040, true,
+         D3DTOP_SELECTARG2, 0, D3DCULL_NONE, false, {}, {}, 0xF, false, true},
+        {"a translucent strip not blended", D3DPT_TRIANGLESTRIP, 2.5f, 50.5f, 70.5f, 60.5f, 0x80C0D0E0, false,
+         D3DTOP_SELECTARG2, 0, D3DCULL_NONE, false, {}, {}, 0xF, false, true},
+        {"the whole target under the untextured default stage", D3DPT_TRIANGLEFAN, -0.5f, -0.5f, 159.5f, 139.5f,
+         0xFF405060, true, D3DTOP_MODULATE, 0, D3DCULL_NONE, false, {}, {}, 0xF, false, true},
+        {"past the target's edges", D3DPT_TRIANGLEFAN, -20.5f, 100.5f, 30.5f, 200.5f, 0xFF00FF00, true,
+         D3DTOP_SELECTARG2, 0, D3DCULL_NONE, false, {}, {}, 0xF, false, true},
+        {"cut by the scissor", D3DPT_TRIANGLESTRIP, 9.5f, 9.5f, 80.5f, 80.5f, 0xFF0000FF, true, D3DTOP_SELECTARG2,
+         0, D3DCULL_NONE, false, RECT{20, 30, 50, 35}, {}, 0xF, false, true},
+        {"cut by the viewport", D3DPT_TRIANGLEFAN, 9.5f, 9.5f, 80.5f, 80.5f, 0xFFFF0000, true, D3DTOP_SELECTARG2, 0,
+         D3DCULL_NONE, false, {}, D3DVIEWPORT9{30, 40, 20, 10, 0, 1}, 0xF, false, true},
+        {"facing the way the cull mode keeps", D3DPT_TRIANGLEFAN, 9.5f, 9.5f, 30.5f, 30.5f, 0xFF808080, true,
+         D3DTOP_SELECTARG2, 0, D3DCULL_CW, false, {}, {}, 0xF, false, true},
+        {"culled", D3DPT_TRIANGLEFAN, 9.5f, 9.5f, 30.5f, 30.5f, 0xFF808080, true, D3DTOP_SELECTARG2, 0, D3DCULL_CCW},
+        {"translucent through the blend", D3DPT_TRIANGLEFAN, 9.5f, 4.5f, 40.5f, 30.5f, 0x80203040, true},
+        {"corners off the pixel grid", D3DPT_TRIANGLESTRIP, 9.25f, 4.75f, 40.5f, 30.0f, 0xFF203040, true},
+        {"beyond the depth range", D3DPT_TRIANGLEFAN, 9.5f, 4.5f, 40.5f, 30.5f, 0xFF203040, true,
+         D3DTOP_SELECTARG2, 1.5f},
+        {"corners across the rectangle", D3DPT_TRIANGLEFAN, 9.5f, 4.5f, 40.5f, 30.5f, 0xFF203040, true,
+         D3DTOP_SELECTARG2, 0, D3DCULL_NONE, true},
+        {"a channel masked", D3DPT_TRIANGLEFAN, 9.5f, 4.5f, 40.5f, 30.5f, 0xFF203040, false, D3DTOP_SELECTARG2, 0,
+         D3DCULL_NONE, false, {}, {}, 0x5},
+        {"modulated by a texture", D3DPT_TRIANGLEFAN, 9.5f, 4.5f, 40.5f, 30.5f, 0xFF80C0FF, true, D3DTOP_MODULATE, 0,
+         D3DCULL_NONE, false, {}, {}, 0xF, true},
+    };
+    IDirect3DSurface9* back = nullptr;
+    ASSERT_EQ(D3D_OK, device->GetRenderTarget(0, &back));
+    IDirect3DTexture9* target_texture =
+        make_texture(width, height, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET);
+    ASSERT_NE(nullptr, target_texture);
+    IDirect3DSurface9* texture_surface = nullptr;
+    ASSERT_EQ(D3D_OK, target_texture->GetSurfaceLevel(0, &texture_surface));
+    IDirect3DTexture9* picture = make_texture(4, 4, D3DFMT_A8R8G8B8);
+    ASSERT_NE(nullptr, picture);
+    fill(picture, 4, 4, D3DFMT_A8R8G8B8, pattern);
+    const D3DVIEWPORT9 whole{0, 0, width, height, 0, 1};
+    // A ground of two colours, so that a blend that took the target in would show.
+    const auto ground = [&] {
+        ASSERT_EQ(D3D_OK, device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x40102030, 1.0f, 0));
+        const D3DRECT half{0, 0, LONG(width) / 2, LONG(height)};
+        ASSERT_EQ(D3D_OK, device->Clear(1, &half, D3DCLEAR_TARGET, 0xC0A09080, 1.0f, 0));
+    };
+    for (IDirect3DSurface9* target : {back, texture_surface}) {
+        SCOPED_TRACE(target == back ? "back buffer" : "texture target");
+        ASSERT_EQ(D3D_OK, device->SetRenderTarget(0, target));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            const TlVertex tl{c.x0, c.y0, c.z, 1, c.colour, 0, 0}, tr{c.x1, c.y0, c.z, 1, c.colour, 1, 0},
+                bl{c.x0, c.y1, c.z, 1, c.colour, 0, 1}, br{c.x1, c.y1, c.z, 1, c.colour, 1, 1};
+            std::vector<TlVertex> corners;
+            if (c.type == D3DPT_TRIANGLESTRIP)
+                corners = {tl, tr, bl, br};
+            else if (c.corners_crossed)
+                corners = {tl, br, tr, bl};
+            else if (c.cull == D3DCULL_NONE)
+                corners = {tl, tr, br, bl}; // clockwise on the screen
+            else
+                corners = {tl, bl, br, tr}; // counter-clockwise
+            // The same triangles as a list, drawn as they always are.
+            std::vector<TlVertex> list;
+            if (c.type == D3DPT_TRIANGLESTRIP)
+                list = {corners[0], corners[1], corners[2], corners[2], corners[1], corners[3]};
+            else
+                list = {corners[0], corners[1], corners[2], corners[0], corners[2], corners[3]};
+            std::vector<uint32_t> drawn[2];
+            uint64_t draws[2] = {};
+            for (int as_list = 0; as_list < 2; ++as_list) {
+                ground();
+                device->SetRenderState(D3DRS_ALPHABLENDENABLE, c.blend);
+                device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+                device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+                device->SetRenderState(D3DRS_CULLMODE, c.cull);
+                device->SetRenderState(D3DRS_COLORWRITEENABLE, c.write_mask);
+                device->SetTexture(0, c.textured ? picture : nullptr);
+                for (DWORD op : {D3DTSS_COLOROP, D3DTSS_ALPHAOP})
+                    device->SetTextureStageState(0, D3DTEXTURESTAGESTATETYPE(op), c.colour_op);
+                for (DWORD arg : {D3DTSS_COLORARG1, D3DTSS_ALPHAARG1})
+                    device->SetTextureStageState(0, D3DTEXTURESTAGESTATETYPE(arg), D3DTA_TEXTURE);
+                for (DWORD arg : {D3DTSS_COLORARG2, D3DTSS_ALPHAARG2})
+                    device->SetTextureStageState(0, D3DTEXTURESTAGESTATETYPE(arg), D3DTA_DIFFUSE);
+                if (c.scissor) {
+                    device->SetScissorRect(&*c.scissor);
+                    device->SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE);
+                }
+                device->SetViewport(c.viewport ? &*c.viewport : &whole);
+                ASSERT_EQ(D3D_OK, device->BeginScene());
+                const uint64_t before = renderer_draws(device);
+                if (as_list)
+                    ASSERT_EQ(D3D_OK, device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, list.data(), sizeof(TlVertex)));
+                else
+                    ASSERT_EQ(D3D_OK, device->DrawPrimitiveUP(c.type, 2, corners.data(), sizeof(TlVertex)));
+                device->EndScene();
+                device->SetRenderState(D3DRS_SCISSORTESTENABLE, FALSE);
+                device->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF);
+                device->SetViewport(&whole);
+                drawn[as_list] = read_target();
+                draws[as_list] = renderer_draws(device) - before;
+            }
+            int wrong = 0;
+            for (UINT y = 0; y < height; ++y)
+                for (UINT x = 0; x < width; ++x) {
+                    const uint32_t got = drawn[0][y * width + x], want = drawn[1][y * width + x];
+                    if (got != want && wrong++ < 5)
+                        ADD_FAILURE() << "pixel (" << x << ", " << y << ") " << std::hex << got << " instead of "
+                                      << want;
+                }
+            EXPECT_EQ(c.without_a_draw, draws[0] == 0) << draws[0] << " draws sent";
+        }
+    }
+    device->SetTexture(0, nullptr);
+    ASSERT_EQ(D3D_OK, device->SetRenderTarget(0, back));
+    picture->Release();
+    texture_surface->Release();
+    target_texture->Release();
+    back->Release();
+}
+
 // A texture drawn at half its size samples its second level only when it has one
 // and a mip filter asks for levels; a texture of one level gives the same pixels
 // whatever the mip filter.
