@@ -150,16 +150,26 @@ void read_skin_file(const std::string& file, std::map<std::string, std::wstring>
     if (!parser.open_file(file))
         return;
     fw::XMLElement e;
+    std::string key;
+    // The parser clears the element before it reads the next one: its texts are moved
+    // into the table rather than copied.
     while (parser.next_element(e)) {
         if (e.type == fw::XMLElement::TYPE_START) {
-            const std::string element = korvo::narrow(e.section) + "/" + korvo::narrow(e.value);
-            for (const auto& [name, value] : e.attributes)
-                values[element + "/@" + korvo::narrow(name)] = value;
+            key = korvo::narrow(e.section);
+            key += '/';
+            key += korvo::narrow(e.value);
+            key += "/@";
+            const std::size_t stem = key.size();
+            for (auto& [name, value] : e.attributes) {
+                key.resize(stem);
+                key += korvo::narrow(name);
+                values.insert_or_assign(key, std::move(value));
+            }
         } else if (e.type == fw::XMLElement::TYPE_TEXT) {
             std::string path = korvo::narrow(e.section);
             const std::size_t slash = path.rfind('/');
             path = slash == std::string::npos ? "/" + path : path;
-            values[path] = e.value;
+            values.insert_or_assign(std::move(path), std::move(e.value));
         }
     }
 }
