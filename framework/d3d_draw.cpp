@@ -167,7 +167,7 @@ void D3DInterface::bind_texture(IDirect3DTexture9* texture)
     }
 }
 
-bool D3DInterface::fill_is_whole_clear(const Rect& r, const DrawState& state)
+bool D3DInterface::fill_is_clear(const DrawState& state)
 {
     // The fill must write its colour as it stands into every pixel it covers: full
     // alpha under a blend that takes such a source, the diffuse colour alone, and
@@ -188,17 +188,11 @@ bool D3DInterface::fill_is_whole_clear(const Rect& r, const DrawState& state)
             return false;
     if ((d.render_state(D3DRS_COLORWRITEENABLE) & 0xF) != 0xF || d.render_state(D3DRS_FILLMODE) != D3DFILL_SOLID)
         return false;
-    // It covers the whole view, and so does the clip, if any.
+    // Pre-transformed vertices and clear rectangles both count from the target's
+    // corner; a view placed elsewhere keeps the drawn quad.
     D3DVIEWPORT9 view{};
     m_device->get_viewport(view);
-    const auto covers = [&](LONG left, LONG top, LONG right, LONG bottom) {
-        return left <= LONG(view.X) && top <= LONG(view.Y) && right >= LONG(view.X + view.Width) &&
-               bottom >= LONG(view.Y + view.Height);
-    };
-    if (view.X != 0 || view.Y != 0 || !covers(r.x, r.y, r.x + r.width, r.y + r.height))
-        return false;
-    const RECT& clip = d.scissor_rect();
-    return !d.render_state(D3DRS_SCISSORTESTENABLE) || covers(clip.left, clip.top, clip.right, clip.bottom);
+    return view.X == 0 && view.Y == 0;
 }
 
 void D3DInterface::fill_rect(const Rect& r, const DrawState& state)
@@ -207,12 +201,14 @@ void D3DInterface::fill_rect(const Rect& r, const DrawState& state)
         return;
     apply_draw_state(state, false);
     flush(); // a batch waiting may be of another vertex format
-    // An opaque fill of the whole target (a screen's plain background under its
-    // picture) leaves the same pixels as a clear of the target to its colour, which
-    // the rasteriser does as plain memory work, where the quad would shade every
-    // pixel of the screen.
-    if (fill_is_whole_clear(r, state)) {
-        m_device->clear(0, nullptr, D3DCLEAR_TARGET, state.color.ToInt(), 0, 1.0f);
+    // An opaque fill (a screen's plain background under its picture, a loading bar)
+    // leaves the same pixels as a clear of its rectangle to its colour, which the
+    // device limits to the view and the clip as it does the quad. A software
+    // rasteriser clears as plain memory work, where the quad would shade every pixel
+    // and, at the first one, compile the rasteriser's plain-colour program.
+    if (fill_is_clear(state)) {
+        const RECT rect{r.x, r.y, r.x + r.width, r.y + r.height};
+        m_device->clear(1, &rect, D3DCLEAR_TARGET, state.color.ToInt(), 0, 1.0f);
         return;
     }
     if (m_device->fvf() != _D3DTLVERTEX::fvf)

@@ -145,9 +145,10 @@ TEST(Renderer, a_blit_wholly_off_the_screen_draws_nothing_and_one_pixel_on_it_dr
     }
 }
 
-// An opaque fill of the whole screen is a clear of the target to its colour; any fill
-// that would not write its colour as it stands into every pixel of the view is drawn.
-TEST(Renderer, only_an_opaque_fill_of_the_whole_view_becomes_a_clear)
+// An opaque fill is a clear of its rectangle to its colour (the device limits it to the
+// view and the clip as it does a quad); any fill that would not write its colour as it
+// stands into every pixel it covers is drawn.
+TEST(Renderer, only_opaque_fills_become_clears)
 {
     struct Case {
         const char* what;
@@ -160,13 +161,11 @@ TEST(Renderer, only_an_opaque_fill_of_the_whole_view_becomes_a_clear)
     const Case cases[] = {
         {"opaque black over the screen", {0, 0, 1024, 768}, 0xFF000000, plain, true},
         {"opaque colour beyond every edge", {-5, -5, 1100, 800}, 0xFF336699, plain, true},
-        {"a clip as large as the screen", {0, 0, 1024, 768}, 0xFF102030,
-         [](fw::Graphics& g) { g.SetClipRect(0, 0, 1024, 768); }, true},
+        {"a bar across the screen's top", {0, 0, 300, 10}, 0xFFFFFFFF, plain, true},
+        {"under a smaller clip", {0, 0, 1024, 768}, 0xFF102030,
+         [](fw::Graphics& g) { g.SetClipRect(0, 0, 512, 768); }, true},
         {"translucent", {0, 0, 1024, 768}, 0x80000000, plain, false},
-        {"one row short", {0, 0, 1024, 767}, 0xFF000000, plain, false},
-        {"one column off at the left", {1, 0, 1024, 768}, 0xFF000000, plain, false},
-        {"under a smaller clip", {0, 0, 1024, 768}, 0xFF000000,
-         [](fw::Graphics& g) { g.SetClipRect(0, 0, 512, 768); }, false},
+        {"wholly transparent", {0, 0, 30, 30}, 0x00FFFFFF, plain, false},
         {"added to the target", {0, 0, 1024, 768}, 0xFF000000,
          [](fw::Graphics& g) { g.SetDrawMode(fw::DRAWMODE_ADDITIVE); }, false},
         {"multiplied into the target", {0, 0, 1024, 768}, 0xFF000000,
@@ -1058,6 +1057,7 @@ TEST(Renderer, a_frame_counts_every_state_set_and_draw_between_two_presents)
             g.DrawImage(image.get(), 0, 0);
             {
                 fw::Graphics inner(target.get()); // a render target's scene nests inside the frame
+                inner.SetColor(fw::Color(255, 255, 255, 128)); // translucent: drawn, not cleared
                 inner.FillRect(0, 0, 4, 4);
             }
             g.SetDrawMode(fw::DRAWMODE_ADDITIVE);

@@ -1,5 +1,5 @@
-// Fills of the whole view go to the device as clears: the pixels must be those the
-// filled quad leaves, on the screen and in a render target, and a clip or a
+// Opaque fills go to the device as clears of their rectangles: the pixels must be those
+// the filled quad leaves, on the screen and in a render target, and a clip or a
 // translucent colour still limits or weighs what the fill writes.
 #include "framework/d3d_image.h"
 #include "framework/graphics.h"
@@ -15,14 +15,14 @@ namespace {
 using korvo::test::H;
 using korvo::test::W;
 
-using WholeFills = korvo::test::GlRendererTest;
+using OpaqueFills = korvo::test::GlRendererTest;
 
 std::uint32_t at(const std::vector<std::uint32_t>& pixels, int x, int y)
 {
     return pixels[std::size_t(y) * W + std::size_t(x)] & 0x00FFFFFFu;
 }
 
-TEST_F(WholeFills, a_fill_of_the_screen_leaves_the_pixels_of_the_quad)
+TEST_F(OpaqueFills, an_opaque_fill_leaves_the_pixels_of_the_quad)
 {
     struct Case {
         const char* what;
@@ -51,6 +51,19 @@ TEST_F(WholeFills, a_fill_of_the_screen_leaves_the_pixels_of_the_quad)
              g.FillRect(0, 0, W, H);
          },
          0x00FF00, 0x808080},
+        {"opaque over a part of the screen",
+         [](fw::Graphics& g) {
+             g.SetColor(fw::Color::from_argb(0xFF0000FF));
+             g.FillRect(0, 0, W - 20, H - 20);
+         },
+         0x0000FF, 0x808080},
+        {"opaque, cut by a clip of a part",
+         [](fw::Graphics& g) {
+             g.SetClipRect(5, 5, W - 20, H - 20);
+             g.SetColor(fw::Color::from_argb(0xFFFFFF00));
+             g.FillRect(0, 0, W, H);
+         },
+         0xFFFF00, 0x808080},
         {"half transparent over the screen",
          [](fw::Graphics& g) {
              g.SetColor(fw::Color::from_argb(0x80000000));
@@ -65,7 +78,7 @@ TEST_F(WholeFills, a_fill_of_the_screen_leaves_the_pixels_of_the_quad)
     }
 }
 
-TEST_F(WholeFills, an_opaque_fill_of_a_render_target_makes_it_opaque)
+TEST_F(OpaqueFills, an_opaque_fill_of_a_render_target_makes_it_opaque)
 {
     fw::RTImage target(m_renderer);
     ASSERT_TRUE(target.Create(16, 16));
