@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace ImageLib {
@@ -69,47 +70,43 @@ ImageName split_image_name(std::string_view name)
 
 namespace {
 
-struct Candidate {
-    std::string path;
-    ImageFormat format;
-    bool exists = false;
+// The candidates of a name: the colour image's, then those of the alpha image in front
+// of the file name, then those of the one behind the base name, each with its format.
+// Whether each exists is asked in one go: they all lie in one folder, which the disk is
+// asked about once.
+struct Probe {
+    std::vector<std::string> paths;
+    std::vector<ImageFormat> formats;
+    std::vector<bool> exists;
+    std::size_t front_alpha = 0, back_alpha = 0; // where each alpha group begins
 };
 
 // The files one name may stand for, in probe order.
-void add_candidates(const std::string& name, std::vector<Candidate>& out)
+void add_candidates(const std::string& name, Probe& out)
 {
     const ImageName parts = split_image_name(name);
     for (const ProbeRow& row : probe_rows)
-        if (row_applies(row, parts))
-            out.push_back({parts.base + row.extension, row.format});
+        if (row_applies(row, parts)) {
+            out.paths.push_back(parts.base + row.extension);
+            out.formats.push_back(row.format);
+        }
 }
-
-// The candidates of a name: the colour image's, then those of the alpha image in front
-// of the file name, then those of the one behind the base name. Whether each exists is
-// asked in one go: they all lie in one folder, which the disk is asked about once.
-struct Probe {
-    std::vector<Candidate> candidates;
-    std::size_t front_alpha = 0, back_alpha = 0; // where each alpha group begins
-};
 
 Probe probe(const std::string& name, bool look_for_alpha)
 {
     Probe p;
-    add_candidates(name, p.candidates);
-    p.front_alpha = p.back_alpha = p.candidates.size();
+    constexpr std::size_t most = 3 * std::size(probe_rows);
+    p.paths.reserve(most);
+    p.formats.reserve(most);
+    add_candidates(name, p);
+    p.front_alpha = p.back_alpha = p.paths.size();
     if (ImageLib::auto_alpha_images && look_for_alpha) {
         const ImageName parts = split_image_name(name);
-        add_candidates(parts.folder + "_" + parts.file, p.candidates);
-        p.back_alpha = p.candidates.size();
-        add_candidates(parts.base + "_", p.candidates);
+        add_candidates(parts.folder + "_" + parts.file, p);
+        p.back_alpha = p.paths.size();
+        add_candidates(parts.base + "_", p);
     }
-    std::vector<std::string> paths;
-    paths.reserve(p.candidates.size());
-    for (const Candidate& c : p.candidates)
-        paths.push_back(c.path);
-    const std::vector<bool> exists = paklib::p_FilesExist(paths);
-    for (std::size_t i = 0; i < p.candidates.size(); ++i)
-        p.candidates[i].exists = exists[i];
+    p.exists = paklib::p_FilesExist(p.paths);
     return p;
 }
 
@@ -117,8 +114,8 @@ Probe probe(const std::string& name, bool look_for_alpha)
 std::string first_existing(const Probe& p, std::size_t begin, std::size_t end)
 {
     for (std::size_t i = begin; i < end; ++i)
-        if (p.candidates[i].exists)
-            return p.candidates[i].path;
+        if (p.exists[i])
+            return p.paths[i];
     return {};
 }
 
@@ -127,8 +124,8 @@ std::string first_existing(const Probe& p, std::size_t begin, std::size_t end)
 ImageLib::ImagePtr first_decoded(const Probe& p, std::size_t begin, std::size_t end)
 {
     for (std::size_t i = begin; i < end; ++i)
-        if (p.candidates[i].exists)
-            if (ImageLib::ImagePtr image = read_image_file(p.candidates[i].format, p.candidates[i].path))
+        if (p.exists[i])
+            if (ImageLib::ImagePtr image = read_image_file(p.formats[i], p.paths[i]))
                 return image;
     return nullptr;
 }
@@ -156,7 +153,7 @@ ImageLib::ImagePtr compose(ImageLib::ImagePtr image, ImageLib::ImagePtr alpha)
 LoadedImageFiles load_image_files(const std::string& name, bool look_for_alpha)
 {
     const Probe p = probe(name, look_for_alpha);
-    const std::size_t end = p.candidates.size();
+    const std::size_t end = p.paths.size();
     LoadedImageFiles out;
     out.image_file = first_existing(p, 0, p.front_alpha);
     out.alpha_file = first_existing(p, p.front_alpha, p.back_alpha);
@@ -181,7 +178,7 @@ std::pair<std::string, std::string> find_image_files(const std::string& name, bo
     std::pair<std::string, std::string> found{first_existing(p, 0, p.front_alpha),
                                               first_existing(p, p.front_alpha, p.back_alpha)};
     if (found.second.empty())
-        found.second = first_existing(p, p.back_alpha, p.candidates.size());
+        found.second = first_existing(p, p.back_alpha, p.paths.size());
     return found;
 }
 
