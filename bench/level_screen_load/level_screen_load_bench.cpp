@@ -33,6 +33,9 @@
 #include "game/shell/screen_factory.h"
 #include "game/shell/session_controller.h"
 #include "framework/resource_image.h"
+#include "data_access/pak_interface.h"
+#include "engine/sound.h"
+#include "platform/audio/sound_buffer.h"
 #include "resources/group_resource_manager.h"
 #include "level_screen_game.h"
 #include "perf_control.h"
@@ -175,6 +178,43 @@ void BM_DecodeLevelGroupImages(benchmark::State& state, const std::string& name)
     decode_files(state, files);
 }
 
+// The sound files of the level's group, decoded as the sound manager decodes them at the
+// group's load (the file as named, else with ".ogg", else with ".wav"): the share of the
+// load that its sounds take.
+void BM_DecodeLevelGroupSounds(benchmark::State& state, const std::string& name)
+{
+    auto game = start_game();
+    if (!game || !load_level_screen(*game, name)) {
+        state.SkipWithError("the level's screen did not come up");
+        return;
+    }
+    std::vector<std::string> files;
+    korvo::resources::GroupResourceManager* grm = game->group_resource_manager();
+    if (const auto group = grm ? grm->existing_group(shell::GameScreenData::resource_group_prefix + name) : nullptr)
+        for (const korvo::resources::ResourceDesc& desc : group->resources())
+            if (desc.type == korvo::engine::sound_type())
+                for (const char* ext : {"", ".ogg", ".wav"}) {
+                    std::string bytes;
+                    if (paklib::p_read_file(desc.file + ext, bytes)) {
+                        files.push_back(std::move(bytes));
+                        break;
+                    }
+                }
+    leave_level_screen(*game, name);
+    game.reset();
+    if (files.empty()) {
+        state.SkipWithError("the level's group lists no sounds");
+        return;
+    }
+    std::size_t decoded = 0;
+    for (auto _ : state) {
+        decoded = 0;
+        for (const std::string& bytes : files)
+            decoded += platform::audio::decode_sound(bytes.data(), bytes.size(), "sound") ? 1 : 0;
+    }
+    state.counters["sounds"] = static_cast<double>(decoded);
+}
+
 // What one frame of the game costs with nothing loading: the share of a load's time
 // that its frames take.
 void BM_IdleFrame(benchmark::State& state)
@@ -207,6 +247,9 @@ int main(int argc, char** argv)
                 ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark((std::string("BM_DecodeLevelObjectImages/") + name).c_str(),
                                          BM_DecodeLevelObjectImages, std::string(name))
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark((std::string("BM_DecodeLevelGroupSounds/") + name).c_str(),
+                                         BM_DecodeLevelGroupSounds, std::string(name))
                 ->Unit(benchmark::kMillisecond);
         }
         benchmark::RegisterBenchmark("BM_IdleFrame", BM_IdleFrame)->MeasureProcessCPUTime()->UseRealTime()->Unit(
