@@ -369,6 +369,39 @@ private:
 // take (the file layer says why), or one it leaves to the file layer.
 enum class Outcome { decoded, not_vorbis, unsupported, elsewhere };
 
+// A decoded sample in 16 bits: x 32768, rounded to the nearest with halves to even,
+// clamped (a value that is no number gives the lowest). Clamped first, the value is one
+// that adding and taking away 1.5 x 2^23 rounds to a whole number exactly as a rounding
+// conversion does, without the call such a conversion costs per sample.
+inline int16_t to_16_bits(float sample)
+{
+    float v = sample * 32768.f;
+    v = v > -32768.f ? v : -32768.f;
+    v = v < 32767.f ? v : 32767.f;
+    constexpr float whole = 12582912.f; // 1.5 x 2^23: its neighbours lie one apart
+    return int16_t(int((v + whole) - whole));
+}
+
+// Room for a stream's samples, from the position its last page ends at (the number of
+// frames), bounded by what its bytes could hold: a damaged last page asks for no more.
+size_t expected_samples(const uint8_t* data, size_t size, int channels)
+{
+    for (size_t at = size >= 27 ? size - 27 : 0; at + 27 <= size; --at) {
+        if (std::memcmp(data + at, "OggS", 4) == 0 && data[at + 4] == 0) {
+            uint64_t granule = 0;
+            for (int i = 7; i >= 0; --i)
+                granule = (granule << 8) | data[at + 6 + size_t(i)];
+            if (granule == ~uint64_t(0))
+                return 0;
+            const uint64_t bound = uint64_t(size) * 64;
+            return size_t(std::min<uint64_t>(granule * uint64_t(channels), bound));
+        }
+        if (at == 0)
+            break;
+    }
+    return 0;
+}
+
 // One logical Vorbis stream decoded with a shared set-up, to the same samples the file
 // layer gives (its 16-bit conversion: x 32768, rounded to the nearest, halves to even,
 // clamped).
@@ -400,6 +433,7 @@ Outcome decode_single_stream(const uint8_t* data, size_t size, SoundBuffer& soun
     const int in_channels = info.channels;
     sound.rate = int(info.rate);
     sound.channels = std::min(in_channels, 2);
+    sound.samples.reserve(expected_samples(data, size, sound.channels));
     // Streams with more channels keep their first two (front left and right).
     Outcome outcome = Outcome::decoded;
     ogg_packet packet;
@@ -430,10 +464,8 @@ Outcome decode_single_stream(const uint8_t* data, size_t size, SoundBuffer& soun
             int16_t* out = sound.samples.data() + at;
             for (int c = 0; c < sound.channels; ++c) {
                 const float* in = pcm[c];
-                for (int f = 0; f < frames; ++f) {
-                    const long v = std::lrint(double(in[f] * 32768.f));
-                    out[size_t(f) * size_t(sound.channels) + size_t(c)] = int16_t(std::clamp(v, -32768L, 32767L));
-                }
+                for (int f = 0; f < frames; ++f)
+                    out[size_t(f) * size_t(sound.channels) + size_t(c)] = to_16_bits(in[f]);
             }
             vorbis_synthesis_read(&dsp, frames);
         }

@@ -210,6 +210,7 @@ TEST_F(AudioDecode, VorbisDecodesAsTheLibrarysFileLayerWhetherItsSetUpIsSharedOr
         {"one frame", fx::vorbis(fx::sine(440, 22050, 1, 1), 1, 22050), 1, 22050},
         {"a low rate", fx::vorbis(fx::sine(100, 8000, 5000, 1), 1, 8000), 1, 8000},
         {"three channels keep the first two", fx::vorbis(fx::sine(440, 22050, 4000, 3), 3, 22050), 2, 22050},
+        {"louder than full scale, clipped", fx::vorbis(fx::sine(440, 22050, 6000, 2, 1.4f), 2, 22050), 2, 22050},
         {"cut inside its sound", std::vector<uint8_t>(mono.begin(), mono.begin() + long(mono.size() / 2)), 0, 0},
     };
     for (const Case& c : cases) {
