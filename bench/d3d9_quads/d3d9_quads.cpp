@@ -77,7 +77,7 @@ void quad_vertices(const Placement& p, TlVertex out[4])
     out[3] = {x1, y1, 0, 1, p.colour, u0 + 0.25f, v0 + 0.25f};
 }
 
-enum class Path { per_quad, small_batches, renderer_batch, one_draw };
+enum class Path { per_quad, small_batches, renderer_batch, one_draw, per_fill };
 using korvo::bench::Until;
 
 // Room of a vertex batch's lock, in vertices, as the renderer's batches take it
@@ -204,6 +204,22 @@ struct StandIn {
                 device->DrawPrimitive(D3DPT_TRIANGLELIST, start / stride, n / 3);
                 ++draws;
             }
+        } else if (path == Path::per_fill) {
+            // What a plain fill does: one fan per rectangle of one opaque colour, no
+            // texture, the stage passing the diffuse colour on.
+            device->SetTexture(0, nullptr);
+            for (D3DTEXTURESTAGESTATETYPE op : {D3DTSS_COLOROP, D3DTSS_ALPHAOP})
+                device->SetTextureStageState(0, op, D3DTOP_SELECTARG2);
+            for (const Placement& pl : placements()) {
+                TlVertex v[4];
+                quad_vertices(pl, v);
+                const TlVertex fan[4] = {v[0], v[1], v[3], v[2]};
+                device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, fan, sizeof(TlVertex));
+                ++draws;
+            }
+            device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+            device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+            device->SetTexture(0, atlas);
         } else if (path == Path::renderer_batch) {
             draws += renderer_batch();
         } else {
@@ -349,6 +365,10 @@ void BM_StandInOneDrawPrimitiveUPCompleted(benchmark::State& state)
 {
     run_stand_in(state, Path::one_draw, Until::completed);
 }
+void BM_StandInPerFillDrawPrimitiveUPCompleted(benchmark::State& state)
+{
+    run_stand_in(state, Path::per_fill, Until::completed);
+}
 
 // A timed frame through SDL's renderer (see timed_frame).
 [[gnu::noinline]] void sdl_timed_frame(const korvo::bench::SdlGeometry& sdl, SDL_Texture* atlas,
@@ -413,6 +433,7 @@ BENCHMARK(BM_StandInRendererBatchCompleted)
     ->MinTime(2.0);
 BENCHMARK(BM_StandInSmallBatches100TrianglesCompleted)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_StandInPerQuadDrawPrimitiveUPCompleted)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_StandInPerFillDrawPrimitiveUPCompleted)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 } // namespace
 

@@ -1371,6 +1371,30 @@ private:
         if ((call.fvf & D3DFVF_POSITION_MASK) != D3DFVF_XYZRHW || !(call.fvf & D3DFVF_DIFFUSE) ||
             call.primitive_count != 2 || (call.type != D3DPT_TRIANGLESTRIP && call.type != D3DPT_TRIANGLEFAN))
             return false;
+        // The colour that leaves the stages is the diffuse colour unchanged (the
+        // program's stage slots, read straight from the states, first: the textured
+        // draws that are most draws stop here). A stage without a texture reads its
+        // texture argument as white.
+        const auto stage = [&](D3DTEXTURESTAGESTATETYPE op, D3DTEXTURESTAGESTATETYPE a1, D3DTEXTURESTAGESTATETYPE a2) {
+            return std::array<DWORD, 3>{d.stage_state(0, op), d.stage_state(0, a1), d.stage_state(0, a2)};
+        };
+        const auto colour_stage = stage(D3DTSS_COLOROP, D3DTSS_COLORARG1, D3DTSS_COLORARG2);
+        if (colour_stage[0] != D3DTOP_DISABLE) {
+            const bool textured = effective_texture(d, 0) != nullptr;
+            const auto diffuse = [textured](const std::array<DWORD, 3>& s) {
+                const auto plain = [](DWORD a) { return a == D3DTA_DIFFUSE || a == D3DTA_CURRENT; };
+                const auto white = [textured](DWORD a) { return !textured && a == D3DTA_TEXTURE; };
+                return (s[0] == D3DTOP_SELECTARG1 && plain(s[1])) || (s[0] == D3DTOP_SELECTARG2 && plain(s[2])) ||
+                       (s[0] == D3DTOP_MODULATE && ((plain(s[1]) && white(s[2])) || (white(s[1]) && plain(s[2]))));
+            };
+            const auto alpha_stage = stage(D3DTSS_ALPHAOP, D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2);
+            if (!diffuse(colour_stage) || (alpha_stage[0] != D3DTOP_DISABLE && !diffuse(alpha_stage)) ||
+                d.stage_state(1, D3DTSS_COLOROP) != D3DTOP_DISABLE)
+                return false;
+        }
+        if (d.render_state(D3DRS_ALPHATESTENABLE) || d.render_state(D3DRS_SPECULARENABLE) ||
+            d.render_state(D3DRS_FOGENABLE))
+            return false;
         if (d.render_state(D3DRS_FILLMODE) != D3DFILL_SOLID || d.render_state(D3DRS_COLORWRITEENABLE) != 0xF)
             return false;
         const bool depth = d.depth_stencil() && d.render_target() == d.back_buffer() && m_back_depth;
@@ -1384,23 +1408,6 @@ private:
                 (dst != D3DBLEND_INVSRCALPHA && dst != D3DBLEND_ZERO))
                 return false;
         }
-        // The colour that leaves the stages is the diffuse colour unchanged.
-        // A stage without a texture reads its texture argument as white.
-        const ProgramKey key = program_key(d, true, false);
-        const bool textured = key[13] != 0;
-        const auto diffuse = [textured](int op, int a1, int a2) {
-            const auto plain = [](int a) { return a == int(D3DTA_DIFFUSE) || a == int(D3DTA_CURRENT); };
-            const auto white = [textured](int a) { return !textured && a == int(D3DTA_TEXTURE); };
-            return (op == D3DTOP_SELECTARG1 && plain(a1)) || (op == D3DTOP_SELECTARG2 && plain(a2)) ||
-                   (op == D3DTOP_MODULATE && ((plain(a1) && white(a2)) || (white(a1) && plain(a2))));
-        };
-        const bool stage0_off = key[1] == D3DTOP_DISABLE;
-        if (!stage0_off && (!diffuse(key[1], key[2], key[3]) ||
-                            (key[4] != D3DTOP_DISABLE && !diffuse(key[4], key[5], key[6])) ||
-                            key[7] != D3DTOP_DISABLE))
-            return false;
-        if (key[15] || key[17] || key[18])
-            return false; // alpha test, specular or fog
         const uint8_t* v = vertices_of(call);
         if (!v || call.vertex_count < 4)
             return false;
