@@ -167,50 +167,12 @@ void D3DInterface::bind_texture(IDirect3DTexture9* texture)
     }
 }
 
-bool D3DInterface::fill_is_clear(const DrawState& state)
-{
-    // The fill must write its colour as it stands into every pixel it covers: full
-    // alpha under a blend that takes such a source, the diffuse colour alone, and
-    // nothing on the way that could change or drop a fragment.
-    if ((state.color.ToInt() >> 24) != 255 || m_mask_set)
-        return false;
-    const Device& d = *m_device;
-    DWORD src = 0, dst = 0;
-    blend_factors(state, src, dst);
-    if (d.render_state(D3DRS_ALPHABLENDENABLE) && !blend_takes_source_at_full_alpha(src, dst))
-        return false;
-    if (d.texture_stage_state(0, D3DTSS_COLORARG2) != D3DTA_DIFFUSE ||
-        d.texture_stage_state(0, D3DTSS_ALPHAARG2) != D3DTA_DIFFUSE)
-        return false;
-    for (const D3DRENDERSTATETYPE off : {D3DRS_FOGENABLE, D3DRS_ALPHATESTENABLE, D3DRS_STENCILENABLE, D3DRS_ZENABLE,
-                                         D3DRS_ZWRITEENABLE, D3DRS_SPECULARENABLE})
-        if (d.render_state(off))
-            return false;
-    if ((d.render_state(D3DRS_COLORWRITEENABLE) & 0xF) != 0xF || d.render_state(D3DRS_FILLMODE) != D3DFILL_SOLID)
-        return false;
-    // Pre-transformed vertices and clear rectangles both count from the target's
-    // corner; a view placed elsewhere keeps the drawn quad.
-    D3DVIEWPORT9 view{};
-    m_device->get_viewport(view);
-    return view.X == 0 && view.Y == 0;
-}
-
 void D3DInterface::fill_rect(const Rect& r, const DrawState& state)
 {
     if (r.empty() || !pre_draw(state))
         return;
     apply_draw_state(state, false);
     flush(); // a batch waiting may be of another vertex format
-    // An opaque fill (a screen's plain background under its picture, a loading bar)
-    // leaves the same pixels as a clear of its rectangle to its colour, which the
-    // device limits to the view and the clip as it does the quad. A software
-    // rasteriser clears as plain memory work, where the quad would shade every pixel
-    // and, at the first one, compile the rasteriser's plain-colour program.
-    if (fill_is_clear(state)) {
-        const RECT rect{r.x, r.y, r.x + r.width, r.y + r.height};
-        m_device->clear(1, &rect, D3DCLEAR_TARGET, state.color.ToInt(), 0, 1.0f);
-        return;
-    }
     if (m_device->fvf() != _D3DTLVERTEX::fvf)
         m_device->set_fvf(_D3DTLVERTEX::fvf);
     const uint32_t c = state.color.ToInt();

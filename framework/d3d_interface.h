@@ -196,9 +196,6 @@ private:
     // until the frame ends, so a run that mixes such drawings with others stays
     // one draw.
     bool needs_blend(const DrawState& state, bool full_alpha) const;
-    // Whether a fill, with its states applied, writes its colour unchanged into every
-    // pixel it covers: then a clear of its rectangle does the same.
-    bool fill_is_clear(const DrawState& state);
     // The source blend for a render target drawn in opaque white.
     void take_premultiplied_source();
     bool m_blended_this_frame = false;

@@ -145,64 +145,6 @@ TEST(Renderer, a_blit_wholly_off_the_screen_draws_nothing_and_one_pixel_on_it_dr
     }
 }
 
-// An opaque fill is a clear of its rectangle to its colour (the device limits it to the
-// view and the clip as it does a quad); any fill that would not write its colour as it
-// stands into every pixel it covers is drawn.
-TEST(Renderer, only_opaque_fills_become_clears)
-{
-    struct Case {
-        const char* what;
-        fw::Rect rect;
-        std::uint32_t argb;
-        void (*context)(fw::Graphics& g);
-        bool cleared;
-    };
-    const auto plain = [](fw::Graphics&) {};
-    const Case cases[] = {
-        {"opaque black over the screen", {0, 0, 1024, 768}, 0xFF000000, plain, true},
-        {"opaque colour beyond every edge", {-5, -5, 1100, 800}, 0xFF336699, plain, true},
-        {"a bar across the screen's top", {0, 0, 300, 10}, 0xFFFFFFFF, plain, true},
-        {"under a smaller clip", {0, 0, 1024, 768}, 0xFF102030,
-         [](fw::Graphics& g) { g.SetClipRect(0, 0, 512, 768); }, true},
-        {"translucent", {0, 0, 1024, 768}, 0x80000000, plain, false},
-        {"wholly transparent", {0, 0, 30, 30}, 0x00FFFFFF, plain, false},
-        {"added to the target", {0, 0, 1024, 768}, 0xFF000000,
-         [](fw::Graphics& g) { g.SetDrawMode(fw::DRAWMODE_ADDITIVE); }, false},
-        {"multiplied into the target", {0, 0, 1024, 768}, 0xFF000000,
-         [](fw::Graphics& g) { g.SetDrawMode(fw::DRAWMODE_MULTIPLY); }, false},
-        {"blend factors that keep the target", {0, 0, 1024, 768}, 0xFF000000,
-         [](fw::Graphics& g) { g.dest_blend = dx::D3DBLEND_ONE; }, false},
-        {"alpha tested", {0, 0, 1024, 768}, 0xFF000000,
-         [](fw::Graphics& g) {
-             g.alpha_test = true;
-             g.alpha_ref = 0;
-         },
-         false},
-        {"fogged", {0, 0, 1024, 768}, 0xFF000000,
-         [](fw::Graphics& g) { g.set_fog(true, 0.5f, fw::Color(1, 2, 3)); }, false},
-    };
-    RecordingRenderer rr;
-    ASSERT_TRUE(rr.ok);
-    for (const Case& c : cases) {
-        rr.renderer->present();
-        rr.log()->clear();
-        {
-            fw::Graphics g(rr.renderer->screen_image());
-            c.context(g);
-            g.SetColor(fw::Color::from_argb(c.argb));
-            g.FillRect(c.rect.x, c.rect.y, c.rect.width, c.rect.height);
-        }
-        rr.renderer->flush();
-        const std::string colour = ", " + std::to_string(c.argb) + ",";
-        std::size_t clears = 0;
-        for (const dx::RecordedCall& call : rr.log()->named("Clear"))
-            clears += call.args.find(colour) != std::string::npos ? 1 : 0;
-        EXPECT_EQ(c.cleared ? 1u : 0u, clears) << c.what;
-        EXPECT_EQ(c.cleared ? 0u : 2u, rr.renderer->device()->counters().triangles) << c.what;
-    }
-    rr.renderer->present();
-}
-
 // Loaded pictures go to the device from the pixels they were decoded to and are packed
 // once, after the frame that drew them is shown; one that nothing drew waits some frames
 // for the screen that is about to show it, whether the thread that draws or a group's
@@ -1057,7 +999,6 @@ TEST(Renderer, a_frame_counts_every_state_set_and_draw_between_two_presents)
             g.DrawImage(image.get(), 0, 0);
             {
                 fw::Graphics inner(target.get()); // a render target's scene nests inside the frame
-                inner.SetColor(fw::Color(255, 255, 255, 128)); // translucent: drawn, not cleared
                 inner.FillRect(0, 0, 4, 4);
             }
             g.SetDrawMode(fw::DRAWMODE_ADDITIVE);

@@ -1,6 +1,7 @@
-// Opaque fills go to the device as clears of their rectangles: the pixels must be those
-// the filled quad leaves, on the screen and in a render target, and a clip or a
-// translucent colour still limits or weighs what the fill writes.
+// Fills drawn through the renderer on the GL device: an opaque one may reach the window
+// or a texture target as a clear or a copy rather than a drawn quad, and its pixels must
+// be those the filled quad leaves; a clip or a translucent colour still limits or weighs
+// what the fill writes.
 #include "framework/d3d_image.h"
 #include "framework/graphics.h"
 #include "gl_renderer_fixture.h"
@@ -15,14 +16,14 @@ namespace {
 using korvo::test::H;
 using korvo::test::W;
 
-using OpaqueFills = korvo::test::GlRendererTest;
+using Fills = korvo::test::GlRendererTest;
 
 std::uint32_t at(const std::vector<std::uint32_t>& pixels, int x, int y)
 {
     return pixels[std::size_t(y) * W + std::size_t(x)] & 0x00FFFFFFu;
 }
 
-TEST_F(OpaqueFills, an_opaque_fill_leaves_the_pixels_of_the_quad)
+TEST_F(Fills, an_opaque_fill_leaves_the_pixels_of_the_quad)
 {
     struct Case {
         const char* what;
@@ -78,7 +79,7 @@ TEST_F(OpaqueFills, an_opaque_fill_leaves_the_pixels_of_the_quad)
     }
 }
 
-TEST_F(OpaqueFills, an_opaque_fill_of_a_render_target_makes_it_opaque)
+TEST_F(Fills, an_opaque_fill_of_a_render_target_makes_it_opaque)
 {
     fw::RTImage target(m_renderer);
     ASSERT_TRUE(target.Create(16, 16));
