@@ -120,7 +120,7 @@ std::unique_ptr<ScriptedGame> start_to_level_on_top(const fs::path& folder)
 // A fresh per-user folder, so that every start-up names its first player.
 void forget_players()
 {
-    const fs::path home = fs::temp_directory_path() / "korvo_bench_game_run" / "home";
+    const fs::path home = korvo::bench::sample_bench_folder("korvo_bench_game_run", SAMPLE_DATA_ROOT) / "home";
     fs::remove_all(home);
     fs::create_directories(home);
 }
@@ -381,7 +381,7 @@ constexpr const char* peak_variable = "KORVO_BENCH_GAME_RUN_PEAK";
 // reached it: its window size and the image files behind what its images cache holds.
 fs::path reference_table(const std::string& screen)
 {
-    return fs::temp_directory_path() / "korvo_bench_game_run" / ("reference_" + screen + ".txt");
+    return korvo::bench::sample_bench_folder("korvo_bench_game_run", SAMPLE_DATA_ROOT) / ("reference_" + screen + ".txt");
 }
 
 // In the fresh process: the game started up to the screen, then what it measured.

@@ -229,8 +229,8 @@ public:
     bool start()
     {
         m_folder = korvo::bench::sample_program_folder("korvo_bench_minigame_frames", "program", SAMPLE_DATA_ROOT, true);
-        fs::remove_all(fs::temp_directory_path() / "korvo_bench_minigame_frames" / "home");
-        fs::create_directories(fs::temp_directory_path() / "korvo_bench_minigame_frames" / "home");
+        fs::remove_all(korvo::bench::sample_bench_folder("korvo_bench_minigame_frames", SAMPLE_DATA_ROOT) / "home");
+        fs::create_directories(korvo::bench::sample_bench_folder("korvo_bench_minigame_frames", SAMPLE_DATA_ROOT) / "home");
         korvo::bench::reset_engine_globals();
         korvo::game::menu::install_game_screens();
         korvo::game::menu::MainMenuScreen::reset_debug_start_for_tests();

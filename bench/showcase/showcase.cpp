@@ -274,7 +274,7 @@ FreshStartup start_fresh_process(const char* side)
 fs::path reference_file()
 {
     static const fs::path file = [] {
-        const fs::path path = fs::temp_directory_path() / "korvo_bench_showcase" / "reference.txt";
+        const fs::path path = korvo::bench::sample_bench_folder("korvo_bench_showcase", SAMPLE_DATA_ROOT) / "reference.txt";
         const Reference& r = reference();
         std::ofstream out(path);
         out << r.width << ' ' << r.height << '\n';

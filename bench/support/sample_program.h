@@ -10,12 +10,23 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
 
 namespace korvo::bench {
+
+// The temporary folder of a benchmark that runs the build's sample program, one per build
+// tree (named after the tree's sample data): benchmarks of two trees run at once on one
+// machine neither read each other's files nor relink each other's folders.
+inline std::filesystem::path sample_bench_folder(const std::string& bench, const std::filesystem::path& sample_root)
+{
+    char tree[9];
+    std::snprintf(tree, sizeof tree, "%08x", unsigned(std::hash<std::string>{}(sample_root.string())));
+    return std::filesystem::temp_directory_path() / (bench + "_" + tree);
+}
 
 // bench names the benchmark's temporary folder, program the program's folder in it.
 inline std::filesystem::path sample_program_folder(const std::string& bench, const std::string& program,
@@ -28,7 +39,7 @@ inline std::filesystem::path sample_program_folder(const std::string& bench, con
         return true;
     }();
     (void)env;
-    const fs::path base = fs::temp_directory_path() / bench;
+    const fs::path base = sample_bench_folder(bench, sample_root);
     const fs::path dir = base / program;
     fs::create_directories(dir);
     fs::create_directories(base / "home");
