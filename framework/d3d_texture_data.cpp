@@ -361,11 +361,18 @@ void D3DInterface::create_direct3d_textures(MemoryImage* image, TextureData& dat
                         o[n] = o[n - 1];
                 }
             }
-            if (pad_bottom && rows >= 1) {
-                auto* base = static_cast<uint8_t*>(locked.pBits);
+            auto* base = static_cast<uint8_t*>(locked.pBits);
+            if (pad_bottom && rows >= 1)
                 std::memcpy(base + ptrdiff_t(rows) * locked.Pitch, base + ptrdiff_t(rows - 1) * locked.Pitch,
                             size_t(locked.Pitch));
-            }
+            // A new texture's texels are undefined; what the copy leaves of a piece
+            // larger than its part (beyond the repeated edge, and the bytes padding a
+            // row to the pitch) is cleared, so that it holds the same bytes on every device.
+            if (const ptrdiff_t used = ptrdiff_t(std::min(filled, p.width)) * bpp; used < locked.Pitch)
+                for (int row = 0; row < std::min(filled_rows, p.height); ++row)
+                    std::memset(base + ptrdiff_t(row) * locked.Pitch + used, 0, size_t(locked.Pitch - used));
+            for (int row = filled_rows; row < p.height; ++row)
+                std::memset(base + ptrdiff_t(row) * locked.Pitch, 0, size_t(locked.Pitch));
             CheckDXError(m_device->unlock_texture(p.texture, 0), "Texture Unlock");
         }
     if (format == 4 || opaque)

@@ -68,8 +68,8 @@ struct Registered {
 
 // A level's texels in memory. They are taken only when something reads or writes
 // them on the CPU: a render target or back buffer the GPU alone draws never has
-// them, and a fresh texture's zeroed pages come from the system untouched until
-// its first lock writes them (no pass over them to clear).
+// them, and a fresh texture's first lock of all of it, there to fill it, gets its
+// memory without a pass that clears it.
 class Texels {
 public:
     Texels() = default;
@@ -79,6 +79,9 @@ public:
 
     // The bytes, zeroed when first asked for.
     uint8_t* data() const;
+    // The bytes for a caller about to write over every one of them: memory taken
+    // here comes as the allocator gives it, without a pass that zeroes it first.
+    uint8_t* data_to_fill();
     uint8_t& operator[](size_t i) const { return data()[i]; }
     size_t size() const { return m_size; }
     bool taken() const { return m_data != nullptr; }
@@ -99,6 +102,10 @@ struct Level {
     // The texels live only in the backend (its copy made at the upload); a lock
     // brings them back into `bits` first.
     bool in_backend_only = false;
+    // Locked for writing at least once. Before that a new texture's texels are
+    // undefined, so a first lock of the whole level, whose caller writes them,
+    // needs no zeroed memory.
+    bool written = false;
 };
 
 class TextureImpl;

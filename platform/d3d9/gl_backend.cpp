@@ -1610,8 +1610,13 @@ private:
     {
         auto* data = static_cast<GlTexture*>(t.backend.get());
         Level& l = t.level(level);
-        if (!data || !data->texture || !l.bits.data())
+        // Every texel is read back over what is there; only the bytes that pad a row
+        // to the pitch are not, and those are cleared.
+        if (!data || !data->texture || !l.bits.data_to_fill())
             return;
+        if (const size_t used = size_t(l.width) * storage_bytes(t.format()); used < size_t(l.pitch))
+            for (UINT y = 0; y < l.height; ++y)
+                std::memset(l.bits.data() + size_t(y) * l.pitch + used, 0, size_t(l.pitch) - used);
         current();
         glActiveTexture(GL_TEXTURE0 + 7);
         glBindTexture(GL_TEXTURE_2D, data->texture);

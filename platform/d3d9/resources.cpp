@@ -27,6 +27,13 @@ uint8_t* Texels::data() const
     return m_data;
 }
 
+uint8_t* Texels::data_to_fill()
+{
+    if (!m_data && m_size)
+        m_data = static_cast<uint8_t*>(std::malloc(m_size));
+    return m_data;
+}
+
 void Texels::resize(size_t size)
 {
     release();
@@ -287,8 +294,18 @@ HRESULT TextureImpl::lock(UINT level, D3DLOCKED_RECT* out, const RECT* rect, DWO
     if (m_pool == D3DPOOL_DEFAULT && !(m_usage & D3DUSAGE_DYNAMIC))
         return D3DERR_INVALIDCALL;
     bring_back(level);
-    const HRESULT hr = lock_level(m_levels[level], m_format, out, rect);
+    Level& l = m_levels[level];
+    // A new texture's first lock of all of it is there to fill it (its content is
+    // undefined until then): zeroing a picture's worth of memory only for the
+    // caller to write over it is time the load of a level waits for.
+    const bool whole = !rect || (rect->left == 0 && rect->top == 0 && UINT(rect->right) == l.width &&
+                                 UINT(rect->bottom) == l.height);
+    if (out && !l.written && whole && !(flags & D3DLOCK_READONLY))
+        l.bits.data_to_fill();
+    const HRESULT hr = lock_level(l, m_format, out, rect);
     if (hr == D3D_OK) {
+        if (!(flags & D3DLOCK_READONLY))
+            l.written = true;
         locked[level] = true;
         lock_flags[level] = flags;
     }

@@ -21,6 +21,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <cstring>
 #include <limits>
@@ -327,6 +328,15 @@ TEST(Renderer, texture_pieces_repeat_their_last_column_and_row_into_the_padding)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        {
+            // Memory of the texture's size, written and given back, so that a texture
+            // handed recycled memory without zeroing shows it where nothing is copied.
+            const std::size_t size = std::size_t(128) * 128 * (c.format == 1 ? 4 : 2);
+            void* used = std::malloc(size);
+            std::memset(used, 0xA5, size);
+            asm volatile("" : : "r"(used) : "memory");
+            std::free(used);
+        }
         auto image = std::make_shared<fw::MemoryImage>(100, 100);
         for (int y = 0; y < 100; ++y)
             for (int x = 0; x < 100; ++x)
@@ -362,6 +372,11 @@ TEST(Renderer, texture_pieces_repeat_their_last_column_and_row_into_the_padding)
         EXPECT_EQ(0, column_misses) << "the column after the image";
         EXPECT_EQ(0, row_misses) << "the row below the image";
         EXPECT_EQ(texel(99, 99), texel(100, 100)) << "the corner";
+        int stray = 0;
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 128; ++x)
+                stray += (x > 100 || y > 100) && texel(x, y) != 0;
+        EXPECT_EQ(0, stray) << "texels beyond the repeated column and row hold nothing";
         EXPECT_NE(texel(0, 0), texel(99, 99)) << "the image's own texels differ";
         data->m_pieces[0].texture->UnlockRect(0);
         rr.renderer->present();
