@@ -282,8 +282,9 @@ TEST(Paths, ResolveTellsWhetherItsResultExistsAndWhatItIs)
         EXPECT_EQ(c.exists, korvo::file_exists(c.path)) << c.path;
         if (c.exists && exists) {
             EXPECT_EQ(c.folder, status.is_directory) << c.path;
-            if (!c.folder)
+            if (!c.folder) {
                 EXPECT_EQ(5, status.size) << c.path;
+            }
             EXPECT_NE(0, korvo::file_write_time(c.path)) << c.path;
         } else {
             EXPECT_EQ(0, korvo::file_write_time(c.path)) << c.path;

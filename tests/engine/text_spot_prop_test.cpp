@@ -158,8 +158,9 @@ TEST_F(TextSpotPropFixture, an_own_text_fills_a_new_key_and_the_filter_changes_o
         prop.set_text(L"a %p% day");
         prop.set_text_path(c.key);
         EXPECT_EQ(c.shown, prop.spot()->text()) << c.what;
-        if (*c.key)
+        if (*c.key) {
             EXPECT_EQ(c.stored, gui.skin().text(c.key)) << c.what;
+        }
     }
 
     korvo::engine::TextSpotProp prop(nullptr, "menu/dialog/text", "", korvo::engine::lang_property_manager_id,

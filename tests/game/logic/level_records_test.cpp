@@ -338,8 +338,9 @@ TEST(LevelRecords, APlacesOwnShadowOffsetAndTheRecordsWithoutOne)
         by_hand.write_pod(std::int32_t(9));
         io::MemStream saved;
         written.save(saved);
-        if (!c.offset)
+        if (!c.offset) {
             EXPECT_EQ(by_hand.str(), saved.str()) << c.what;
+        }
         EXPECT_EQ(c.written_version, std::uint8_t(saved.str()[0])) << c.what;
 
         io::MemStream s(c.by_hand ? by_hand.str() : saved.str());

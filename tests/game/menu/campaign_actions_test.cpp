@@ -329,8 +329,9 @@ TEST_F(CampaignActions, EveryKindEndsItsActionTheWayItsScreenEnded)
             ASSERT_GT(levels_built.size(), levels_before) << "the game after it is asked for";
             EXPECT_EQ(levels_built.back()->level()->level_name, "study");
         }
-        if (c.level_left)
+        if (c.level_left) {
             EXPECT_EQ(app->game_screen_system()->stack().size(), 1u) << "back on the map";
+        }
         // Leave the level for the next case.
         if (!progress().level_id_curr().empty())
             progress().leave_level_curr(progress().level_id_curr());

@@ -543,7 +543,7 @@ TEST_F(MenuFixture, RecalcRewritesAPropertyInNormalForm)
     korvo::test::RecordingPropertyWnd recording;
     module = &recording;
     struct Attached {
-        Attached() { korvo::engine::PropertyWnd::instance().set_module_entry([] -> korvo::prop_wnd::PropertyWndInterface* { return module; }); }
+        Attached() { korvo::engine::PropertyWnd::instance().set_module_entry([]() -> korvo::prop_wnd::PropertyWndInterface* { return module; }); }
         ~Attached() { korvo::engine::PropertyWnd::instance().set_module_entry(nullptr); }
     } attached;
     auto& window = korvo::engine::PropertyWnd::instance();

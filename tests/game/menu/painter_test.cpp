@@ -90,8 +90,9 @@ TEST(PaintSegment, TheShapeLandsOnLightMaskPixelsWithinItsRadius)
         Layers layers;
         menu::lay_paint_segment(layers.stroke, layers.board, &left_half, c.a, c.b, hard, red);
         EXPECT_EQ(c.expected_alpha, alpha(layers.stroke, c.x, c.y));
-        if (c.expected_alpha)
+        if (c.expected_alpha) {
             EXPECT_EQ(0xFF0000u, layers.stroke.GetPixel(c.x, c.y) & 0xFFFFFFu) << "the tube's colour";
+        }
         EXPECT_EQ(0u, alpha(layers.board, c.x, c.y)) << "a brush paints on the stroke layer only";
     }
 }
