@@ -685,21 +685,12 @@ struct DiskFolder {
     // folder of a level's pictures holds hundreds, and each picture asks for a dozen.
     std::vector<std::pair<std::string, std::size_t>> folded;
 
-    static std::string lower(std::string_view name)
-    {
-        std::string out(name);
-        for (char& c : out)
-            if (c >= 'A' && c <= 'Z')
-                c = char(c - 'A' + 'a');
-        return out;
-    }
-
     void index()
     {
         folded.clear();
         folded.reserve(entries.size());
         for (std::size_t i = 0; i < entries.size(); ++i)
-            folded.emplace_back(lower(entries[i].name), i);
+            folded.emplace_back(korvo::to_lower_copy(entries[i].name), i);
         std::sort(folded.begin(), folded.end());
     }
 
@@ -707,7 +698,7 @@ struct DiskFolder {
     // the first in the listing that differs only in case. Null when there is none.
     const Entry* find(const std::string& file) const
     {
-        const std::string key = lower(file);
+        const std::string key = korvo::to_lower_copy(file);
         auto it = std::lower_bound(folded.begin(), folded.end(), key,
                                    [](const auto& entry, const std::string& k) { return entry.first < k; });
         const Entry* first = nullptr;
