@@ -603,8 +603,7 @@ public:
         GLbitfield mask = 0;
         if (flags & D3DCLEAR_TARGET) {
             mask |= GL_COLOR_BUFFER_BIT;
-            glClearColor(float(color >> 16 & 0xFF) / 255.0f, float(color >> 8 & 0xFF) / 255.0f,
-                         float(color & 0xFF) / 255.0f, float(color >> 24) / 255.0f);
+            set_clear_colour(color);
             glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         }
         if (flags & D3DCLEAR_ZBUFFER) {
@@ -1074,6 +1073,12 @@ private:
     bool flipped(DeviceCore& d) const { return m_window_back && d.render_target() == d.back_buffer(); }
     bool is_window(const GlTexture* t) const { return m_window_back && t == m_back.get(); }
 
+    static void set_clear_colour(D3DCOLOR colour)
+    {
+        glClearColor(float(colour >> 16 & 0xFF) / 255.0f, float(colour >> 8 & 0xFF) / 255.0f,
+                     float(colour & 0xFF) / 255.0f, float(colour >> 24) / 255.0f);
+    }
+
     bool covers_target(DeviceCore& d, LONG x1, LONG y1, LONG x2, LONG y2) const
     {
         const Level& l = d.render_target()->level();
@@ -1097,8 +1102,7 @@ private:
         if (!m_fill_colour_valid || m_fill_colour != colour) {
             glBindFramebuffer(GL_FRAMEBUFFER, m_fill->framebuffer);
             glDisable(GL_SCISSOR_TEST);
-            glClearColor(float(colour >> 16 & 0xFF) / 255.0f, float(colour >> 8 & 0xFF) / 255.0f,
-                         float(colour & 0xFF) / 255.0f, float(colour >> 24) / 255.0f);
+            set_clear_colour(colour);
             glClear(GL_COLOR_BUFFER_BIT);
             m_fill_colour = colour;
             m_fill_colour_valid = true;
@@ -1331,31 +1335,12 @@ private:
         D3DCOLOR colour = 0;
         if (!solid_rectangle(d, call, r, colour))
             return false;
-        const D3DVIEWPORT9& vp = d.viewport();
+        // Written as a clear of that rectangle, which the viewport and the scissor
+        // limit as they limit the draw; only the target's own edges are added here.
         const Level& l = d.render_target()->level();
-        r.left = std::max({r.left, LONG(vp.X), LONG(0)}), r.top = std::max({r.top, LONG(vp.Y), LONG(0)});
-        r.right = std::min({r.right, LONG(vp.X + vp.Width), LONG(l.width)});
-        r.bottom = std::min({r.bottom, LONG(vp.Y + vp.Height), LONG(l.height)});
-        if (d.render_state(D3DRS_SCISSORTESTENABLE)) {
-            const RECT& sc = d.scissor();
-            r.left = std::max(r.left, sc.left), r.top = std::max(r.top, sc.top);
-            r.right = std::min(r.right, sc.right), r.bottom = std::min(r.bottom, sc.bottom);
-        }
-        flush();
-        if (r.right <= r.left || r.bottom <= r.top)
-            return true;
-        bind_target(d);
-        mark_target_drawn(d);
-        if (covers_target(d, r.left, r.top, r.right, r.bottom)) {
-            glDisable(GL_SCISSOR_TEST);
-            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-            glClearColor(float(colour >> 16 & 0xFF) / 255.0f, float(colour >> 8 & 0xFF) / 255.0f,
-                         float(colour & 0xFF) / 255.0f, float(colour >> 24) / 255.0f);
-            glClear(GL_COLOR_BUFFER_BIT);
-        } else {
-            clear_colour_by_copy(d, r.left, r.top, r.right, r.bottom, colour);
-        }
-        m_state_version = 0; // colour mask and scissor were changed
+        const D3DRECT part{std::max(r.left, LONG(0)), std::max(r.top, LONG(0)), std::min(r.right, LONG(l.width)),
+                           std::min(r.bottom, LONG(l.height))};
+        clear(d, 1, &part, D3DCLEAR_TARGET, colour, 0.0f, 0);
         return true;
     }
 
