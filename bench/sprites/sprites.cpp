@@ -155,8 +155,10 @@ std::shared_ptr<fw::MemoryImage> picture_1024()
     return image;
 }
 
-// Upload of a changed 1024 × 768 picture into its existing textures.
-void BM_TextureUpload1024x768(benchmark::State& state)
+// Uploads of a changed 1024 × 768 picture into its existing textures: as made (32-bit,
+// with alpha), or committed first, which finds it opaque and sends it into 16-bit
+// textures without alpha.
+void time_texture_uploads(benchmark::State& state, bool committed)
 {
     DeviceScreen screen("bench sprites", screen_w, screen_h);
     if (!screen.ok) {
@@ -164,6 +166,8 @@ void BM_TextureUpload1024x768(benchmark::State& state)
         return;
     }
     auto image = picture_1024();
+    if (committed)
+        image->CommitBits();
     for (auto _ : state) {
         image->BitsChanged();
         screen.renderer->create_image_texture(image.get());
@@ -171,22 +175,8 @@ void BM_TextureUpload1024x768(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * 1024 * 768 * 4);
 }
 
-// The same upload of an opaque picture, which goes into 16-bit textures without alpha.
-void BM_TextureUploadOpaque16Bit1024x768(benchmark::State& state)
-{
-    DeviceScreen screen("bench sprites", screen_w, screen_h);
-    if (!screen.ok) {
-        state.SkipWithError("no OpenGL device");
-        return;
-    }
-    auto image = picture_1024();
-    image->CommitBits();
-    for (auto _ : state) {
-        image->BitsChanged();
-        screen.renderer->create_image_texture(image.get());
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * 1024 * 768 * 4);
-}
+void BM_TextureUpload1024x768(benchmark::State& state) { time_texture_uploads(state, false); }
+void BM_TextureUploadOpaque16Bit1024x768(benchmark::State& state) { time_texture_uploads(state, true); }
 
 // The first draw of a packed picture: unpack, cut into textures, upload, pack again.
 void BM_FirstDrawOfPackedImage(benchmark::State& state)
