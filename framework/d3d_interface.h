@@ -131,11 +131,14 @@ public:
     bool defer_purge(MemoryImage& image, bool loaded = false);
     // At a frame's end: packs the waiting images that are due, at most about
     // pack_bytes_per_frame of pixels at one frame's end (the rest wait for the next),
-    // so that a screen's many uploads do not all pack behind one frame.
+    // so that a screen's many uploads do not all pack behind one frame. Packing runs at
+    // about 2 GB/s, so the share keeps it near a millisecond a frame: a level's first
+    // frame uploads some 40 MB of pictures, which would otherwise hold up the frames
+    // that follow it by several milliseconds each.
     void purge_deferred();
     std::size_t deferred_purge_count() const;
     static constexpr std::uint64_t loaded_image_wait_frames = 30;
-    static constexpr std::size_t pack_bytes_per_frame = 16u << 20;
+    static constexpr std::size_t pack_bytes_per_frame = 2u << 20;
     void free_video_memory();
     void add_render_target(RTImage* image);
     void remove_render_target(RTImage* image);

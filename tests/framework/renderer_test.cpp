@@ -233,14 +233,14 @@ TEST(Renderer, packing_after_uploads_is_spread_over_frame_ends)
     RecordingRenderer rr;
     ASSERT_TRUE(rr.ok);
     // Each image a quarter of a frame's share, with one more than four fit.
-    const int side = 1024;
+    const int width = 512, height = 256;
     std::vector<std::unique_ptr<fw::MemoryImage>> images;
     for (int i = 0; i < 5; ++i) {
-        images.push_back(std::make_unique<fw::MemoryImage>(side, side));
+        images.push_back(std::make_unique<fw::MemoryImage>(width, height));
         images.back()->Fill(0xFF000000u | std::uint32_t(i));
         EXPECT_TRUE(rr.renderer->defer_purge(*images.back()));
     }
-    static_assert(std::size_t(1024) * 1024 * 4 * 4 == fw::D3DInterface::pack_bytes_per_frame);
+    static_assert(std::size_t(width) * height * 4 * 4 == fw::D3DInterface::pack_bytes_per_frame);
     rr.renderer->present();
     EXPECT_EQ(1u, rr.renderer->deferred_purge_count()) << "four packed at the first frame end";
     rr.renderer->present();
