@@ -896,16 +896,16 @@ private:
     };
 
     // A pre-transformed picture drawn as its texture, with a clip w of 1: the commonest
-    // draw of a 2D screen. Its slots are those a draw fills when it picks its program;
-    // should the two drift apart, the first frame only makes one program more.
+    // draw of a 2D screen. Its slots are those a draw fills when it picks its program
+    // (the disabled second stage's cleared); should the two drift apart, the first
+    // frame only makes one program more.
     static ProgramKey picture_program_key()
     {
         ProgramKey key{};
         key[0] = 1;
         key[1] = D3DTOP_SELECTARG1, key[2] = D3DTA_TEXTURE, key[3] = D3DTA_DIFFUSE;
         key[4] = D3DTOP_SELECTARG1, key[5] = D3DTA_TEXTURE, key[6] = D3DTA_DIFFUSE;
-        key[7] = D3DTOP_DISABLE, key[8] = D3DTA_TEXTURE, key[9] = D3DTA_CURRENT;
-        key[10] = D3DTOP_DISABLE, key[11] = D3DTA_TEXTURE, key[12] = D3DTA_CURRENT;
+        key[7] = D3DTOP_DISABLE;
         key[13] = 1;
         key[25] = 1;
         return key;
@@ -1307,6 +1307,19 @@ private:
         key[23] = int(d.stage_state(0, D3DTSS_TEXCOORDINDEX) & 0xFFFF);
         key[24] = int(d.stage_state(1, D3DTSS_TEXCOORDINDEX) & 0xFFFF);
         key[25] = pre && unit_w ? 1 : 0;
+        // A disabled stage ends the stages: what the states say of it and of the
+        // stages after it changes nothing in the code, and must not make a second
+        // program of the same code (a mask's coordinate set left on the second
+        // stage, Direct3D's default sets).
+        if (key[1] == D3DTOP_DISABLE)
+            key[7] = D3DTOP_DISABLE;
+        for (int stage = 0; stage < 2; ++stage) {
+            if (key[size_t(1 + 6 * stage)] != D3DTOP_DISABLE)
+                continue;
+            for (int slot = 2 + 6 * stage; slot < 7 + 6 * stage; ++slot)
+                key[size_t(slot)] = 0;
+            key[size_t(13 + stage)] = key[size_t(21 + stage)] = key[size_t(23 + stage)] = 0;
+        }
         return key;
     }
 
