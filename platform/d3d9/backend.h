@@ -113,7 +113,9 @@ void set_draw_gathering(bool gather);
 bool draw_gathering();
 
 // The draws a device's backend has sent to the renderer below it since the device
-// was made (a gathered run counts once); 0 for the recording backend.
+// was made (a gathered run counts once, and so does the draw after the second
+// present that warms each program made but not drawn yet); 0 for the recording
+// backend.
 uint64_t renderer_draws(IDirect3DDevice9* device);
 
 // The call log of a recording Direct3D object or device (shared by both); null

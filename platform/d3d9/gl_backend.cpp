@@ -762,6 +762,45 @@ public:
         m_index_stream.new_frame();
         m_bound_fbo = ~0u;
         m_state_version = 0;
+        if (++m_presents == warm_after_presents)
+            warm_programs(device);
+    }
+
+    // A software rasteriser builds a triangle set-up routine for each new set of
+    // fragment inputs at the first draw that needs it, and keeps none of them on
+    // disk: a few milliseconds, once per context. The picture program is made when
+    // the device is made, but menus draw tinted pictures, so the plain picture's
+    // set-up would be built in the middle of the first level's load, which the
+    // player waits for. Once the first frames are shown (start-up is measured to
+    // the first one), every program made but not yet drawn is drawn once, with its
+    // three vertices on one point: the draw passes every stage of a picture's draw
+    // in the pictures' vertex format and covers no pixel.
+    void warm_programs(DeviceCore& device)
+    {
+        static constexpr DWORD fvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+        static constexpr UINT stride = 28;
+        static constexpr uint8_t point[3 * stride] = {};
+        GLint first = -1;
+        for (auto& [key, program] : m_programs) {
+            if (program.drawn)
+                continue;
+            program.drawn = true;
+            if (first < 0) {
+                bind_target(device);
+                const DrawCall call{D3DPT_TRIANGLELIST, 1, 3, point, stride, fvf, true, nullptr, 0};
+                const GLsizeiptr at = place_vertices(call, 3);
+                if (at < 0)
+                    return;
+                first = GLint(first_vertex(at, call));
+            }
+            const Level& l = device.render_target()->level();
+            glUseProgram(program.id);
+            glUniform4f(program.loc[viewport], 0.0f, 0.0f, float(l.width), float(l.height));
+            glUniform1f(program.loc[flip_y], 1.0f);
+            glDrawArrays(GL_TRIANGLES, first, 3);
+            ++m_renderer_draws;
+        }
+        m_state_version = 0;
     }
 
     void read_back(DeviceCore& device, SurfaceImpl& surface) override
@@ -893,12 +932,13 @@ private:
     struct Program {
         GLuint id = 0;
         GLint loc[loc_count]{};
+        bool drawn = false; // by a draw, or by the warming draw (see warm_programs)
     };
 
     // A pre-transformed picture drawn as its texture, with a clip w of 1: the commonest
     // draw of a 2D screen. Its slots are those a draw fills when it picks its program
     // (the disabled second stage's cleared); should the two drift apart, the first
-    // frame only makes one program more.
+    // frame only makes one program more, and this one is warmed for nothing.
     static ProgramKey picture_program_key()
     {
         ProgramKey key{};
@@ -911,7 +951,7 @@ private:
         return key;
     }
 
-    const Program* program_for(const ProgramKey& key)
+    Program* program_for(const ProgramKey& key)
     {
         auto found = m_programs.find(key);
         if (found != m_programs.end())
@@ -1215,12 +1255,13 @@ private:
         }
 
         const ProgramKey key = program_key(d, pre, unit_w);
-        const Program* program = program_for(key);
+        Program* program = program_for(key);
         if (!program)
             program = program_for(ProgramKey{});
         if (!program)
             return;
         glUseProgram(program->id);
+        program->drawn = true;
         const GLint* loc = program->loc;
         glUniform4f(loc[viewport], float(GLint(vp.X) - margin), float(GLint(vp.Y) - margin),
                     float(GLsizei(vp.Width) + 2 * margin), float(GLsizei(vp.Height) + 2 * margin));
@@ -2000,6 +2041,9 @@ private:
     bool m_applied_unit_w = false; // the program applied last was chosen for clip w 1
     DWORD m_pending_fvf = 0;
     UINT m_pending_stride = 0;
+    // Presents so far; the programs not yet drawn are warmed after the second.
+    static constexpr unsigned warm_after_presents = 2;
+    unsigned m_presents = 0;
     uint64_t m_pending_version = 0;
     SurfaceImpl* m_pending_target = nullptr;
     uint64_t m_pending_textures[2] = {0, 0};
