@@ -285,12 +285,16 @@ ResourcePtr GroupResourceManager::get_or_load(const ResourceDesc& desc)
         throw;
     }
     const std::int64_t ms = elapsed_ms(started);
+    bool counted = false;
     {
         std::unique_lock lock(m_loaded_lock);
         auto [it, inserted] = m_loaded.insert_or_assign(desc.key, resource);
         if (inserted)
             ++m_load_count;
+        counted = inserted;
     }
+    if (counted)
+        wake_ruler();
     {
         std::unique_lock lock(m_times_lock);
         m_measured_times[desc.key] = ms;
@@ -323,12 +327,15 @@ void GroupResourceManager::request_group(const std::string& name, std::int32_t k
     }
     m_requests.emplace(kind, group); // after the entries of the same kind
     m_rebuild = true;
+    lock.unlock();
+    wake_ruler();
 }
 
 void GroupResourceManager::unload_group(const std::string& name)
 {
     request_group(name, request_unload);
     ++m_load_count;
+    wake_ruler();
 }
 
 std::size_t GroupResourceManager::release_group(const std::string& name)
@@ -499,10 +506,10 @@ std::uint64_t GroupResourceManager::wake_count() const
     return m_wake_count;
 }
 
-bool GroupResourceManager::wait_for_work(std::stop_token& stop, int ms, std::uint64_t seen)
+bool GroupResourceManager::wait_for_work(std::stop_token& stop, std::uint64_t seen)
 {
     std::unique_lock lock(m_wake_lock);
-    m_wake.wait_for(lock, stop, std::chrono::milliseconds(ms), [&] { return m_wake_count != seen; });
+    m_wake.wait(lock, stop, [&] { return m_wake_count != seen; });
     return !stop.stop_requested();
 }
 
@@ -513,6 +520,21 @@ void GroupResourceManager::wake_loaders()
         ++m_wake_count;
     }
     m_wake.notify_all();
+}
+
+bool GroupResourceManager::wait_for_ruler_work(std::stop_token& stop, std::int32_t seen_count)
+{
+    std::unique_lock lock(m_ruler_lock);
+    m_ruler_wake.wait(lock, stop, [&] { return m_rebuild || m_load_count != seen_count; });
+    return !stop.stop_requested();
+}
+
+void GroupResourceManager::wake_ruler()
+{
+    // Taking the lock orders this after a ruler's look at the flags that has not yet
+    // gone to sleep: either it saw the change or it is asleep and hears this.
+    { std::lock_guard lock(m_ruler_lock); }
+    m_ruler_wake.notify_one();
 }
 
 void GroupResourceManager::rebuild_jobs()
@@ -536,22 +558,32 @@ void GroupResourceManager::rebuild_jobs()
                 jobs.push_back(desc);
         }
     }
-    std::unique_lock lock(m_background_lock);
-    m_background_jobs = std::move(jobs);
+    const bool any = !jobs.empty();
+    {
+        std::unique_lock lock(m_background_lock);
+        m_background_jobs = std::move(jobs);
+    }
+    if (any)
+        wake_loaders();
 }
 
 void GroupResourceManager::ruler_func(std::stop_token stop)
 {
     platform::set_current_thread_priority(platform::ThreadPriority::below_normal);
+    // The ruler rests until a request or a finished load gives it something to look at,
+    // and then looks at most once a millisecond, so that a run of loads is cleaned after
+    // in passes rather than one pass per load.
     std::int32_t seen_count = m_load_count;
-    do {
+    while (wait_for_ruler_work(stop, seen_count)) {
         if (m_rebuild)
             rebuild_jobs();
         if (m_load_count != seen_count) {
             seen_count = m_load_count;
             clean_memory();
         }
-    } while (sleep_for(stop, 1));
+        if (!sleep_for(stop, 1))
+            break;
+    }
 }
 
 void GroupResourceManager::loader_func(std::stop_token stop)
@@ -567,8 +599,10 @@ void GroupResourceManager::loader_func(std::stop_token stop)
             listings.emplace();
         if (load_step())
             continue;
+        // Every hand-over of work (a preload, a prefetch, a rebuild of the background
+        // jobs) wakes the loaders, so a resting loader sleeps until then.
         listings.reset();
-        if (!wait_for_work(stop, 10, seen))
+        if (!wait_for_work(stop, seen))
             break;
     }
 }

@@ -166,11 +166,15 @@ private:
     void rebuild_jobs();
     void raise_loading_priority(const std::string& key);
     bool sleep_for(std::stop_token& stop, int ms);
-    // Waits up to ms for new work (a prefetch) handed over since the wake count was
-    // `seen`, or the stop; false when stopped.
+    // Waits for new work (a preload, a prefetch or background jobs) handed over since
+    // the wake count was `seen`, or the stop; false when stopped.
     std::uint64_t wake_count() const;
-    bool wait_for_work(std::stop_token& stop, int ms, std::uint64_t seen);
+    bool wait_for_work(std::stop_token& stop, std::uint64_t seen);
     void wake_loaders();
+    // Waits until the rebuild flag is set or the load count differs from seen_count, or
+    // the stop; false when stopped.
+    bool wait_for_ruler_work(std::stop_token& stop, std::int32_t seen_count);
+    void wake_ruler();
 
     // Recorded and measured load times, by key.
     std::map<std::string, std::int64_t> m_recorded_times;
@@ -215,6 +219,9 @@ private:
     mutable std::mutex m_wake_lock;
     std::condition_variable_any m_wake;
     std::uint64_t m_wake_count = 0;
+    // Signalled when a request sets the rebuild flag or a load changes the load count.
+    mutable std::mutex m_ruler_lock;
+    std::condition_variable_any m_ruler_wake;
 };
 
 } // namespace korvo::resources

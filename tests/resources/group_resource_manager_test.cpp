@@ -338,6 +338,43 @@ TEST_F(Grm, CleaningFreesOnlyUnheldResourcesOfLowClasses)
     EXPECT_FALSE(grm.is_loaded(ResourceDesc("test", "missing", "").key));
 }
 
+// The ruler cleans on its own after what changes the load count (loads and unload
+// requests), however long it has rested before.
+TEST_F(Grm, TheRulerCleansAfterLoadsAndUnloadRequestsWithoutBeingAsked)
+{
+    start(2);
+    loader->size = 100;
+    grm.set_threshold(0, 150);
+    for (int k = 1; k < 4; ++k)
+        grm.set_threshold(k, 100000);
+    const auto total_becomes = [&](std::int64_t bytes) {
+        for (int i = 0; i < 20000 && grm.total_memory().total != bytes; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return grm.total_memory().total == bytes;
+    };
+    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // let every thread rest
+
+    // Got on demand and let go: freed down to below the lowest threshold.
+    grm.get("test", "once", "");
+    grm.get("test", "twice", "");
+    EXPECT_TRUE(total_becomes(100));
+
+    // Loaded in the background for a group asked to load, the group's resources stay above
+    // the lowest threshold; asked to unload, the group gives them up to the next pass.
+    auto level = grm.find_group("level");
+    for (const char* file : {"a", "b", "c"})
+        level->add_resource("test", file, "");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    grm.request_group("level", request_load);
+    for (int i = 0; i < 20000 && !grm.check_group("level"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(grm.check_group("level"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_GE(grm.total_memory().total, 300);
+    grm.unload_group("level");
+    EXPECT_TRUE(total_becomes(100));
+}
+
 TEST_F(Grm, ReleasingALeftGroupBringsTheCacheBackToWhatItHeldBefore)
 {
     start(0);
