@@ -590,14 +590,14 @@ void GroupResourceManager::loader_func(std::stop_token stop)
 {
     platform::set_current_thread_priority(platform::ThreadPriority::below_normal);
     // While the loaders work through a run of jobs, the disk folders their files are
-    // looked for in are listed once; the listings go when every loader rests.
+    // looked for in are listed once; the listings go when every loader rests. A loader
+    // takes them up only with a job in hand: one that merely looks for work would keep
+    // stale listings for every other thread for as long as it is held up there.
     std::optional<paklib::DiskListingScope> listings;
     while (!stop.stop_requested()) {
         // Work handed over while this step looks finds the count moved: no wake-up is lost.
         const std::uint64_t seen = wake_count();
-        if (!listings)
-            listings.emplace();
-        if (load_step())
+        if (load_step(&listings))
             continue;
         // Every hand-over of work (a preload, a prefetch, a rebuild of the background
         // jobs) wakes the loaders, so a resting loader sleeps until then.
@@ -618,7 +618,7 @@ void GroupResourceManager::raise_loading_priority(const std::string& key)
 }
 
 // True when a job was taken (done, or dropped as done elsewhere); false when none waits.
-bool GroupResourceManager::load_step()
+bool GroupResourceManager::load_step(std::optional<paklib::DiskListingScope>* listings)
 {
     const auto me = std::this_thread::get_id();
     {
@@ -680,6 +680,8 @@ bool GroupResourceManager::load_step()
         return true;
     }
     ProfileScope scope("load_step.do_job");
+    if (listings && !*listings)
+        listings->emplace();
     try {
         get_or_load(job);
     } catch (...) {

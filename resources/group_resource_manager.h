@@ -25,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <shared_mutex>
 #include <string>
@@ -32,6 +33,10 @@
 #include <vector>
 
 #include "resources/resource.h"
+
+namespace paklib {
+class DiskListingScope;
+}
 
 namespace korvo::resources {
 
@@ -160,7 +165,9 @@ private:
     void set_current_group(const std::string& name);
     std::string current_group();
     std::int64_t weight(const std::string& key);
-    bool load_step();
+    // Takes and does one job; with listings, keeps the disk's folder listings from the
+    // first job it does until the caller ends them.
+    bool load_step(std::optional<paklib::DiskListingScope>* listings = nullptr);
     void ruler_func(std::stop_token stop);
     void loader_func(std::stop_token stop);
     void rebuild_jobs();

@@ -1,5 +1,7 @@
 #include "resources/group_resource_manager.h"
 
+#include "data_access/pak_interface.h"
+
 #include "k/io/file.h"
 #include "k/io/stream.h"
 #include "support/temp_dir.h"
@@ -177,6 +179,34 @@ bool wait_loaded(GroupResourceManager& grm, const std::vector<ResourceDesc>& des
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
+}
+
+// A loader keeps the disk's folder listings only while it has a job in hand: a file made
+// while it loads may go unseen by others until then, one made while every loader rests is
+// seen at once.
+TEST_F(Grm, LoadersKeepFolderListingsOnlyWhileTheyLoad)
+{
+    korvo::test::TempDir dir;
+    const std::string during = (dir / "during.txt").string(), after = (dir / "after.txt").string();
+    start(2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // both loaders at rest
+
+    loader->close_gate();
+    grm.prefetch({ResourceDesc("test", "slow", "")});
+    loader->wait_for_waiters(1);
+    EXPECT_FALSE(paklib::p_FileExists(during));
+    dir.write_file("during.txt", "x");
+    EXPECT_FALSE(paklib::p_FileExists(during)) << "the folder is listed once while the loaders work";
+    loader->open_gate();
+    ASSERT_TRUE(wait_loaded(grm, {ResourceDesc("test", "slow", "")}));
+    for (int i = 0; i < 20000 && !paklib::p_FileExists(during); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(paklib::p_FileExists(during)) << "the listings go when the loaders rest";
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(paklib::p_FileExists(after));
+    dir.write_file("after.txt", "x");
+    EXPECT_TRUE(paklib::p_FileExists(after));
 }
 
 TEST_F(Grm, PrefetchedResourcesLoadOnTheLoadersAndAreRecordedOnlyWhenAsked)
