@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -29,13 +30,30 @@ int next_pow2(int v)
     return p;
 }
 
-// Whether every pixel of the run has alpha 255.
-bool full_alpha(const uint32_t* pixels, int n)
+// The AND and the OR of a run of pixels, folded into `all` and `any`.
+inline void and_or(const uint32_t* pixels, int n, uint32_t& all, uint32_t& any)
 {
-    uint32_t all = 0xFF000000u;
-    for (int i = 0; i < n; ++i)
+    int i = 0;
+#if defined(__SSE2__)
+    if (n >= 4) {
+        __m128i a = _mm_set1_epi32(-1), o = _mm_setzero_si128();
+        for (; i + 4 <= n; i += 4) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i));
+            a = _mm_and_si128(a, v);
+            o = _mm_or_si128(o, v);
+        }
+        a = _mm_and_si128(a, _mm_shuffle_epi32(a, _MM_SHUFFLE(1, 0, 3, 2)));
+        a = _mm_and_si128(a, _mm_shuffle_epi32(a, _MM_SHUFFLE(2, 3, 0, 1)));
+        o = _mm_or_si128(o, _mm_shuffle_epi32(o, _MM_SHUFFLE(1, 0, 3, 2)));
+        o = _mm_or_si128(o, _mm_shuffle_epi32(o, _MM_SHUFFLE(2, 3, 0, 1)));
+        all &= uint32_t(_mm_cvtsi128_si32(a));
+        any |= uint32_t(_mm_cvtsi128_si32(o));
+    }
+#endif
+    for (; i < n; ++i) {
         all &= pixels[i];
-    return all == 0xFF000000u;
+        any |= pixels[i];
+    }
 }
 
 // The 16-bit texels of 32-bit ARGB pixels: each channel keeps its top bits.
@@ -85,58 +103,96 @@ void convert_row_16(uint16_t* out, const uint32_t* in, int n)
 // no more drawn whole than cut around its empty parts.
 constexpr int clear_cells_least_texels = 256 * 256;
 
-// Marks the cells of the image where it and the cells around it show nothing (see
-// TextureData::m_clear_cells). A side that is a power of two may be sampled across
-// the image's edge (wrapped), so beyond such an edge nothing counts as clear; other
-// images are clamped, and what lies beyond their edge is the edge's own texels.
-void find_clear_cells(const uint32_t* bits, int W, int H, TextureData& data)
-{
-    data.m_clear_cells.clear();
-    data.m_cell_columns = data.m_cell_rows = 0;
-    if (!bits || int64_t(W) * H < clear_cells_least_texels)
-        return;
-    const int cell = TextureData::clear_cell;
-    const int columns = (W + cell - 1) / cell, rows = (H + cell - 1) / cell;
-    // Cells with a texel of any alpha, with a border of one cell all round.
-    const int stride = columns + 2;
-    std::vector<uint8_t> inked(size_t(stride) * size_t(rows + 2), 0);
-    const bool wraps = (W & (W - 1)) == 0 && (H & (H - 1)) == 0;
-    if (wraps) {
-        std::fill(inked.begin(), inked.begin() + stride, 1);
-        std::fill(inked.end() - stride, inked.end(), 1);
-        for (int r = 0; r < rows + 2; ++r)
-            inked[size_t(r) * size_t(stride)] = inked[size_t(r) * size_t(stride) + size_t(columns) + 1] = 1;
-    }
-    bool any_clear = false;
-    for (int y = 0; y < H; ++y) {
-        const uint32_t* row = bits + size_t(y) * size_t(W);
-        uint8_t* marks = &inked[size_t(y / cell + 1) * size_t(stride) + 1];
-        for (int c = 0; c < columns; ++c) {
-            if (marks[c])
-                continue;
-            uint32_t alpha = 0;
-            for (int x = c * cell, end = std::min(W, x + cell); x < end; ++x)
-                alpha |= row[x];
-            marks[c] = (alpha & 0xFF000000u) != 0;
+// What an image's pixels tell its textures: whether every pixel has alpha 255, and, for
+// an image large enough to have cells, which cells hold a pixel of any alpha (see
+// TextureData::m_clear_cells). The pixels are scanned in the runs the pieces copy, each
+// run as it is copied, so that a large picture is read once rather than again for its
+// cells.
+class AlphaScan {
+public:
+    AlphaScan(int width, int height)
+    {
+        if (int64_t(width) * height < clear_cells_least_texels)
+            return;
+        const int cell = TextureData::clear_cell;
+        m_columns = (width + cell - 1) / cell;
+        m_rows = (height + cell - 1) / cell;
+        m_stride = m_columns + 2;
+        m_inked.assign(size_t(m_stride) * size_t(m_rows + 2), 0);
+        // A side that is a power of two may be sampled across the image's edge (wrapped),
+        // so beyond such an edge nothing counts as clear; other images are clamped, and
+        // what lies beyond their edge is the edge's own texels.
+        const bool wraps = (width & (width - 1)) == 0 && (height & (height - 1)) == 0;
+        if (wraps) {
+            std::fill(m_inked.begin(), m_inked.begin() + m_stride, 1);
+            std::fill(m_inked.end() - m_stride, m_inked.end(), 1);
+            for (int r = 0; r < m_rows + 2; ++r)
+                m_inked[size_t(r) * size_t(m_stride)] = m_inked[size_t(r) * size_t(m_stride) + size_t(m_columns) + 1] = 1;
         }
     }
-    data.m_clear_cells.assign(size_t(columns) * size_t(rows), 0);
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c) {
-            bool clear = true;
-            for (int dr = 0; dr < 3 && clear; ++dr)
-                for (int dc = 0; dc < 3 && clear; ++dc)
-                    clear = !inked[size_t(r + dr) * size_t(stride) + size_t(c + dc)];
-            data.m_clear_cells[size_t(r) * size_t(columns) + size_t(c)] = clear;
-            any_clear = any_clear || clear;
+
+    // The n pixels of row y from column x.
+    void run(const uint32_t* in, int x, int y, int n)
+    {
+        if (m_inked.empty()) {
+            if (m_opaque) {
+                uint32_t all = ~0u, any = 0;
+                and_or(in, n, all, any);
+                m_opaque = all >= 0xFF000000u;
+            }
+            return;
         }
-    if (!any_clear) {
-        data.m_clear_cells.clear();
-        return;
+        const int cell = TextureData::clear_cell;
+        uint8_t* marks = &m_inked[size_t(y / cell + 1) * size_t(m_stride) + 1];
+        for (const int end = x + n; x < end;) {
+            const int c = x / cell, stop = std::min(end, (c + 1) * cell);
+            // Once a pixel short of full alpha is known, an inked cell needs no more reading.
+            if (m_opaque || !marks[c]) {
+                uint32_t all = ~0u, any = 0;
+                and_or(in, stop - x, all, any);
+                m_opaque = m_opaque && all >= 0xFF000000u;
+                marks[c] = marks[c] | uint8_t((any & 0xFF000000u) != 0);
+            }
+            in += stop - x;
+            x = stop;
+        }
     }
-    data.m_cell_columns = columns;
-    data.m_cell_rows = rows;
-}
+
+    bool opaque() const { return m_opaque; }
+
+    // The cells of the image where it and the cells around it show nothing, into a
+    // record without cells; none for an opaque image, a small one, or one without such
+    // a cell.
+    void find_clear_cells(TextureData& data) const
+    {
+        if (m_inked.empty() || m_opaque)
+            return;
+        data.m_clear_cells.assign(size_t(m_columns) * size_t(m_rows), 0);
+        bool any_clear = false;
+        for (int r = 0; r < m_rows; ++r)
+            for (int c = 0; c < m_columns; ++c) {
+                bool clear = true;
+                for (int dr = 0; dr < 3 && clear; ++dr)
+                    for (int dc = 0; dc < 3 && clear; ++dc)
+                        clear = !m_inked[size_t(r + dr) * size_t(m_stride) + size_t(c + dc)];
+                data.m_clear_cells[size_t(r) * size_t(m_columns) + size_t(c)] = clear;
+                any_clear = any_clear || clear;
+            }
+        if (!any_clear) {
+            data.m_clear_cells.clear();
+            return;
+        }
+        data.m_cell_columns = m_columns;
+        data.m_cell_rows = m_rows;
+    }
+
+private:
+    int m_columns = 0, m_rows = 0, m_stride = 0;
+    bool m_opaque = true;
+    // Cells with a pixel of any alpha, with a border of one cell all round; empty for an
+    // image without cells.
+    std::vector<uint8_t> m_inked;
+};
 
 // The device format of a texture data's pixel format.
 D3DFORMAT device_format(int pixel_format)
@@ -311,6 +367,10 @@ void D3DInterface::create_direct3d_textures(MemoryImage* image, TextureData& dat
     // known to be opaque, unless the format has no alpha.
     bool opaque = true;
     data.m_opaque = false;
+    // Only pixels with alpha have any to scan.
+    std::optional<AlphaScan> scan;
+    if (format != 4)
+        scan.emplace(W, H);
     size_t index = 0;
     for (int y = 0; y < H; y += data.m_piece_height)
         for (int x = 0; x < W; x += data.m_piece_width, ++index) {
@@ -330,13 +390,16 @@ void D3DInterface::create_direct3d_textures(MemoryImage* image, TextureData& dat
             }
             if (!make)
                 flush(); // blits waiting in the batch show the bits they were drawn with
+            const int w = std::min(W - x, data.m_piece_width), h = std::min(H - y, data.m_piece_height);
+            const int n = std::min(w, p.width), rows = std::min(h, p.height);
             D3DLOCKED_RECT locked{};
             if (CheckDXError(m_device->lock_texture(p.texture, 0, locked, nullptr, 0), "Lock Texture")) {
                 opaque = false;
+                // The image's cells are still known where the piece is missing.
+                for (int row = 0; scan && row < rows; ++row)
+                    scan->run(bits + size_t(y + row) * W + x, x, y + row, n);
                 continue;
             }
-            const int w = std::min(W - x, data.m_piece_width), h = std::min(H - y, data.m_piece_height);
-            const int n = std::min(w, p.width), rows = std::min(h, p.height);
             // A piece larger than its part of the image repeats the part's last column and
             // row once, so that filtering at the part's edge does not pull in garbage.
             const bool pad_right = n < p.width, pad_bottom = rows < p.height;
@@ -345,8 +408,8 @@ void D3DInterface::create_direct3d_textures(MemoryImage* image, TextureData& dat
             for (int row = 0; row < rows; ++row) {
                 uint8_t* out = static_cast<uint8_t*>(locked.pBits) + ptrdiff_t(row) * locked.Pitch;
                 const uint32_t* in = bits + size_t(y + row) * W + x;
-                if (format != 4)
-                    opaque = opaque && full_alpha(in, n);
+                if (scan)
+                    scan->run(in, x, y + row, n);
                 if (format == 1) {
                     std::memcpy(out, in, size_t(n) * 4);
                     if (pad_right)
@@ -375,10 +438,11 @@ void D3DInterface::create_direct3d_textures(MemoryImage* image, TextureData& dat
                 std::memset(base + ptrdiff_t(row) * locked.Pitch, 0, size_t(locked.Pitch));
             CheckDXError(m_device->unlock_texture(p.texture, 0), "Texture Unlock");
         }
-    if (format == 4 || opaque)
-        find_clear_cells(nullptr, W, H, data);
-    else
-        find_clear_cells(bits, W, H, data);
+    opaque = opaque && (!scan || scan->opaque());
+    data.m_clear_cells.clear();
+    data.m_cell_columns = data.m_cell_rows = 0;
+    if (scan)
+        scan->find_clear_cells(data);
     data.m_made_width = W;
     data.m_made_height = H;
     data.m_made_bits = int32_t(image->BitsVersion());

@@ -155,18 +155,37 @@ std::shared_ptr<fw::MemoryImage> picture_1024()
     return image;
 }
 
+// A frame over the screen: a border of 96 pixels of varied alpha round a wholly clear
+// middle, which its blits leave out.
+std::shared_ptr<fw::MemoryImage> frame_1024()
+{
+    auto image = picture_1024();
+    for (int y = 0; y < 768; ++y)
+        for (int x = 0; x < 1024; ++x) {
+            const bool border = x < 96 || y < 96 || x >= 1024 - 96 || y >= 768 - 96;
+            const uint32_t alpha = border ? uint32_t(40 + (x + y) % 216) : 0u;
+            image->SetPixel(x, y, alpha << 24 | (image->GetBits()[y * 1024 + x] & 0xFFFFFFu));
+        }
+    image->SetHasAlpha(true);
+    image->SetHasTransparency(true);
+    image->BitsChanged();
+    return image;
+}
+
 // Uploads of a changed 1024 × 768 picture into its existing textures: as made (32-bit,
-// with alpha), or committed first, which finds it opaque and sends it into 16-bit
-// textures without alpha.
-void time_texture_uploads(benchmark::State& state, bool committed)
+// with alpha), committed first, which finds it opaque and sends it into 16-bit textures
+// without alpha, or a frame whose clear middle is found while it is copied.
+enum class Upload { as_made, committed, frame };
+
+void time_texture_uploads(benchmark::State& state, Upload upload)
 {
     DeviceScreen screen("bench sprites", screen_w, screen_h);
     if (!screen.ok) {
         state.SkipWithError("no OpenGL device");
         return;
     }
-    auto image = picture_1024();
-    if (committed)
+    auto image = upload == Upload::frame ? frame_1024() : picture_1024();
+    if (upload == Upload::committed)
         image->CommitBits();
     for (auto _ : state) {
         image->BitsChanged();
@@ -175,8 +194,9 @@ void time_texture_uploads(benchmark::State& state, bool committed)
     state.SetBytesProcessed(int64_t(state.iterations()) * 1024 * 768 * 4);
 }
 
-void BM_TextureUpload1024x768(benchmark::State& state) { time_texture_uploads(state, false); }
-void BM_TextureUploadOpaque16Bit1024x768(benchmark::State& state) { time_texture_uploads(state, true); }
+void BM_TextureUpload1024x768(benchmark::State& state) { time_texture_uploads(state, Upload::as_made); }
+void BM_TextureUploadOpaque16Bit1024x768(benchmark::State& state) { time_texture_uploads(state, Upload::committed); }
+void BM_TextureUploadFrame1024x768(benchmark::State& state) { time_texture_uploads(state, Upload::frame); }
 
 // The first draw of a packed picture: unpack, cut into textures, upload, pack again.
 void BM_FirstDrawOfPackedImage(benchmark::State& state)
@@ -265,6 +285,7 @@ BENCHMARK(BM_SdlRotatedCompleted)->Unit(benchmark::kMillisecond)->UseRealTime()-
 BENCHMARK(BM_GraphicsRotatedCompleted)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_TextureUpload1024x768)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TextureUploadOpaque16Bit1024x768)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TextureUploadFrame1024x768)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FirstDrawOfPackedImage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RawCopyImageBits)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CommitOpaqueImageBits)->Unit(benchmark::kMicrosecond);

@@ -383,6 +383,107 @@ TEST(Renderer, texture_pieces_repeat_their_last_column_and_row_into_the_padding)
     }
 }
 
+// The cells an image's blits may leave out, and whether its textures are wholly opaque,
+// are found from its pixels as the pieces are copied: compared with the cells worked out
+// pixel by pixel, for pictures in one piece and cut into several, with alpha only at a
+// cell's first or last column, at a row's last pixels (past any run of four), in the last
+// row, or nowhere but one pixel short of full.
+TEST(Renderer, the_clear_cells_and_opacity_of_a_picture_follow_its_alpha_whatever_its_pieces)
+{
+    using Pixel = std::function<std::uint32_t(int x, int y)>;
+    struct Case {
+        const char* name;
+        int width, height;
+        Pixel alpha;
+    };
+    const Case cases[] = {
+        {"a frame round a clear middle, a block inside", 300, 230,
+         [](int x, int y) {
+             const bool border = x < 12 || y < 12 || x >= 288 || y >= 218;
+             const bool block = x >= 128 && x < 192 && y >= 96 && y < 128;
+             return border ? 200u : block ? std::uint32_t(1 + x - 128) : 0u;
+         }},
+        {"single pixels at cell edges, a width and height past whole cells", 333, 257,
+         [](int x, int y) {
+             return (x == 31 && y == 40) || (x == 160 && y == 200) || (x == 332 && y == 100) ||
+                            (x == 250 && y == 256) || (x == 330 && y == 5)
+                        ? 1u
+                        : 0u;
+         }},
+        {"sides of powers of two sample across the edge", 512, 256,
+         [](int x, int y) { return x >= 200 && x < 232 && y >= 100 && y < 110 ? 128u : 0u; }},
+        {"wholly clear", 400, 300, [](int, int) { return 0u; }},
+        {"all full alpha but the last pixel", 320, 240,
+         [](int x, int y) { return x == 319 && y == 239 ? 254u : 255u; }},
+        {"all full alpha", 320, 240, [](int, int) { return 255u; }},
+    };
+    // Cells of 32 pixels with any alpha; a cell is clear when it and the eight round it
+    // are not, beyond the edge counting as inked only where both sides are powers of two.
+    auto expected_cells = [](const Case& c) {
+        const int columns = (c.width + 31) / 32, rows = (c.height + 31) / 32;
+        const bool wraps = (c.width & (c.width - 1)) == 0 && (c.height & (c.height - 1)) == 0;
+        auto inked = [&](int column, int row) {
+            if (column < 0 || row < 0 || column >= columns || row >= rows)
+                return wraps;
+            for (int y = row * 32; y < std::min(c.height, row * 32 + 32); ++y)
+                for (int x = column * 32; x < std::min(c.width, column * 32 + 32); ++x)
+                    if (c.alpha(x, y) != 0)
+                        return true;
+            return false;
+        };
+        std::vector<std::uint8_t> cells(std::size_t(columns) * rows);
+        bool any = false;
+        for (int r = 0; r < rows; ++r)
+            for (int col = 0; col < columns; ++col) {
+                bool clear = true;
+                for (int dr = -1; dr <= 1; ++dr)
+                    for (int dc = -1; dc <= 1; ++dc)
+                        clear = clear && !inked(col + dc, r + dr);
+                cells[std::size_t(r) * columns + col] = clear;
+                any = any || clear;
+            }
+        return any ? cells : std::vector<std::uint8_t>{};
+    };
+    for (const bool pow2 : {false, true}) {
+        dx::RecordingConfig config = dx::RecordingConfig::typical();
+        if (pow2)
+            config.adapters[0].caps.TextureCaps |= dx::D3DPTEXTURECAPS_POW2;
+        RecordingRenderer rr(1024, 768, config);
+        ASSERT_TRUE(rr.ok);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (pow2 ? ", in pieces of powers of two" : ", in one piece"));
+            auto image = std::make_shared<fw::MemoryImage>(c.width, c.height);
+            bool full = true;
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; x < c.width; ++x) {
+                    const std::uint32_t a = c.alpha(x, y);
+                    full = full && a == 255;
+                    // Colour under alpha 0 too: only the alpha decides.
+                    image->SetPixel(x, y, a << 24 | std::uint32_t(x & 255) << 16 | std::uint32_t(y & 255) << 8 | 0x5A);
+                }
+            image->SetHasAlpha(true);
+            image->SetHasTransparency(true);
+            image->BitsChanged();
+            ASSERT_TRUE(rr.renderer->create_image_texture(image.get()));
+            auto* data = static_cast<fw::TextureData*>(image->texture_data());
+            ASSERT_NE(nullptr, data);
+            ASSERT_EQ(1, data->m_pixel_format);
+            if (pow2 && c.width == 300) {
+                EXPECT_LT(1u, data->m_pieces.size()) << "the picture is cut into pieces";
+            }
+            const std::vector<std::uint8_t> cells = expected_cells(c);
+            EXPECT_EQ(cells, data->m_clear_cells);
+            EXPECT_EQ(cells.empty() ? 0 : (c.width + 31) / 32, data->m_cell_columns);
+            EXPECT_EQ(cells.empty() ? 0 : (c.height + 31) / 32, data->m_cell_rows);
+            if (!full) {
+                EXPECT_FALSE(data->m_opaque);
+            } else if (!pow2) {
+                EXPECT_TRUE(data->m_opaque) << "every texel holds a pixel of full alpha";
+            }
+        }
+    }
+}
+
 // Every 16-bit texel keeps the top bits of each of its pixel's channels, whatever the
 // row's width: rows converted several pixels at a time and the pixels left at a row's
 // end come out alike.
