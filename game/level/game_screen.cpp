@@ -15,6 +15,7 @@
 #include "game/level/level_sounds.h"
 #include "game/level/minigame_lessons.h"
 #include "game/level/view/ambient_sounds.h"
+#include "game/logic/data/description_reads.h"
 #include "game/logic/level/level_marking_data.h"
 #include "game/logic/level/necessary_objects.h"
 #include "game/shell/game_app.h"
@@ -104,6 +105,9 @@ void GameScreen::on_resources_ready()
     // lists beside pictures, link files, level extras): each of their folders is listed
     // once for all of them.
     paklib::DiskListingScope listings;
+    // The screen's reading of the level and the game's own both read its description,
+    // each step of them again: it is read and parsed once for all of them.
+    logic::DescriptionReadScope descriptions;
     shell::BasicScreen::on_resources_ready();
     m_data.load();
     m_desktop = std::make_shared<GameDesktop>(&control(), m_data, m_session ? m_session : game_session());

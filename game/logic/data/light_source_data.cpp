@@ -1,5 +1,6 @@
 #include "game/logic/data/light_source_data.h"
 
+#include "game/logic/data/description_reads.h"
 #include "game/logic/data/objs_data_manager.h"
 #include "k/log.h"
 
@@ -12,10 +13,10 @@ using engine::XmlElements;
 
 void LevelLighting::load(const std::string& level_description_path)
 {
-    XmlAttributesReader reader;
-    if (!soft_check(reader.load(level_description_path), "level_reader.load(xml_file_path.c_str())"))
+    const auto description = read_description_attributes(level_description_path);
+    if (!soft_check(description->loaded, "level_reader.load(xml_file_path.c_str())"))
         return;
-    read(reader);
+    read(description->reader);
 }
 
 void LevelLighting::read(const XmlAttributesReader& reader)

@@ -42,7 +42,7 @@ void NecessaryObjectsImages::save_xml(engine::XmlDocument&, const std::string&) 
     throw_save_xml_not_implemented();
 }
 
-void NecessaryObjectsImages::load_xml(engine::XmlDocument& document, const std::string& path)
+void NecessaryObjectsImages::load_xml(const engine::XmlDocument& document, const std::string& path)
 {
     NecessaryObjects::load_xml(document, path);
     presentation_names.clear();
@@ -53,7 +53,7 @@ void NecessaryObjectsImages::load_xml(engine::XmlDocument& document, const std::
         presentation_names.emplace_back(name);
 }
 
-void NecessaryObjectsImages::apply_to_marking(const ObjsDataManager& catalogue, engine::XmlDocument& document,
+void NecessaryObjectsImages::apply_to_marking(const ObjsDataManager& catalogue, const engine::XmlDocument& document,
                                               const std::string& path, Places& places)
 {
     engine::xml::NodePtr node = document.find_node(path);

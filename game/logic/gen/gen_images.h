@@ -30,10 +30,10 @@ public:
     void save_xml(engine::XmlDocument& document, const std::string& path) const override;
     // The base's fields; then the names "obj0", "obj1", ... and the children "obj" with
     // "presentation_name", in that order.
-    void load_xml(engine::XmlDocument& document, const std::string& path) override;
+    void load_xml(const engine::XmlDocument& document, const std::string& path) override;
     // Children "obj" with "presentation_name" and "score_group": the first place whose
     // object has the presentation gets the score group.
-    void apply_to_marking(const ObjsDataManager& catalogue, engine::XmlDocument& document, const std::string& path,
+    void apply_to_marking(const ObjsDataManager& catalogue, const engine::XmlDocument& document, const std::string& path,
                           Places& places) override;
 
     // The same as the overrides, over the catalogue alone; ask_all stands for the

@@ -61,7 +61,7 @@ void NecessaryObjectsKeys::save_xml(engine::XmlDocument&, const std::string&) co
     throw_save_xml_not_implemented();
 }
 
-void NecessaryObjectsKeys::load_xml(engine::XmlDocument& document, const std::string& path)
+void NecessaryObjectsKeys::load_xml(const engine::XmlDocument& document, const std::string& path)
 {
     NecessaryObjects::load_xml(document, path);
     groups.clear();

@@ -31,7 +31,7 @@ public:
     bool is_data_correct(const ObjsDataManager& catalogue) override;
     void save_xml(engine::XmlDocument& document, const std::string& path) const override;
     // The base's fields, then one group per child "group" with "title_key" and "num".
-    void load_xml(engine::XmlDocument& document, const std::string& path) override;
+    void load_xml(const engine::XmlDocument& document, const std::string& path) override;
     // The groups' counts are what the task asks for.
     bool asks_for_objects() const override;
 

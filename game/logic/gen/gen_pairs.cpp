@@ -42,14 +42,14 @@ void NecessaryObjectsPairs::save_xml(engine::XmlDocument&, const std::string&) c
     throw_save_xml_not_implemented();
 }
 
-void NecessaryObjectsPairs::load_xml(engine::XmlDocument& document, const std::string& path)
+void NecessaryObjectsPairs::load_xml(const engine::XmlDocument& document, const std::string& path)
 {
     NecessaryObjects::load_xml(document, path);
     engine::xml::NodePtr node = document.find_node(path);
     title_keys = node ? listed_obj_names(*node, "title_key") : std::vector<std::string>{};
 }
 
-void NecessaryObjectsPairs::apply_to_marking(const ObjsDataManager& catalogue, engine::XmlDocument& document,
+void NecessaryObjectsPairs::apply_to_marking(const ObjsDataManager& catalogue, const engine::XmlDocument& document,
                                              const std::string& path, Places& places)
 {
     engine::xml::NodePtr node = document.find_node(path);

@@ -26,10 +26,10 @@ public:
     bool is_data_correct(const ObjsDataManager& catalogue) override;
     void save_xml(engine::XmlDocument& document, const std::string& path) const override;
     // The base's fields; then "obj0", "obj1", ... and the children "obj" with "title_key".
-    void load_xml(engine::XmlDocument& document, const std::string& path) override;
+    void load_xml(const engine::XmlDocument& document, const std::string& path) override;
     // Children "obj" with "title_key" and "score_group": every place whose object can
     // show the title gets the score group.
-    void apply_to_marking(const ObjsDataManager& catalogue, engine::XmlDocument& document, const std::string& path,
+    void apply_to_marking(const ObjsDataManager& catalogue, const engine::XmlDocument& document, const std::string& path,
                           Places& places) override;
 
     // The same as the overrides, over the catalogue alone; ask_all stands for the

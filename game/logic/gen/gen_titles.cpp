@@ -63,7 +63,7 @@ void NecessaryObjectsTitles::save_xml(engine::XmlDocument& document, const std::
     save_title_task_elements_xml(document, path, task_elements);
 }
 
-void NecessaryObjectsTitles::load_xml(engine::XmlDocument& document, const std::string& path)
+void NecessaryObjectsTitles::load_xml(const engine::XmlDocument& document, const std::string& path)
 {
     NecessaryObjects::load_xml(document, path);
     fill_task_elements(document, path, task_elements);
@@ -72,7 +72,7 @@ void NecessaryObjectsTitles::load_xml(engine::XmlDocument& document, const std::
         num = static_cast<std::int32_t>(task_elements.size());
 }
 
-void NecessaryObjectsTitles::read_title_reactions(engine::XmlDocument& document, const std::string& path)
+void NecessaryObjectsTitles::read_title_reactions(const engine::XmlDocument& document, const std::string& path)
 {
     m_dialog_reactions.clear();
     m_message_reactions.clear();
@@ -95,7 +95,7 @@ void NecessaryObjectsTitles::read_title_reactions(engine::XmlDocument& document,
     }
 }
 
-void NecessaryObjectsTitles::apply_to_marking(const ObjsDataManager& catalogue, engine::XmlDocument& document,
+void NecessaryObjectsTitles::apply_to_marking(const ObjsDataManager& catalogue, const engine::XmlDocument& document,
                                               const std::string& path, Places& places)
 {
     NecessaryObjects::apply_to_marking(catalogue, document, path, places);

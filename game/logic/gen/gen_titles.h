@@ -29,8 +29,8 @@ public:
     void save_xml(engine::XmlDocument& document, const std::string& path) const override;
     // The base's fields, the task elements, the reactions; a negative num becomes the
     // number of task elements.
-    void load_xml(engine::XmlDocument& document, const std::string& path) override;
-    void apply_to_marking(const ObjsDataManager& catalogue, engine::XmlDocument& document, const std::string& path,
+    void load_xml(const engine::XmlDocument& document, const std::string& path) override;
+    void apply_to_marking(const ObjsDataManager& catalogue, const engine::XmlDocument& document, const std::string& path,
                           Places& places) override;
 
     // The same as the overrides, over the catalogue alone.
@@ -52,7 +52,7 @@ private:
     bool check_marking_over(const ObjsDataManager& catalogue, const Places& places, bool ask_all) override;
     void generate_over(GeneratedObjs& result, const ObjsDataManager& catalogue,
                        const GenerationRequest& request) override;
-    void read_title_reactions(engine::XmlDocument& document, const std::string& path);
+    void read_title_reactions(const engine::XmlDocument& document, const std::string& path);
 
     std::vector<GameReactionDialogData> m_dialog_reactions;
     std::vector<GameReactionMessageData> m_message_reactions;

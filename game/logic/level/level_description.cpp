@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "game/logic/data/description_reads.h"
 #include "game/logic/level/level_marking_data.h"
 #include "game/logic/level/text_values.h"
 #include "k/exception.h"
@@ -48,9 +49,10 @@ LevelDataFiles LevelMarkingData::level_data_files(const std::string& base)
 {
     korvo::ProfileScope scope("LevelMarkingData::level_data_files()");
     LevelDataFiles files;
-    engine::XmlAttributesReader r;
     const std::string description = base + ".xml";
-    if (!r.load(description)) {
+    const auto read = read_description_attributes(description);
+    const engine::XmlAttributesReader& r = read->reader;
+    if (!read->loaded) {
         soft_check_failed("Не загружен файл уровня fname = \"" + description + "\"");
         return files;
     }
@@ -63,8 +65,9 @@ LevelDataFiles LevelMarkingData::level_data_files(const std::string& base)
 
 std::pair<int, int> LevelMarkingData::read_window(const std::string& description_path)
 {
-    engine::XmlAttributesReader r;
-    if (r.load(description_path) && r.exists("level/window0/@position") && r.exists("level/window0/@dimensions")) {
+    const auto read = read_description_attributes(description_path);
+    const engine::XmlAttributesReader& r = read->reader;
+    if (read->loaded && r.exists("level/window0/@position") && r.exists("level/window0/@dimensions")) {
         math::Vector2I d = parse_vector2i(r.value("level/window0/@dimensions"));
         return {d.x, d.y};
     }
@@ -75,8 +78,9 @@ std::pair<int, int> LevelMarkingData::read_window(const std::string& description
 void LevelMarkingData::load_level_xml(const LevelInfo& info, const std::string& path)
 {
     korvo::ProfileScope scope("LevelMarkingData::load_level_xml()");
-    engine::XmlAttributesReader r;
-    if (!r.load(path)) {
+    const auto read = read_description_attributes(path);
+    const engine::XmlAttributesReader& r = read->reader;
+    if (!read->loaded) {
         korvo::SourceLocation where{"logic\\LevelMarkingData", 989, "korvo::game::logic::LevelMarkingData::load_level_xml"};
         korvo::raise(where, std::runtime_error("Could not open: " + path));
     }
@@ -116,11 +120,10 @@ void LevelMarkingData::load_level_xml(const LevelInfo& info, const std::string& 
     m_plane_sizes = std::move(planes);
 
     m_persons.clear();
-    engine::XmlDocument document;
-    document.load(path);
     if (const auto& read_person = level_marking_hooks().read_person) {
+        const auto document = read_description_document(path);
         for (int n = 0;; ++n) {
-            PersonParamsPtr person = read_person(r, document, "level/persons/person_" + std::to_string(n));
+            PersonParamsPtr person = read_person(r, document->document, "level/persons/person_" + std::to_string(n));
             if (!person)
                 break;
             m_persons.push_back(std::move(person));
@@ -155,11 +158,13 @@ Place* LevelMarkingData::find_place_by_obj_name(const std::string& name)
 void LevelMarkingData::load_dyn_objs_xml(const LevelInfo& info, const std::string& path)
 {
     korvo::ProfileScope scope("LevelMarkingData::load_dyn_objs_xml()");
-    engine::XmlAttributesReader r;
-    if (!r.load(path))
+    const auto read = read_description_attributes(path);
+    const engine::XmlAttributesReader& r = read->reader;
+    if (!read->loaded)
         return;
-    engine::XmlDocument document;
-    const bool document_loaded = document.load(path);
+    const auto read_document = read_description_document(path);
+    const engine::XmlDocument& document = read_document->document;
+    const bool document_loaded = read_document->loaded;
     if (!document_loaded)
         soft_check_failed("loaded");
 

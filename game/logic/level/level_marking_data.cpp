@@ -6,6 +6,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "game/logic/data/description_reads.h"
 #include "game/logic/level/indexed_flags.h"
 #include "game/logic/level/record_io.h"
 #include "k/exception.h"
@@ -159,10 +160,9 @@ void LevelMarkingData::load(const LevelInfo& info, bool check)
             check_places_in_windows();
     }
 
-    engine::XmlDocument document;
-    document.load(description);
+    const auto read = read_description_document(description);
     for (const PlayParams& params : m_play_params)
-        params.apply_to_marking(info.catalogue, document, "root/" + params.node_path() + "/necessary_objects",
+        params.apply_to_marking(info.catalogue, read->document, "root/" + params.node_path() + "/necessary_objects",
                                 m_places);
 }
 

@@ -45,7 +45,7 @@ void NecessaryObjects::save_xml(engine::XmlDocument& document, const std::string
     node->set_value("output_group", std::to_string(output_group));
 }
 
-void NecessaryObjects::load_xml(engine::XmlDocument& document, const std::string& path)
+void NecessaryObjects::load_xml(const engine::XmlDocument& document, const std::string& path)
 {
     engine::xml::NodePtr node = document.find_node(path);
     if (!soft_check(node != nullptr, "node"))
@@ -58,7 +58,7 @@ void NecessaryObjects::load_xml(engine::XmlDocument& document, const std::string
     num = count ? count->as_int() : -1;
 }
 
-void NecessaryObjects::apply_to_marking(const ObjsDataManager&, engine::XmlDocument&, const std::string&, Places&) {}
+void NecessaryObjects::apply_to_marking(const ObjsDataManager&, const engine::XmlDocument&, const std::string&, Places&) {}
 
 std::vector<std::shared_ptr<Obj>> NecessaryObjects::make_mode_objs() const { return {}; }
 
@@ -99,13 +99,13 @@ void install_generator_hooks()
 {
     GeneratorHooks hooks;
     hooks.create = [](PlayMode mode, std::int32_t argument) { return make_generator(mode, argument); };
-    hooks.load_xml = [](NecessaryObjects& g, engine::XmlDocument& document, const std::string& path) {
+    hooks.load_xml = [](NecessaryObjects& g, const engine::XmlDocument& document, const std::string& path) {
         g.load_xml(document, path);
     };
     hooks.is_data_correct = [](NecessaryObjects& g, const ObjsDataManager& catalogue) {
         return g.is_data_correct(catalogue);
     };
-    hooks.apply_to_marking = [](NecessaryObjects& g, const ObjsDataManager& catalogue, engine::XmlDocument& document,
+    hooks.apply_to_marking = [](NecessaryObjects& g, const ObjsDataManager& catalogue, const engine::XmlDocument& document,
                                 const std::string& path, std::vector<Place>& places) {
         g.apply_to_marking(catalogue, document, path, places);
     };

@@ -58,9 +58,9 @@ public:
     virtual void save_xml(engine::XmlDocument& document, const std::string& path) const;
     // No node: soft check "node". No "output_group": soft check, nothing changes.
     // Otherwise output_group and num ("num" absent: -1).
-    virtual void load_xml(engine::XmlDocument& document, const std::string& path);
+    virtual void load_xml(const engine::XmlDocument& document, const std::string& path);
     // Data from the node written into the marking's places after it was read; nothing here.
-    virtual void apply_to_marking(const ObjsDataManager& catalogue, engine::XmlDocument& document,
+    virtual void apply_to_marking(const ObjsDataManager& catalogue, const engine::XmlDocument& document,
                                   const std::string& path, Places& places);
 
     // The mode's own objects every new game of the level gets besides the generated ones

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "game/logic/data/description_reads.h"
 #include "game/logic/level/record_io.h"
 #include "k/log.h"
 #include "k/exception.h"
@@ -204,8 +205,6 @@ PlayParams::PlayParams()
 bool PlayParams::load_xml(const ObjsDataManager& catalogue, const std::string& level_path,
                           const engine::XmlAttributesReader& r, const std::string& path)
 {
-    engine::XmlDocument document;
-    document.load(level_path);
     if (!r.exists(path + "/@play_mode"))
         return false;
 
@@ -231,7 +230,8 @@ bool PlayParams::load_xml(const ObjsDataManager& catalogue, const std::string& l
     m_necessary_objects = hooks.create ? hooks.create(play_mode, argument) : nullptr;
     if (m_necessary_objects) {
         if (hooks.load_xml)
-            hooks.load_xml(*m_necessary_objects, document, "root/" + path + "/necessary_objects");
+            hooks.load_xml(*m_necessary_objects, read_description_document(level_path)->document,
+                           "root/" + path + "/necessary_objects");
         if (hooks.is_data_correct && !hooks.is_data_correct(*m_necessary_objects, catalogue))
             fail("korvo::game::logic::PlayParams::load_xml", "Объекты задания - не корректны");
     }
@@ -245,7 +245,7 @@ bool PlayParams::load_xml(const ObjsDataManager& catalogue, const std::string& l
     return true;
 }
 
-void PlayParams::apply_to_marking(const ObjsDataManager& catalogue, engine::XmlDocument& document,
+void PlayParams::apply_to_marking(const ObjsDataManager& catalogue, const engine::XmlDocument& document,
                                   const std::string& path, std::vector<Place>& places) const
 {
     const GeneratorHooks& hooks = generator_hooks();

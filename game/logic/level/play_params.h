@@ -89,10 +89,10 @@ struct GeneratorHooks {
     // `argument`); null for a mode without one.
     std::function<NecessaryObjectsPtr(PlayMode mode, std::int32_t argument)> create;
     // Reads the generator's node from the document at the path.
-    std::function<void(NecessaryObjects&, engine::XmlDocument&, const std::string& path)> load_xml;
+    std::function<void(NecessaryObjects&, const engine::XmlDocument&, const std::string& path)> load_xml;
     std::function<bool(NecessaryObjects&, const ObjsDataManager&)> is_data_correct;
     // Lets the generator read data from its node into the marking's places.
-    std::function<void(NecessaryObjects&, const ObjsDataManager&, engine::XmlDocument&, const std::string& path,
+    std::function<void(NecessaryObjects&, const ObjsDataManager&, const engine::XmlDocument&, const std::string& path,
                        std::vector<Place>& places)>
         apply_to_marking;
     // Writes and reads the shared generator as an object of the stream.
@@ -111,7 +111,7 @@ public:
     bool load_xml(const ObjsDataManager& catalogue, const std::string& level_path,
                   const engine::XmlAttributesReader& reader, const std::string& node_path);
     // Lets the generator read its data into the places (after the marking was read).
-    void apply_to_marking(const ObjsDataManager& catalogue, engine::XmlDocument& document,
+    void apply_to_marking(const ObjsDataManager& catalogue, const engine::XmlDocument& document,
                           const std::string& path, std::vector<Place>& places) const;
 
     void write(io::OStream& out) const;

@@ -3,8 +3,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "game/logic/data/description_reads.h"
 #include "game/logic/level/level_marking_data.h"
 #include "k/exception.h"
 #include "k/io/stream.h"
@@ -443,6 +445,46 @@ TEST_F(LevelMarkingTest, AutoMarkingCheckShowsOneBox)
     EXPECT_EQ(2, checks) << "every check runs, even after a failure";
     ASSERT_EQ(1u, m_boxes.size());
     EXPECT_EQ(0u, m_boxes[0].rfind("Error: ", 0)) << m_boxes[0];
+}
+
+TEST_F(LevelMarkingTest, DescriptionIsReadOnceWhileAReadScopeLives)
+{
+    copy_fixture("forest.xml");
+    LevelMarkingData outside;
+    outside.load_level(m_info);
+    {
+        DescriptionReadScope scope;
+        LevelMarkingData first;
+        first.load_level(m_info);
+        EXPECT_EQ(outside.play_params().size(), first.play_params().size());
+        EXPECT_EQ(outside.windows(), first.windows());
+        EXPECT_EQ(outside.dyn_objs(), first.dyn_objs()) << "a load in a scope reads what one outside reads";
+        EXPECT_EQ(outside.prize(), first.prize());
+
+        // The file changes under the scope: every reader there still sees the first read.
+        write_description("<play_params play_mode=\"by_title\" not_everpresent_objects_percentage=\"0\"/>"
+                          "<window0 position=\"0;0\" dimensions=\"640;480\"/>",
+                          "prize=\"7\"");
+        {
+            DescriptionReadScope inner;
+            LevelMarkingData second;
+            second.load_level(m_info);
+            EXPECT_EQ(100, second.prize());
+        }
+        EXPECT_EQ((std::pair<int, int>{1024, 768}), LevelMarkingData::read_window("levels/forest.xml"))
+            << "an inner scope's end keeps the reads of the outer one";
+        int prize_elsewhere = 0;
+        std::thread([&] {
+            LevelMarkingData other;
+            other.load_level(m_info);
+            prize_elsewhere = other.prize();
+        }).join();
+        EXPECT_EQ(7, prize_elsewhere) << "another thread reads for itself";
+    }
+    LevelMarkingData after;
+    after.load_level(m_info);
+    EXPECT_EQ(7, after.prize()) << "the reads go with the last scope";
+    EXPECT_EQ((LevelWindow{0, 0, 640, 480}), after.windows().at(0));
 }
 
 TEST_F(LevelMarkingTest, PlayParamsChoice)
