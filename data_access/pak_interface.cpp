@@ -823,6 +823,32 @@ DiskListingScope::~DiskListingScope()
         kept.folders.clear();
 }
 
+bool p_DiskMatchExists(const std::string& pattern)
+{
+    const std::string norm = korvo::normalize_path(pattern);
+    const std::size_t cut = norm.find_last_of('/');
+    // A name alone, or one at the root, is searched where the iterator searches it.
+    if (kept_folders().scopes == 0 || cut == std::string::npos || cut == 0)
+        return !korvo::DirectoryIterator(pattern).at_end();
+    std::string name = norm.substr(cut + 1);
+    if (name == "*.*")
+        name = "*";
+    const DiskFolderPtr disk = disk_folder(norm.substr(0, cut + 1));
+    if (!disk->listed)
+        return !korvo::DirectoryIterator(pattern).at_end();
+    bool unsure = false;
+    for (const DiskFolder::Entry& entry : disk->entries) {
+        if (!platform::fs::matches_pattern(name, entry.name))
+            continue;
+        if (entry.surely_there)
+            return true;
+        unsure = true;
+    }
+    // A link, or an entry of a kind the listing does not tell, counts as the iterator
+    // counts it: when its status can be read.
+    return unsure && !korvo::DirectoryIterator(pattern).at_end();
+}
+
 std::vector<bool> p_FilesExist(const std::vector<std::string>& names)
 {
     std::vector<bool> found(names.size(), false);

@@ -186,6 +186,10 @@ public:
 void forget_disk_listings();
 // Pak only: false without a registered interface; never looks on disk.
 bool p_AnyExtensionExists(const std::string& name);
+// Disk only: whether an entry of the pattern's folder (file or folder) matches the
+// pattern's name part, as a korvo::DirectoryIterator of the pattern would find one; from
+// the kept folder listings while a listing scope lives.
+bool p_DiskMatchExists(const std::string& pattern);
 FindHandle p_FindFirstFile(const std::string& pattern, FindData& data);
 bool p_FindNextFile(FindHandle handle, FindData& data);
 bool p_FindClose(FindHandle handle);

@@ -2,7 +2,6 @@
 
 #include "data_access/pak_interface.h"
 #include "data_access/user_paths.h"
-#include "k/io/file.h"
 #include "k/profiler.h"
 
 namespace korvo::game::lib {
@@ -22,8 +21,7 @@ bool file_with_any_ext_exists(const std::string& path)
         return true;
     const std::size_t dot = path.rfind('.');
     const bool has_extension = dot != std::string::npos && dot >= file_name_start(path);
-    DirectoryIterator listing(has_extension ? path : path + ".*");
-    return !listing.at_end();
+    return paklib::p_DiskMatchExists(has_extension ? path : path + ".*");
 }
 
 std::vector<std::string> play_sound_rand_files_existent(const std::string& name)

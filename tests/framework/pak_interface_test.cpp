@@ -3,6 +3,7 @@
 #include "data_access/xml_parser.h"
 #include "pak_writer.h"
 
+#include "k/io/file.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -253,6 +254,38 @@ TEST_F(PakFixture, FilesExistAnswersAsEachNameAlone)
         if (c.name == "data/gui/cat.png" || c.name == "DATA\\GUI\\Cat.PNG" || c.name == d + "/Pics/packed.png")
             c.exists = false;
     check("disk only");
+}
+
+TEST_F(PakFixture, DiskMatchAnswersAsTheFolderIteratorDoes)
+{
+    dir.write_file("Sounds/take_0.ogg", "a");
+    dir.write_file("Sounds/Take_1.OGG", "b");
+    dir.write_file("plain", "a file, not a folder");
+    std::filesystem::create_directories(dir / "Sounds/sub");
+    std::filesystem::create_symlink(dir / "Sounds/take_0.ogg", dir / "Sounds/linked.ogg");
+    std::filesystem::create_symlink(dir / "Sounds/none.ogg", dir / "Sounds/dangling.ogg");
+    const std::string d = dir.str();
+    // -1: whatever the iterator finds (the pattern's case rules are the platform's).
+    const std::vector<std::pair<std::string, int>> cases = {
+        {d + "/Sounds/take_0.*", 1},       {d + "/Sounds/take_2.*", 0},   {d + "/Sounds/take_1.*", -1},
+        {d + "\\SOUNDS\\take_0.*", 1}, {d + "/Sounds/*.*", 1},        {d + "/Sounds/sub", 1},
+        {d + "/Sounds/linked.*", 1},       {d + "/Sounds/dangling.*", 0}, {d + "/Sounds/take_0.ogg", 1},
+        {d + "/nowhere/take_0.*", 0},      {d + "/plain/take_0.*", 0},    {d + "/Sounds/sub/*.*", 0},
+    };
+    const auto check = [&](const char* how) {
+        for (const auto& [pattern, expected] : cases) {
+            const bool found = paklib::p_DiskMatchExists(pattern);
+            EXPECT_EQ(found, !korvo::DirectoryIterator(pattern).at_end()) << how << ": " << pattern;
+            if (expected >= 0)
+                EXPECT_EQ(found, expected == 1) << how << ": " << pattern;
+        }
+    };
+    check("no listings kept");
+    {
+        paklib::DiskListingScope scope;
+        check("listings kept");
+        check("listings kept, asked again");
+    }
 }
 
 TEST_F(PakFixture, WritingNeverUsesThePak)
