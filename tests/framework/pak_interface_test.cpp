@@ -276,8 +276,9 @@ TEST_F(PakFixture, DiskMatchAnswersAsTheFolderIteratorDoes)
         for (const auto& [pattern, expected] : cases) {
             const bool found = paklib::p_DiskMatchExists(pattern);
             EXPECT_EQ(found, !korvo::DirectoryIterator(pattern).at_end()) << how << ": " << pattern;
-            if (expected >= 0)
+            if (expected >= 0) {
                 EXPECT_EQ(found, expected == 1) << how << ": " << pattern;
+            }
         }
     };
     check("no listings kept");
