@@ -17,6 +17,29 @@
 namespace platform::d3d9::detail {
 
 class DeviceCore;
+
+// The bytes of one vertex of a flexible vertex format; 0 for a position the device
+// does not draw.
+constexpr UINT fvf_size(DWORD fvf)
+{
+    UINT size = 0;
+    switch (fvf & D3DFVF_POSITION_MASK) {
+    case D3DFVF_XYZ: size = 12; break;
+    case D3DFVF_XYZRHW: size = 16; break;
+    default: return 0;
+    }
+    if (fvf & D3DFVF_NORMAL)
+        size += 12;
+    if (fvf & D3DFVF_PSIZE)
+        size += 4;
+    if (fvf & D3DFVF_DIFFUSE)
+        size += 4;
+    if (fvf & D3DFVF_SPECULAR)
+        size += 4;
+    size += 8 * ((fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT);
+    return size;
+}
+
 class Direct3DImpl;
 
 // What a backend keeps beside a resource (a GL texture, a framebuffer).

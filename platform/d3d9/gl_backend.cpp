@@ -778,7 +778,7 @@ public:
     void warm_programs(DeviceCore& device)
     {
         static constexpr DWORD fvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
-        static constexpr UINT stride = 28;
+        static constexpr UINT stride = fvf_size(fvf);
         static constexpr uint8_t point[3 * stride] = {};
         GLint first = -1;
         for (auto& [key, program] : m_programs) {
