@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -506,6 +507,8 @@ private:
 };
 
 class GlBackend final : public Backend, public PendingDraws {
+    struct Program;
+
 public:
     void flush_pending() override { flush(); }
 
@@ -523,6 +526,8 @@ public:
             glDeleteVertexArrays(1, &m_vao);
         if (m_samplers[0])
             glDeleteSamplers(2, m_samplers);
+        if (m_warming_textures[0])
+            glDeleteTextures(GLsizei(std::size(m_warming_textures)), m_warming_textures);
         m_back.reset();
         m_scratch_target.reset();
         m_fill.reset();
@@ -764,6 +769,8 @@ public:
         m_state_version = 0;
         if (++m_presents == warm_after_presents)
             warm_programs(device);
+        if (m_presents >= warm_after_presents && m_next_warmed_state < warmed_picture_states)
+            warm_picture_states(device);
     }
 
     // A software rasteriser builds a triangle set-up routine for each new set of
@@ -777,30 +784,134 @@ public:
     // in the pictures' vertex format and covers no pixel.
     void warm_programs(DeviceCore& device)
     {
-        static constexpr DWORD fvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
-        static constexpr UINT stride = fvf_size(fvf);
-        static constexpr uint8_t point[3 * stride] = {};
         GLint first = -1;
         for (auto& [key, program] : m_programs) {
             if (program.drawn)
                 continue;
             program.drawn = true;
-            if (first < 0) {
-                bind_target(device);
-                const DrawCall call{D3DPT_TRIANGLELIST, 1, 3, point, stride, fvf, true, nullptr, 0};
-                const GLsizeiptr at = place_vertices(call, 3);
-                if (at < 0)
-                    return;
-                first = GLint(first_vertex(at, call));
-            }
-            const Level& l = device.render_target()->level();
-            glUseProgram(program.id);
-            glUniform4f(program.loc[viewport], 0.0f, 0.0f, float(l.width), float(l.height));
-            glUniform1f(program.loc[flip_y], 1.0f);
+            if (first < 0 && (first = place_warming_point(device)) < 0)
+                return;
+            use_warming_program(device, program);
             glDrawArrays(GL_TRIANGLES, first, 3);
             ++m_renderer_draws;
         }
         m_state_version = 0;
+    }
+
+    // Three vertices on one point in the pictures' vertex format, placed in this frame's
+    // stream for the current target: a draw of them passes every stage of a picture's
+    // draw and covers no pixel. The first vertex's index, or -1 when the stream is full.
+    GLint place_warming_point(DeviceCore& device)
+    {
+        static constexpr DWORD fvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+        static constexpr UINT stride = fvf_size(fvf);
+        static constexpr uint8_t point[3 * stride] = {};
+        bind_target(device);
+        const DrawCall call{D3DPT_TRIANGLELIST, 1, 3, point, stride, fvf, true, nullptr, 0};
+        const GLsizeiptr at = place_vertices(call, 3);
+        return at < 0 ? -1 : GLint(first_vertex(at, call));
+    }
+
+    void use_warming_program(DeviceCore& device, const Program& program)
+    {
+        const Level& l = device.render_target()->level();
+        glUseProgram(program.id);
+        glUniform4f(program.loc[viewport], 0.0f, 0.0f, float(l.width), float(l.height));
+        glUniform1f(program.loc[flip_y], 1.0f);
+    }
+
+    // The software rasteriser also builds a fragment routine for every set of states a
+    // program is drawn with: the blending, each sampled texture's storage and filters,
+    // and even whether each side of the texture is a power of two. It finds most of them
+    // in its disk cache, but loading each still takes a tenth of a millisecond or more,
+    // and a level's first frame draws pictures in about ten sets no menu drew before.
+    // So after the second frame, the states pictures are drawn with (plain or tinted,
+    // blended or not, filtered or not, from a 32-bit or a 16-bit texture, of either kind
+    // of side each way) are drawn once each with the warming point and small textures,
+    // for up to a millisecond a frame: a few menu frames, or one state a frame while the
+    // disk cache is still empty, when each costs a compilation.
+    static constexpr unsigned warmed_picture_states = 2 * 2 * 2 * 2 * 4;
+    static constexpr auto warming_share = std::chrono::milliseconds(1);
+
+    void warm_picture_states(DeviceCore& device)
+    {
+        const auto until = std::chrono::steady_clock::now() + warming_share;
+        const GLint first = place_warming_point(device);
+        if (first < 0)
+            return;
+        // Texture i holds format i / 4 (32-bit, 16-bit) in shape i % 4 (both sides a
+        // power of two, neither, only the width, only the height).
+        static constexpr GLsizei shapes[4][2] = {{1, 1}, {3, 3}, {1, 3}, {3, 1}};
+        if (!m_warming_textures[0]) {
+            static constexpr uint8_t texels[3 * 3 * 4] = {};
+            const PackedTexels* sixteen = packed_texels(D3DFMT_R5G6B5);
+            glGenTextures(GLsizei(std::size(m_warming_textures)), m_warming_textures);
+            glActiveTexture(GL_TEXTURE0);
+            for (unsigned i = 0; i < std::size(m_warming_textures); ++i) {
+                glBindTexture(GL_TEXTURE_2D, m_warming_textures[i]);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+                const GLsizei w = shapes[i % 4][0], h = shapes[i % 4][1];
+                if (i < 4)
+                    glTexImage2D(GL_TEXTURE_2D, 0, texel_storage, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, texels);
+                else
+                    glTexImage2D(GL_TEXTURE_2D, 0, sixteen->storage, w, h, 0, sixteen->format, sixteen->type, texels);
+            }
+        }
+        const GLuint sampler = m_samplers[0];
+        glActiveTexture(GL_TEXTURE0);
+        glBindSampler(0, sampler);
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, address(D3DTADDRESS_CLAMP));
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, address(D3DTADDRESS_CLAMP));
+        glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, 0.0f);
+        // State n: tinted = n / 32, blended = n / 16 % 2, filtered = n / 8 % 2, texture n % 8,
+        // so the program and the blending change least often.
+        do {
+            const unsigned n = m_next_warmed_state++;
+            if (n % 32 == 0) {
+                ProgramKey key = picture_program_key();
+                if (n / 32) {
+                    key[1] = D3DTOP_MODULATE;
+                    key[4] = D3DTOP_MODULATE;
+                }
+                if (Program* program = program_for(key)) {
+                    program->drawn = true;
+                    use_warming_program(device, *program);
+                }
+            }
+            if (n % 16 == 0) {
+                if (n / 16 % 2)
+                    alpha_blending();
+                else
+                    glDisable(GL_BLEND);
+            }
+            if (n % 8 == 0) {
+                const GLint filter = n / 8 % 2 ? GL_LINEAR : GL_NEAREST;
+                glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, filter);
+                glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, filter);
+            }
+            glBindTexture(GL_TEXTURE_2D, m_warming_textures[n % 8]);
+            glDrawArrays(GL_TRIANGLES, first, 3);
+            ++m_renderer_draws;
+        } while (m_next_warmed_state < warmed_picture_states && std::chrono::steady_clock::now() < until);
+        if (m_next_warmed_state == warmed_picture_states) {
+            glDeleteTextures(GLsizei(std::size(m_warming_textures)), m_warming_textures);
+            std::fill(std::begin(m_warming_textures), std::end(m_warming_textures), 0u);
+        }
+        // The next draw applies its own states and binds its own textures again.
+        m_state_version = 0;
+        m_bound_ids[0] = m_bound_ids[1] = ~0ull;
+    }
+
+    // Source times its alpha plus the target times the rest, for colour and alpha alike,
+    // exactly as a draw sets it (see apply_states).
+    static void alpha_blending()
+    {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(blend_factor(D3DBLEND_SRCALPHA, false),
+                            dest_factor(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, false),
+                            blend_factor(D3DBLEND_SRCALPHA, true),
+                            dest_factor(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, true));
+        glBlendEquationSeparate(blend_op(D3DBLENDOP_ADD), blend_op(D3DBLENDOP_ADD));
     }
 
     void read_back(DeviceCore& device, SurfaceImpl& surface) override
@@ -2044,6 +2155,9 @@ private:
     // Presents so far; the programs not yet drawn are warmed after the second.
     static constexpr unsigned warm_after_presents = 2;
     unsigned m_presents = 0;
+    // The picture states warmed so far, and the textures they are drawn with meanwhile.
+    unsigned m_next_warmed_state = 0;
+    GLuint m_warming_textures[8] = {};
     uint64_t m_pending_version = 0;
     SurfaceImpl* m_pending_target = nullptr;
     uint64_t m_pending_textures[2] = {0, 0};

@@ -1,8 +1,10 @@
 // The program of plain pictures is made with the device; a menu that draws only tinted
 // pictures leaves it undrawn, and the backend then draws it once after the second frame
 // is shown, so that the renderer's work for its first draw is done before a later screen
-// needs it. That draw must cover no pixel of whatever target is current, happen once,
-// only for programs not drawn yet, and leave the frames after it drawing as before.
+// needs it. From then on, over a few frames, it draws once with each of the states
+// pictures are drawn with. These draws must cover no pixel of whatever target is current,
+// happen once, only for programs not drawn yet, and leave the frames after them drawing
+// as before.
 #include "d3d9_fixture.h"
 
 #include <ostream>
@@ -12,8 +14,13 @@ namespace d3d9_test {
 namespace {
 
 constexpr uint32_t texel = 0xFF4080C0u;
+// Plain and tinted pictures, blended or not, filtered or not, from 32-bit or 16-bit
+// textures whose sides are powers of two or not, each way.
+constexpr uint64_t warmed_states = 2 * 2 * 2 * 2 * 4;
+// Enough frames for every warming draw, at one a frame at the least.
+constexpr int warming_frames = 2 + int(warmed_states) + 1;
 
-IDirect3DTexture9* one_colour_texture(IDirect3DDevice9* device)
+IDirect3DTexture9* one_colour_texture(IDirect3DDevice9* device, uint32_t colour = texel)
 {
     IDirect3DTexture9* t = nullptr;
     EXPECT_EQ(D3D_OK, device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t, nullptr));
@@ -24,7 +31,7 @@ IDirect3DTexture9* one_colour_texture(IDirect3DDevice9* device)
     for (UINT y = 0; y < 4; ++y)
         for (UINT x = 0; x < 4; ++x)
             static_cast<uint32_t*>(static_cast<void*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch))[x] =
-                texel;
+                colour;
     t->UnlockRect(0);
     return t;
 }
@@ -49,34 +56,69 @@ struct WarmingCase {
 };
 void PrintTo(const WarmingCase& c, std::ostream* out) { *out << c.name; }
 
-class ProgramWarming : public GlDevice, public ::testing::WithParamInterface<WarmingCase> {};
+class ProgramWarming : public GlDevice, public ::testing::WithParamInterface<WarmingCase> {
+protected:
+    // The frames' draws beyond their own, each frame a quad until the warming is over.
+    std::vector<uint64_t> draws_beyond_each_frames_quad(bool tinted)
+    {
+        std::vector<uint64_t> beyond;
+        for (int frame = 0; frame < warming_frames; ++frame) {
+            const uint64_t before = renderer_draws(device);
+            device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+            picture_stage(device, tinted);
+            device->BeginScene();
+            quad(10, 10, 20, 20, 0xFFFFFF00);
+            device->EndScene();
+            EXPECT_EQ(D3D_OK, device->Present(nullptr, nullptr, nullptr, nullptr));
+            beyond.push_back(renderer_draws(device) - before - 1);
+        }
+        return beyond;
+    }
+};
+
+// The warming draws: those of the second frame, of the frames after it, and whether
+// they ended before the last frame.
+struct Warming {
+    uint64_t second_frame = 0, later = 0;
+    bool ended = false;
+};
+Warming warming_of(const std::vector<uint64_t>& beyond)
+{
+    Warming w;
+    w.second_frame = beyond.size() > 1 ? beyond[1] : 0;
+    for (size_t frame = 2; frame < beyond.size(); ++frame)
+        w.later += beyond[frame];
+    w.ended = !beyond.empty() && beyond.back() == 0;
+    return w;
+}
 
 TEST_P(ProgramWarming, draws_undrawn_programs_once_after_the_second_frame_and_later_frames_draw_as_before)
 {
     const WarmingCase& c = GetParam();
     IDirect3DTexture9* picture = one_colour_texture(device);
     ASSERT_NE(nullptr, picture);
+    // Clear where the picture's alpha is 0: drawn unblended, it shows white.
+    IDirect3DTexture9* clear_picture = one_colour_texture(device, 0x00FFFFFFu);
+    ASSERT_NE(nullptr, clear_picture);
     device->SetTexture(0, picture);
-    // Each frame's draws sent beyond its own quad.
-    std::vector<uint64_t> beyond;
-    for (int frame = 0; frame < 3; ++frame) {
-        const uint64_t before = renderer_draws(device);
-        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
-        picture_stage(device, c.first_frames_tinted);
-        device->BeginScene();
-        quad(10, 10, 20, 20, 0xFFFFFF00);
-        device->EndScene();
-        ASSERT_EQ(D3D_OK, device->Present(nullptr, nullptr, nullptr, nullptr));
-        beyond.push_back(renderer_draws(device) - before - 1);
-    }
-    EXPECT_EQ((std::vector<uint64_t>{0, c.warming_draws, 0}), beyond);
+    const std::vector<uint64_t> beyond = draws_beyond_each_frames_quad(c.first_frames_tinted);
+    ASSERT_EQ(0u, beyond[0]) << "nothing is warmed before the second frame";
+    const Warming w = warming_of(beyond);
+    EXPECT_TRUE(w.ended);
+    // The programs, then the first states, in the second frame; every state once.
+    EXPECT_LT(c.warming_draws, w.second_frame);
+    EXPECT_EQ(c.warming_draws + warmed_states, w.second_frame + w.later);
 
     // After it, plain and tinted pictures, and a fill of another vertex format, land
-    // where and as they were drawn.
+    // where and as they were drawn: the textures, the blending (the last warmed state
+    // blends) and the program of each draw are its own again.
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
     device->BeginScene();
     picture_stage(device, false);
     quad(10, 10, 20, 20, 0xFFFFFF00);
+    device->SetTexture(0, clear_picture);
+    quad(10, 40, 20, 20, 0xFFFFFF00);
+    device->SetTexture(0, picture);
     picture_stage(device, true);
     quad(40, 10, 20, 20, 0xFFFFFF00);
     device->SetTexture(0, nullptr);
@@ -97,10 +139,12 @@ TEST_P(ProgramWarming, draws_undrawn_programs_once_after_the_second_frame_and_la
     EXPECT_EQ(texel, at(pixels, 10, 10)) << "the plain picture";
     EXPECT_EQ(texel, at(pixels, 29, 29));
     EXPECT_EQ(0xFF000000u, at(pixels, 30, 30));
+    EXPECT_EQ(0xFFFFFFFFu, at(pixels, 20, 50)) << "the clear picture, unblended";
     EXPECT_EQ(0xFF408000u, at(pixels, 40, 10)) << "the tinted picture";
     EXPECT_EQ(0xFF408000u, at(pixels, 59, 29));
     EXPECT_EQ(green, at(pixels, 70, 10)) << "the fill";
     EXPECT_EQ(0xFF000000u, at(pixels, 0, 0));
+    clear_picture->Release();
     picture->Release();
 }
 
@@ -109,9 +153,9 @@ INSTANTIATE_TEST_SUITE_P(GlDevice, ProgramWarming,
                                            WarmingCase{"after_plain_pictures", false, 0}),
                          [](const ::testing::TestParamInfo<WarmingCase>& info) { return info.param.name; });
 
-// The warming draw goes to the target that is current when the second frame is shown
-// and leaves every pixel of it as it was.
-TEST_F(GlDevice, warming_draw_covers_no_pixel_of_the_current_target)
+// The warming draws go to the target that is current when the frames are shown and
+// leave every pixel of it as it was.
+TEST_F(GlDevice, warming_draws_cover_no_pixel_of_the_current_target)
 {
     IDirect3DTexture9* target = make_texture(64, 32, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET);
     ASSERT_NE(nullptr, target);
@@ -122,9 +166,9 @@ TEST_F(GlDevice, warming_draw_covers_no_pixel_of_the_current_target)
     ASSERT_EQ(D3D_OK, device->SetRenderTarget(0, surface));
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x80402010, 1.0f, 0);
     const uint64_t before = renderer_draws(device);
-    for (int frame = 0; frame < 2; ++frame)
+    for (int frame = 0; frame < warming_frames; ++frame)
         ASSERT_EQ(D3D_OK, device->Present(nullptr, nullptr, nullptr, nullptr));
-    EXPECT_EQ(1u, renderer_draws(device) - before) << "the picture program warmed";
+    EXPECT_EQ(1u + warmed_states, renderer_draws(device) - before) << "the picture program and states warmed";
     const std::vector<uint32_t> pixels = read_target();
     int wrong = 0;
     for (UINT y = 0; y < 32; ++y)
