@@ -857,6 +857,9 @@ public:
                     glTexImage2D(GL_TEXTURE_2D, 0, sixteen->storage, w, h, 0, sixteen->format, sixteen->type, texels);
             }
         }
+        // Pictures write every channel and test no depth; the frame's last draw may not have.
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDisable(GL_DEPTH_TEST);
         const GLuint sampler = m_samplers[0];
         glActiveTexture(GL_TEXTURE0);
         glBindSampler(0, sampler);
@@ -864,10 +867,12 @@ public:
         glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, address(D3DTADDRESS_CLAMP));
         glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, 0.0f);
         // State n: tinted = n / 32, blended = n / 16 % 2, filtered = n / 8 % 2, texture n % 8,
-        // so the program and the blending change least often.
+        // so the program and the blending change least often. A frame's draws in between
+        // leave their own states: the first state of each frame sets all of its own.
+        bool first_here = true;
         do {
             const unsigned n = m_next_warmed_state++;
-            if (n % 32 == 0) {
+            if (first_here || n % 32 == 0) {
                 ProgramKey key = picture_program_key();
                 if (n / 32) {
                     key[1] = D3DTOP_MODULATE;
@@ -878,17 +883,18 @@ public:
                     use_warming_program(device, *program);
                 }
             }
-            if (n % 16 == 0) {
+            if (first_here || n % 16 == 0) {
                 if (n / 16 % 2)
                     alpha_blending();
                 else
                     glDisable(GL_BLEND);
             }
-            if (n % 8 == 0) {
+            if (first_here || n % 8 == 0) {
                 const GLint filter = n / 8 % 2 ? GL_LINEAR : GL_NEAREST;
                 glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, filter);
                 glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, filter);
             }
+            first_here = false;
             glBindTexture(GL_TEXTURE_2D, m_warming_textures[n % 8]);
             glDrawArrays(GL_TRIANGLES, first, 3);
             ++m_renderer_draws;
