@@ -8,6 +8,7 @@
 //   korvo::bench::load_level_screen(*game, "garden/images", steps);
 //   korvo::bench::leave_level_screen(*game, "garden/images");
 #include "framework/d3d_interface.h"
+#include "platform/d3d9/backend.h"
 #include "game/core/campaign/level_actions.h"
 #include "game/core/campaign/profiles.h"
 #include "game/core/campaign/session.h"
@@ -74,11 +75,13 @@ inline std::unique_ptr<SteppedGame> start_level_game(const std::filesystem::path
     auto game = std::make_unique<SteppedGame>(root.string());
     if (!game->Init())
         return nullptr;
-    for (int i = 0; i < 30; ++i)
+    // A player spends seconds on the menus before a level: the device's warming begins
+    // about a second in and, at its slowest pace (an empty shader cache), warms one set
+    // of states a frame. That is the menu's work, not a level load's.
+    for (unsigned i = 0; i < platform::d3d9::gl_warming_after_presents + platform::d3d9::gl_warmed_picture_states; ++i)
         game->step();
-    // The images start-up decoded wait some frames unpacked before they are packed. A
-    // player spends far longer than that on the menus before a level, so the game steps on
-    // until they are packed: their packing is the menu's work, not a level load's.
+    // The images start-up decoded wait some frames unpacked before they are packed: the
+    // game steps on until they are packed, for the same reason.
     if (const fw::D3DInterface* renderer = game->renderer())
         for (int i = 0; i < 200 && renderer->deferred_purge_count() > 0; ++i)
             game->step();

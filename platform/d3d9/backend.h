@@ -112,10 +112,19 @@ StreamSync stream_sync();
 void set_draw_gathering(bool gather);
 bool draw_gathering();
 
+// From this present on (about a second of frames), the OpenGL backend draws once
+// each program it made but never drew, and then each set of states pictures are
+// drawn with, covering no pixel: the software rasteriser's work for their first
+// draws is done while the game idles past its start-up, not inside the first frame
+// of a later screen such as a level.
+inline constexpr unsigned gl_warming_after_presents = 60;
+// The sets of picture states warmed: plain or tinted, blended or not, filtered or
+// not, from a 32-bit or a 16-bit texture whose sides are each a power of two or not.
+inline constexpr unsigned gl_warmed_picture_states = 2 * 2 * 2 * 2 * 4;
+
 // The draws a device's backend has sent to the renderer below it since the device
-// was made (a gathered run counts once, and so does the draw after the second
-// present that warms each program made but not drawn yet); 0 for the recording
-// backend.
+// was made (a gathered run counts once, and so does each warming draw); 0 for the
+// recording backend.
 uint64_t renderer_draws(IDirect3DDevice9* device);
 
 // The call log of a recording Direct3D object or device (shared by both); null

@@ -767,9 +767,9 @@ public:
         m_index_stream.new_frame();
         m_bound_fbo = ~0u;
         m_state_version = 0;
-        if (++m_presents == warm_after_presents)
+        if (++m_presents == gl_warming_after_presents)
             warm_programs(device);
-        if (m_presents >= warm_after_presents && m_next_warmed_state < warmed_picture_states)
+        if (m_presents >= gl_warming_after_presents && m_next_warmed_state < gl_warmed_picture_states)
             warm_picture_states(device);
     }
 
@@ -778,10 +778,10 @@ public:
     // disk: a few milliseconds, once per context. The picture program is made when
     // the device is made, but menus draw tinted pictures, so the plain picture's
     // set-up would be built in the middle of the first level's load, which the
-    // player waits for. Once the first frames are shown (start-up is measured to
-    // the first one), every program made but not yet drawn is drawn once, with its
-    // three vertices on one point: the draw passes every stage of a picture's draw
-    // in the pictures' vertex format and covers no pixel.
+    // player waits for. Once start-up is over (gl_warming_after_presents), every
+    // program made but not yet drawn is drawn once, with its three vertices on one
+    // point: the draw passes every stage of a picture's draw in the pictures' vertex
+    // format and covers no pixel.
     void warm_programs(DeviceCore& device)
     {
         GLint first = -1;
@@ -825,12 +825,11 @@ public:
     // and even whether each side of the texture is a power of two. It finds most of them
     // in its disk cache, but loading each still takes a tenth of a millisecond or more,
     // and a level's first frame draws pictures in about ten sets no menu drew before.
-    // So after the second frame, the states pictures are drawn with (plain or tinted,
+    // So once start-up is over, the states pictures are drawn with (plain or tinted,
     // blended or not, filtered or not, from a 32-bit or a 16-bit texture, of either kind
     // of side each way) are drawn once each with the warming point and small textures,
     // for up to a millisecond a frame: a few menu frames, or one state a frame while the
     // disk cache is still empty, when each costs a compilation.
-    static constexpr unsigned warmed_picture_states = 2 * 2 * 2 * 2 * 4;
     static constexpr auto warming_share = std::chrono::milliseconds(1);
 
     void warm_picture_states(DeviceCore& device)
@@ -898,8 +897,8 @@ public:
             glBindTexture(GL_TEXTURE_2D, m_warming_textures[n % 8]);
             glDrawArrays(GL_TRIANGLES, first, 3);
             ++m_renderer_draws;
-        } while (m_next_warmed_state < warmed_picture_states && std::chrono::steady_clock::now() < until);
-        if (m_next_warmed_state == warmed_picture_states) {
+        } while (m_next_warmed_state < gl_warmed_picture_states && std::chrono::steady_clock::now() < until);
+        if (m_next_warmed_state == gl_warmed_picture_states) {
             glDeleteTextures(GLsizei(std::size(m_warming_textures)), m_warming_textures);
             std::fill(std::begin(m_warming_textures), std::end(m_warming_textures), 0u);
         }
@@ -2158,8 +2157,7 @@ private:
     bool m_applied_unit_w = false; // the program applied last was chosen for clip w 1
     DWORD m_pending_fvf = 0;
     UINT m_pending_stride = 0;
-    // Presents so far; the programs not yet drawn are warmed after the second.
-    static constexpr unsigned warm_after_presents = 2;
+    // Presents so far: warming begins at gl_warming_after_presents.
     unsigned m_presents = 0;
     // The picture states warmed so far, and the textures they are drawn with meanwhile.
     unsigned m_next_warmed_state = 0;

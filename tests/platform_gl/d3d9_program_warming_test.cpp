@@ -1,10 +1,10 @@
 // The program of plain pictures is made with the device; a menu that draws only tinted
-// pictures leaves it undrawn, and the backend then draws it once after the second frame
-// is shown, so that the renderer's work for its first draw is done before a later screen
-// needs it. From then on, over a few frames, it draws once with each of the states
-// pictures are drawn with. These draws must cover no pixel of whatever target is current,
-// happen once, only for programs not drawn yet, and leave the frames after them drawing
-// as before.
+// pictures leaves it undrawn, and the backend then draws it once when start-up is over
+// (platform::d3d9::gl_warming_after_presents), so that the renderer's work for its first
+// draw is done before a later screen needs it. From then on, over a few frames, it draws
+// once with each of the states pictures are drawn with. These draws must cover no pixel
+// of whatever target is current, happen once, only for programs not drawn yet, and leave
+// the frames after them drawing as before.
 #include "d3d9_fixture.h"
 
 #include <ostream>
@@ -14,11 +14,12 @@ namespace d3d9_test {
 namespace {
 
 constexpr uint32_t texel = 0xFF4080C0u;
-// Plain and tinted pictures, blended or not, filtered or not, from 32-bit or 16-bit
-// textures whose sides are powers of two or not, each way.
-constexpr uint64_t warmed_states = 2 * 2 * 2 * 2 * 4;
+using platform::d3d9::gl_warmed_picture_states;
+using platform::d3d9::gl_warming_after_presents;
+// The frame whose present begins the warming, counted from 0.
+constexpr size_t first_warming_frame = gl_warming_after_presents - 1;
 // Enough frames for every warming draw, at one a frame at the least.
-constexpr int warming_frames = 2 + int(warmed_states) + 1;
+constexpr int warming_frames = int(gl_warming_after_presents + gl_warmed_picture_states) + 1;
 
 IDirect3DTexture9* one_colour_texture(IDirect3DDevice9* device, uint32_t colour = texel)
 {
@@ -51,8 +52,8 @@ void picture_stage(IDirect3DDevice9* device, bool tinted)
 
 struct WarmingCase {
     const char* name;
-    bool first_frames_tinted; // the first two frames draw tinted pictures only
-    uint64_t warming_draws;   // sent at the second present
+    bool first_frames_tinted; // the frames up to the warming draw tinted pictures only
+    uint64_t warming_draws;   // of programs, sent at the warming's first present
 };
 void PrintTo(const WarmingCase& c, std::ostream* out) { *out << c.name; }
 
@@ -76,18 +77,18 @@ protected:
     }
 };
 
-// The warming draws: those of the second frame, of the frames after it, and whether
-// they ended before the last frame.
+// The warming draws: those before the warming's first frame, in it and after it, and
+// whether they ended before the last frame.
 struct Warming {
-    uint64_t second_frame = 0, later = 0;
+    uint64_t before = 0, first_frame = 0, later = 0;
     bool ended = false;
 };
 Warming warming_of(const std::vector<uint64_t>& beyond)
 {
     Warming w;
-    w.second_frame = beyond.size() > 1 ? beyond[1] : 0;
-    for (size_t frame = 2; frame < beyond.size(); ++frame)
-        w.later += beyond[frame];
+    for (size_t frame = 0; frame < beyond.size(); ++frame)
+        (frame < first_warming_frame ? w.before : frame == first_warming_frame ? w.first_frame : w.later) +=
+            beyond[frame];
     w.ended = !beyond.empty() && beyond.back() == 0;
     return w;
 }
@@ -101,13 +102,12 @@ TEST_P(ProgramWarming, draws_undrawn_programs_once_after_the_second_frame_and_la
     IDirect3DTexture9* clear_picture = one_colour_texture(device, 0x00FFFFFFu);
     ASSERT_NE(nullptr, clear_picture);
     device->SetTexture(0, picture);
-    const std::vector<uint64_t> beyond = draws_beyond_each_frames_quad(c.first_frames_tinted);
-    ASSERT_EQ(0u, beyond[0]) << "nothing is warmed before the second frame";
-    const Warming w = warming_of(beyond);
+    const Warming w = warming_of(draws_beyond_each_frames_quad(c.first_frames_tinted));
+    EXPECT_EQ(0u, w.before) << "nothing is warmed during start-up";
     EXPECT_TRUE(w.ended);
-    // The programs, then the first states, in the second frame; every state once.
-    EXPECT_LT(c.warming_draws, w.second_frame);
-    EXPECT_EQ(c.warming_draws + warmed_states, w.second_frame + w.later);
+    // The programs, then the first states, in the warming's first frame; every state once.
+    EXPECT_LT(c.warming_draws, w.first_frame);
+    EXPECT_EQ(c.warming_draws + gl_warmed_picture_states, w.first_frame + w.later);
 
     // After it, plain and tinted pictures, and a fill of another vertex format, land
     // where and as they were drawn: the textures, the blending (the last warmed state
@@ -168,7 +168,8 @@ TEST_F(GlDevice, warming_draws_cover_no_pixel_of_the_current_target)
     const uint64_t before = renderer_draws(device);
     for (int frame = 0; frame < warming_frames; ++frame)
         ASSERT_EQ(D3D_OK, device->Present(nullptr, nullptr, nullptr, nullptr));
-    EXPECT_EQ(1u + warmed_states, renderer_draws(device) - before) << "the picture program and states warmed";
+    EXPECT_EQ(1u + gl_warmed_picture_states, renderer_draws(device) - before)
+        << "the picture program and states warmed";
     const std::vector<uint32_t> pixels = read_target();
     int wrong = 0;
     for (UINT y = 0; y < 32; ++y)
