@@ -29,6 +29,7 @@
 #include "game/shell/game_screen_system.h"
 #include "imaging/images/image_loader.h"
 #include "resources/group_resource_manager.h"
+#include "platform/d3d9/backend.h"
 #include "platform/window/keys.h"
 #include "benchmark_main.h"
 #include "fresh_process.h"
@@ -401,7 +402,9 @@ int measure_peak(const std::string& screen)
     }
     if (!app)
         return 1;
-    app->steps(30);
+    // A player's screen after a while on it: past the device's warming, which begins
+    // about a second in and at its slowest pace warms one set of states a frame.
+    app->steps(int(platform::d3d9::gl_warming_after_presents + platform::d3d9::gl_warmed_picture_states));
     if (app->renderer() && app->renderer()->device())
         app->renderer()->device()->wait_idle(); // its frames drawn, as the reference's are
     const auto* grm = app->group_resource_manager();
