@@ -118,9 +118,10 @@ bool draw_gathering();
 // draws is done while the game idles past its start-up, not inside the first frame
 // of a later screen such as a level.
 inline constexpr unsigned gl_warming_after_presents = 60;
-// The sets of picture states warmed: plain or tinted, blended or not, filtered or
-// not, from a 32-bit or a 16-bit texture whose sides are each a power of two or not.
-inline constexpr unsigned gl_warmed_picture_states = 2 * 2 * 2 * 2 * 4;
+// The sets of picture states warmed: five kinds of picture (plain or tinted, blended
+// or not, from a 32-bit or a 16-bit texture, as the framework draws them), each
+// filtered or not, from a texture whose sides are each a power of two or not.
+inline constexpr unsigned gl_warmed_picture_states = 5 * 2 * 4;
 
 // The draws a device's backend has sent to the renderer below it since the device
 // was made (a gathered run counts once, and so does each warming draw); 0 for the

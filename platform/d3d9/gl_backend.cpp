@@ -825,12 +825,24 @@ public:
     // and even whether each side of the texture is a power of two. It finds most of them
     // in its disk cache, but loading each still takes a tenth of a millisecond or more,
     // and a level's first frame draws pictures in about ten sets no menu drew before.
-    // So once start-up is over, the states pictures are drawn with (plain or tinted,
-    // blended or not, filtered or not, from a 32-bit or a 16-bit texture, of either kind
-    // of side each way) are drawn once each with the warming point and small textures,
-    // for up to a millisecond a frame: a few menu frames, or one state a frame while the
-    // disk cache is still empty, when each costs a compilation.
+    // So once start-up is over, the states pictures are drawn with are drawn once each
+    // with the warming point and small textures, for up to a millisecond a frame: a few
+    // menu frames, or one state a frame while the disk cache is still empty, when each
+    // costs a compilation. Pictures come in five kinds (see warmed_kinds), each filtered
+    // or not, from a texture whose sides are each a power of two or not.
     static constexpr auto warming_share = std::chrono::milliseconds(1);
+    struct WarmedKind {
+        bool tinted;    // the texture times the vertices' colour, or the texture alone
+        bool blended;   // alpha blending over the target
+        bool sixteen;   // a 16-bit texture, or a 32-bit one
+    };
+    // A picture with alpha has a 32-bit texture and is blended; an opaque one has a
+    // 16-bit texture and is drawn as it is, or blended when it is faded or tinted; a
+    // tinted picture is always blended.
+    static constexpr WarmedKind warmed_kinds[] = {
+        {false, true, false}, {false, true, true}, {false, false, true}, {true, true, false}, {true, true, true}};
+    static constexpr unsigned warmed_shapes = 4;
+    static_assert(std::size(warmed_kinds) * 2 * warmed_shapes == gl_warmed_picture_states);
 
     void warm_picture_states(DeviceCore& device)
     {
@@ -840,7 +852,7 @@ public:
             return;
         // Texture i holds format i / 4 (32-bit, 16-bit) in shape i % 4 (both sides a
         // power of two, neither, only the width, only the height).
-        static constexpr GLsizei shapes[4][2] = {{1, 1}, {3, 3}, {1, 3}, {3, 1}};
+        static constexpr GLsizei shapes[warmed_shapes][2] = {{1, 1}, {3, 3}, {1, 3}, {3, 1}};
         if (!m_warming_textures[0]) {
             static constexpr uint8_t texels[3 * 3 * 4] = {};
             const PackedTexels* sixteen = packed_texels(D3DFMT_R5G6B5);
@@ -849,8 +861,8 @@ public:
             for (unsigned i = 0; i < std::size(m_warming_textures); ++i) {
                 glBindTexture(GL_TEXTURE_2D, m_warming_textures[i]);
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-                const GLsizei w = shapes[i % 4][0], h = shapes[i % 4][1];
-                if (i < 4)
+                const GLsizei w = shapes[i % warmed_shapes][0], h = shapes[i % warmed_shapes][1];
+                if (i < warmed_shapes)
                     glTexImage2D(GL_TEXTURE_2D, 0, texel_storage, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, texels);
                 else
                     glTexImage2D(GL_TEXTURE_2D, 0, sixteen->storage, w, h, 0, sixteen->format, sixteen->type, texels);
@@ -865,15 +877,16 @@ public:
         glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, address(D3DTADDRESS_CLAMP));
         glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, address(D3DTADDRESS_CLAMP));
         glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, 0.0f);
-        // State n: tinted = n / 32, blended = n / 16 % 2, filtered = n / 8 % 2, texture n % 8,
-        // so the program and the blending change least often. A frame's draws in between
-        // leave their own states: the first state of each frame sets all of its own.
+        // State n: kind n / 8, filtered n / 4 % 2, shape n % 4, so that the program and the
+        // blending change least often. A frame's draws in between leave their own states:
+        // the first state of each frame sets all of its own.
         bool first_here = true;
         do {
             const unsigned n = m_next_warmed_state++;
-            if (first_here || n % 32 == 0) {
+            const WarmedKind& kind = warmed_kinds[n / (2 * warmed_shapes)];
+            if (first_here || n % (2 * warmed_shapes) == 0) {
                 ProgramKey key = picture_program_key();
-                if (n / 32) {
+                if (kind.tinted) {
                     key[1] = D3DTOP_MODULATE;
                     key[4] = D3DTOP_MODULATE;
                 }
@@ -881,20 +894,18 @@ public:
                     program->drawn = true;
                     use_warming_program(device, *program);
                 }
-            }
-            if (first_here || n % 16 == 0) {
-                if (n / 16 % 2)
+                if (kind.blended)
                     alpha_blending();
                 else
                     glDisable(GL_BLEND);
             }
-            if (first_here || n % 8 == 0) {
-                const GLint filter = n / 8 % 2 ? GL_LINEAR : GL_NEAREST;
+            if (first_here || n % warmed_shapes == 0) {
+                const GLint filter = n / warmed_shapes % 2 ? GL_LINEAR : GL_NEAREST;
                 glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, filter);
                 glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, filter);
             }
             first_here = false;
-            glBindTexture(GL_TEXTURE_2D, m_warming_textures[n % 8]);
+            glBindTexture(GL_TEXTURE_2D, m_warming_textures[(kind.sixteen ? warmed_shapes : 0) + n % warmed_shapes]);
             glDrawArrays(GL_TRIANGLES, first, 3);
             ++m_renderer_draws;
         } while (m_next_warmed_state < gl_warmed_picture_states && std::chrono::steady_clock::now() < until);
