@@ -885,12 +885,7 @@ public:
             const unsigned n = m_next_warmed_state++;
             const WarmedKind& kind = warmed_kinds[n / (2 * warmed_shapes)];
             if (first_here || n % (2 * warmed_shapes) == 0) {
-                ProgramKey key = picture_program_key();
-                if (kind.tinted) {
-                    key[1] = D3DTOP_MODULATE;
-                    key[4] = D3DTOP_MODULATE;
-                }
-                if (Program* program = program_for(key)) {
+                if (Program* program = program_for(picture_program_key(kind.tinted))) {
                     program->drawn = true;
                     use_warming_program(device, *program);
                 }
@@ -1062,16 +1057,18 @@ private:
         bool drawn = false; // by a draw, or by the warming draw (see warm_programs)
     };
 
-    // A pre-transformed picture drawn as its texture, with a clip w of 1: the commonest
-    // draw of a 2D screen. Its slots are those a draw fills when it picks its program
-    // (the disabled second stage's cleared); should the two drift apart, the first
-    // frame only makes one program more, and this one is warmed for nothing.
-    static ProgramKey picture_program_key()
+    // A pre-transformed picture drawn as its texture (or, tinted, as its texture times the
+    // vertices' colour), with a clip w of 1: the commonest draw of a 2D screen. Its slots
+    // are those a draw fills when it picks its program (the disabled second stage's
+    // cleared); should the two drift apart, the first frame only makes one program more,
+    // and this one is warmed for nothing.
+    static ProgramKey picture_program_key(bool tinted = false)
     {
+        const int op = tinted ? D3DTOP_MODULATE : D3DTOP_SELECTARG1;
         ProgramKey key{};
         key[0] = 1;
-        key[1] = D3DTOP_SELECTARG1, key[2] = D3DTA_TEXTURE, key[3] = D3DTA_DIFFUSE;
-        key[4] = D3DTOP_SELECTARG1, key[5] = D3DTA_TEXTURE, key[6] = D3DTA_DIFFUSE;
+        key[1] = op, key[2] = D3DTA_TEXTURE, key[3] = D3DTA_DIFFUSE;
+        key[4] = op, key[5] = D3DTA_TEXTURE, key[6] = D3DTA_DIFFUSE;
         key[7] = D3DTOP_DISABLE;
         key[13] = 1;
         key[25] = 1;
