@@ -404,7 +404,7 @@ int measure_peak(const std::string& screen)
         return 1;
     // A player's screen after a while on it: past the device's warming, which begins
     // about a second in and at its slowest pace warms one set of states a frame.
-    app->steps(int(platform::d3d9::gl_warming_after_presents + platform::d3d9::gl_warmed_picture_states));
+    app->steps(int(platform::d3d9::gl_warming_over_by_present));
     if (app->renderer() && app->renderer()->device())
         app->renderer()->device()->wait_idle(); // its frames drawn, as the reference's are
     const auto* grm = app->group_resource_manager();

@@ -78,7 +78,7 @@ inline std::unique_ptr<SteppedGame> start_level_game(const std::filesystem::path
     // A player spends seconds on the menus before a level: the device's warming begins
     // about a second in and, at its slowest pace (an empty shader cache), warms one set
     // of states a frame. That is the menu's work, not a level load's.
-    for (unsigned i = 0; i < platform::d3d9::gl_warming_after_presents + platform::d3d9::gl_warmed_picture_states; ++i)
+    for (unsigned i = 0; i < platform::d3d9::gl_warming_over_by_present; ++i)
         game->step();
     // The images start-up decoded wait some frames unpacked before they are packed: the
     // game steps on until they are packed, for the same reason.

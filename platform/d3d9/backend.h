@@ -122,6 +122,9 @@ inline constexpr unsigned gl_warming_after_presents = 60;
 // or not, from a 32-bit or a 16-bit texture, as the framework draws them), each
 // filtered or not, from a texture whose sides are each a power of two or not.
 inline constexpr unsigned gl_warmed_picture_states = 5 * 2 * 4;
+// The present by which the warming is over at its slowest pace (an empty shader
+// cache), one set of states a frame: what a screen has drawn after a while on it.
+inline constexpr unsigned gl_warming_over_by_present = gl_warming_after_presents + gl_warmed_picture_states;
 
 // The draws a device's backend has sent to the renderer below it since the device
 // was made (a gathered run counts once, and so does each warming draw); 0 for the

@@ -19,7 +19,7 @@ using platform::d3d9::gl_warming_after_presents;
 // The frame whose present begins the warming, counted from 0.
 constexpr size_t first_warming_frame = gl_warming_after_presents - 1;
 // Enough frames for every warming draw, at one a frame at the least.
-constexpr int warming_frames = int(gl_warming_after_presents + gl_warmed_picture_states) + 1;
+constexpr int warming_frames = int(platform::d3d9::gl_warming_over_by_present) + 1;
 
 IDirect3DTexture9* one_colour_texture(IDirect3DDevice9* device, uint32_t colour = texel)
 {
