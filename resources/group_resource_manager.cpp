@@ -571,8 +571,10 @@ void GroupResourceManager::ruler_func(std::stop_token stop)
 {
     platform::set_current_thread_priority(platform::ThreadPriority::below_normal);
     // The ruler rests until a request or a finished load gives it something to look at,
-    // and then looks at most once a millisecond, so that a run of loads is cleaned after
-    // in passes rather than one pass per load.
+    // and then looks at most once every ruler_pass_ms, so that a run of loads is cleaned
+    // after in a few passes rather than one pass per load: each pass weighs every cached
+    // resource, and a level's hundred loads would otherwise pay for one pass each
+    // millisecond, beside the loaders on the same processor.
     std::int32_t seen_count = m_load_count;
     while (wait_for_ruler_work(stop, seen_count)) {
         if (m_rebuild)
@@ -581,7 +583,7 @@ void GroupResourceManager::ruler_func(std::stop_token stop)
             seen_count = m_load_count;
             clean_memory();
         }
-        if (!sleep_for(stop, 1))
+        if (!sleep_for(stop, ruler_pass_ms))
             break;
     }
 }

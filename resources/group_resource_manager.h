@@ -99,6 +99,9 @@ struct MemoryTotals {
 class GroupResourceManager : public ResourceManager {
 public:
     static constexpr const char* on_demand_group_name = "#not_load#";
+    // The shortest time between two of the ruler's looks at its work (a rebuild of the
+    // background jobs, a cleaning pass).
+    static constexpr int ruler_pass_ms = 10;
 
     GroupResourceManager();
     ~GroupResourceManager() override;
