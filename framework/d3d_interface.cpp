@@ -435,9 +435,17 @@ bool D3DInterface::end_frame()
         bars.push_back(RECT{0, 0, W, p.y});
     if (p.y + p.height < H)
         bars.push_back(RECT{0, p.y + p.height, W, H});
-    // Without bars the whole target is cleared: the next frame starts from black.
-    if (m_device->d3d_device() && !m_device->is_lost())
+    // Without bars the whole target is cleared: the next frame starts from black. A clear
+    // keeps to the scissor rectangle while the test is on, and the frame's last drawing
+    // left it on at its own clip: the rectangle becomes the whole target. The test stays
+    // on, as the next frame's drawings want it, and each sets its own clip again.
+    if (m_device->d3d_device() && !m_device->is_lost()) {
+        const RECT whole{0, 0, W, H};
+        if (m_device->render_state(D3DRS_SCISSORTESTENABLE) &&
+            std::memcmp(&whole, &m_device->scissor_rect(), sizeof whole) != 0)
+            m_device->set_scissor_rect(whole);
         m_device->clear(DWORD(bars.size()), bars.empty() ? nullptr : bars.data(), D3DCLEAR_TARGET, 0, 0, 1.0f);
+    }
     return true;
 }
 

@@ -1675,4 +1675,29 @@ TEST(Renderer, presenting_clears_the_bars_or_else_the_whole_target)
     }
 }
 
+// The frame's last drawing may have clipped to a small part of the screen; the clear
+// after presenting, the renderer's last call of the frame, still reaches the whole
+// target, not just that part.
+TEST(Renderer, the_clear_after_presenting_is_not_held_to_the_last_drawings_clip)
+{
+    auto image = picture(16, 16);
+    RecordingRenderer rr(1024, 768);
+    ASSERT_TRUE(rr.ok);
+    {
+        fw::Graphics g(rr.renderer->screen_image());
+        g.SetClipRect(10, 10, 20, 20);
+        g.DrawImage(image.get(), 0, 0);
+    }
+    rr.log()->clear();
+    rr.renderer->present();
+    ASSERT_FALSE(rr.log()->calls.empty());
+    ASSERT_EQ("Clear", rr.log()->calls.back().name);
+    const korvo::g::d3d::Device& device = *rr.renderer->device();
+    if (device.render_state(platform::d3d9::D3DRS_SCISSORTESTENABLE)) {
+        const platform::d3d9::RECT& s = device.scissor_rect();
+        EXPECT_TRUE(s.left <= 0 && s.top <= 0 && s.right >= 1024 && s.bottom >= 768)
+            << "the clear keeps to " << s.left << "," << s.top << " - " << s.right << "," << s.bottom;
+    }
+}
+
 } // namespace
