@@ -172,6 +172,14 @@ void D3DInterface::set_rs(D3DRENDERSTATETYPE s, DWORD v)
     }
 }
 
+void D3DInterface::set_scissor(const RECT& r)
+{
+    if (std::memcmp(&r, &m_device->scissor_rect(), sizeof r) != 0) {
+        flush();
+        m_device->set_scissor_rect(r);
+    }
+}
+
 void D3DInterface::set_tss(DWORD stage, D3DTEXTURESTAGESTATETYPE t, DWORD v)
 {
     if (m_device->texture_stage_state(stage, t) != v) {
@@ -266,11 +274,7 @@ bool D3DInterface::apply_context_states(Graphics* g)
         set_rs(D3DRS_CULLMODE, g->two_sided ? D3DCULL_NONE : D3DCULL_CCW);
         set_rs(D3DRS_SCISSORTESTENABLE, TRUE);
         const Rect& c = g->clip;
-        const RECT scissor{c.x, c.y, c.x + c.width, c.y + c.height};
-        if (std::memcmp(&scissor, &m_device->scissor_rect(), sizeof scissor) != 0) {
-            flush();
-            m_device->set_scissor_rect(scissor);
-        }
+        set_scissor(RECT{c.x, c.y, c.x + c.width, c.y + c.height});
         if (g->alpha_test) {
             set_rs(D3DRS_ALPHATESTENABLE, TRUE);
             set_rs(D3DRS_ALPHAREF, DWORD(g->alpha_ref));
@@ -440,10 +444,8 @@ bool D3DInterface::end_frame()
     // left it on at its own clip: the rectangle becomes the whole target. The test stays
     // on, as the next frame's drawings want it, and each sets its own clip again.
     if (m_device->d3d_device() && !m_device->is_lost()) {
-        const RECT whole{0, 0, W, H};
-        if (m_device->render_state(D3DRS_SCISSORTESTENABLE) &&
-            std::memcmp(&whole, &m_device->scissor_rect(), sizeof whole) != 0)
-            m_device->set_scissor_rect(whole);
+        if (m_device->render_state(D3DRS_SCISSORTESTENABLE))
+            set_scissor(RECT{0, 0, W, H});
         m_device->clear(DWORD(bars.size()), bars.empty() ? nullptr : bars.data(), D3DCLEAR_TARGET, 0, 0, 1.0f);
     }
     return true;

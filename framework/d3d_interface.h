@@ -178,6 +178,7 @@ private:
     void set_rs(platform::d3d9::D3DRENDERSTATETYPE s, platform::d3d9::DWORD v);
     void set_tss(platform::d3d9::DWORD stage, platform::d3d9::D3DTEXTURESTAGESTATETYPE t, platform::d3d9::DWORD v);
     void set_ss(platform::d3d9::DWORD s, platform::d3d9::D3DSAMPLERSTATETYPE t, platform::d3d9::DWORD v);
+    void set_scissor(const platform::d3d9::RECT& r);
     // `blend`: whether the drawing blends (a textured one may not; see needs_blend).
     void apply_draw_state(const DrawState& state, bool textured, bool blend = true);
     // The source and destination blend of a drawing: its mode's, or its context's in the normal mode.
