@@ -93,7 +93,7 @@ Warming warming_of(const std::vector<uint64_t>& beyond)
     return w;
 }
 
-TEST_P(ProgramWarming, draws_undrawn_programs_once_after_the_second_frame_and_later_frames_draw_as_before)
+TEST_P(ProgramWarming, draws_undrawn_programs_once_start_up_is_over_and_later_frames_draw_as_before)
 {
     const WarmingCase& c = GetParam();
     IDirect3DTexture9* picture = one_colour_texture(device);
